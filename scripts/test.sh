@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds Hanapot and runs every test tier: logic, widgets (offscreen), end to end (the real
+# program under Xvfb with a window manager and a tray host), then the whole suite again built
+# with AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${HANAPOT_BUILD_DIR:-$here/build}
+asan_build=${HANAPOT_ASAN_BUILD_DIR:-$here/build-asan}
+jobs=${HANAPOT_JOBS:-$(nproc)}
+
+"$here/scripts/deps.sh" test
+
+run_suite() { # build dir, extra cmake args...
+  local dir=$1
+  shift
+  cmake -S "$here" -B "$dir" -G Ninja -DHANAPOT_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  # Each tier gets a clean, private environment: no desktop bus, no user settings.
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L 'logic|widget'
+  if ctest --test-dir "$dir" -N -L e2e | grep -q 'Total Tests: [1-9]'; then
+    "$here/scripts/xsession.sh" ctest --test-dir "$dir" --output-on-failure -L e2e
+  fi
+}
+
+echo "== Build and tests (warnings are errors) =="
+run_suite "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== Build and tests with AddressSanitizer + UndefinedBehaviorSanitizer =="
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$here/scripts/lsan.supp
+run_suite "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DHANAPOT_SANITIZE=ON -DHANAPOT_BUILD_BENCH=OFF
+
+echo "All test tiers passed."

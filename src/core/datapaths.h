@@ -1,0 +1,61 @@
+#pragma once
+
+#include "listfile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace hanapot {
+
+class UserMessages;
+
+// The program's folders, fixed for the run. Each ends with "/".
+struct TDataPaths {
+    QString AppDir;
+    QString FaceMarkDir; // AppDir + "Data/FaceMark/"
+    QString OtherDir;    // AppDir + "Data/Other/"
+    QString AADir;       // AppDir + "Data/AA/"
+    QString SettingsFile;
+
+    // `appDir` with or without its final "/"; `programName` is the executable's file name, whose
+    // settings file is programName + ".ini" in AppDir (with any extension replaced).
+    static TDataPaths fromAppDir(const QString &appDir, const QString &programName);
+
+    // The folder that holds the data: the executable's folder when a writable "Data" folder is
+    // there (a portable installation, such as the build tree), otherwise the user's data folder
+    // `userDataDir` (normally $XDG_DATA_HOME/hanapot).
+    static QString chooseAppDir(const QString &executableDir, const QString &userDataDir);
+
+    QString GenreListFile() const { return AppDir + QStringLiteral("GenreList.ini"); }
+
+    // The files named after genres and titles. A name that could address anything but a plain
+    // file in its folder ("", ".", "..", "/", NUL) gives no path.
+    std::optional<QString> kaomojiFile(const QString &genre) const;
+    std::optional<QString> aaGenreDir(const QString &aaGenre) const;
+    std::optional<QString> aaTitleListFile(const QString &aaGenre) const;
+    std::optional<QString> aaEntryFile(const QString &aaGenre, const QString &title) const;
+
+    QString favoritesFile() const;
+    QString historyFile() const;
+    QString popupMenuFile() const;
+};
+
+// True when `name` can stand as one file name inside a data folder.
+bool isPathSafeName(const QString &name);
+
+// Writes the selected genre's kaomoji list. Tells the user when the FaceMark folder is missing or
+// the file cannot be written. With no genre selected (the empty name) nothing is written.
+// Returns true when the file was written.
+bool SaveKaomojiList(const TDataPaths &paths, const QString &genre, const ListFileContent &list,
+                     UserMessages &messages);
+// Writes the selected AA genre's title list, likewise.
+bool SaveAATitleList(const TDataPaths &paths, const QString &aaGenre,
+                     const ListFileContent &titles, UserMessages &messages);
+
+// Deletes the named files and folders (folders with everything in them), without asking.
+// Returns the paths that could not be deleted.
+QStringList DeletePaths(const QStringList &paths);
+
+} // namespace hanapot
