@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 
 namespace hanapot {
@@ -53,11 +52,37 @@ private:
     struct Line {
         QString text;
         QString ending; // "\r\n", "\n", "\r" or "" (last line without a break)
+        // What the text holds, worked out when the line is read or written, so that a lookup
+        // only compares names.
+        bool isHeader = false;
+        bool isKey = false;
+        qsizetype nameStart = 0;
+        qsizetype nameLength = 0;
+
+        QStringView name() const { return QStringView(text).sliced(nameStart, nameLength); }
     };
+    // Where a key is: the first section of its name, the first key of its name in that section
+    // (-1 when there is none) and the line after the section.
+    struct Location {
+        qsizetype header = -1;
+        qsizetype key = -1;
+        qsizetype end = 0;
+    };
+
+    static Line makeLine(QString text, QString ending);
+    static QList<Line> splitLines(QStringView text);
+    qsizetype findSection(QStringView section, qsizetype from = 0) const;
+    qsizetype sectionEnd(qsizetype header) const;
+    Location locate(QStringView section, QStringView key) const;
+    std::optional<QString> findValue(QStringView section, QStringView key) const;
+    void replaceLines(qsizetype at, qsizetype count, const QString &text);
+    QString joinedText() const;
 
     QString m_path;
     QList<Line> m_lines;
     TextEncoding m_encoding = TextEncoding::Cp932;
+    // What the file holds on disk as far as we know; nullopt while it does not exist.
+    std::optional<QByteArray> m_diskBytes;
     bool m_modified = false;
 };
 

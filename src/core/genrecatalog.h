@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace hanapot {
+
+class IniFile;
+
+// One list section of GenreList.ini as it was read.
+struct GenreListSection {
+    // The section's `Count` (the highest index, -1 for an empty list) or the default given for
+    // it; a drop-down that shows the list without scrolling has Count + 1 rows.
+    int count = -1;
+    // The entries 0 to `count`; an index without a key gives the empty name.
+    QStringList names;
+};
+
+// The popup menu's configuration apart from its item list.
+struct PopupGenreConfig {
+    QStringList genres;   // lbPopupMenuGenre
+    QStringList aaGenres; // lbPopupMenuAAGenre
+    int fmPopupMenuCount = -1;
+    int aaPopupMenuCount = -1;
+    bool pmFavorite = false; // FavPopupMenu.PmFavorite
+    bool pmHistory = false;  // HisPopupMenu.PmHistory
+};
+
+// GenreList.ini: the kaomoji genres, the AA genres and which of them, together with the
+// favourites and the history, the hot-key popup menu offers.
+class TGenreCatalog final {
+public:
+    TGenreCatalog() = delete;
+
+    static constexpr QStringView FMItem = u"FMItem";
+    static constexpr QStringView AAItem = u"AAItem";
+    static constexpr QStringView FMPopupMenu = u"FMPopupMenu";
+    static constexpr QStringView AAPopupMenu = u"AAPopupMenu";
+    static constexpr QStringView FavPopupMenu = u"FavPopupMenu";
+    static constexpr QStringView HisPopupMenu = u"HisPopupMenu";
+    // The kaomoji genres of a catalogue from before the AA genres existed.
+    static constexpr QStringView Item = u"Item";
+
+    // Reads `Count` (`defaultCount` when it is missing or no number) and the keys "0" to
+    // `Count`. The names are returned as they are, unsafe ones included, so that the indexes
+    // stay those of the file; whoever makes a path of a name checks it.
+    static GenreListSection readListSection(const IniFile &ini, QStringView section,
+                                            int defaultCount = -1);
+    static PopupGenreConfig readPopupSections(const IniFile &ini);
+    // Erases and writes anew FMItem, AAItem, FMPopupMenu, AAPopupMenu, FavPopupMenu and
+    // HisPopupMenu, in this order, so they end up at the end of the file after any other section.
+    static void write(IniFile &ini, const QStringList &fmItems, const QStringList &aaItems,
+                      const PopupGenreConfig &popup);
+};
+
+// True when a genre name can be used as a file name as it is: not "", "." or "..", and none of
+// the characters that a file name cannot hold here or on Windows (\ / : * ? " < > | and NUL).
+bool isSafeFileName(QStringView name);
+
+} // namespace hanapot
