@@ -83,7 +83,7 @@ void TestListFile::writesCrLfAfterEveryItem_data()
     QTest::newRow("empty list is 0 bytes") << QStringList() << QByteArray();
     QTest::newRow("one empty item") << QStringList{u""_s} << "\r\n"_ba;
     QTest::newRow("items") << QStringList{u"a"_s, u" b "_s} << "a\r\n b \r\n"_ba;
-    QTest::newRow("shift-jis") << QStringList{u"(´・ω・`)"_s}
+    QTest::newRow("shift-jis") << QStringList{u"(´・ω・｀)"_s}
                                << "(\x81\x4c\x81\x45\x83\xd6\x81\x45\x81\x4d)\r\n"_ba;
     QTest::newRow("outside code page 932 as utf-8")
         << QStringList{u"ソ"_s, u"(づ｡◕‿‿◕｡)づ"_s} << u"ソ\r\n(づ｡◕‿‿◕｡)づ\r\n"_s.toUtf8();

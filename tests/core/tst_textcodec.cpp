@@ -29,7 +29,7 @@ void TestTextCodec::decodesAndEncodes_data()
                                     << TextEncoding::Cp932;
     QTest::newRow("half-width katakana") << "\xb6\xc5"_ba << u"ｶﾅ"_s << TextEncoding::Cp932;
     QTest::newRow("kaomoji") << "(\x81\x4c\x81\x45\x83\xd6\x81\x45\x81\x4d)"_ba
-                             << u"(´・ω・`)"_s << TextEncoding::Cp932;
+                             << u"(´・ω・｀)"_s << TextEncoding::Cp932;
     QTest::newRow("utf-8") << "(\xe3\x81\xa5\xef\xbd\xa1\xe2\x97\x95)"_ba << u"(づ｡◕)"_s
                            << TextEncoding::Utf8;
     QTest::newRow("empty") << QByteArray() << QString() << TextEncoding::Cp932;
@@ -99,7 +99,8 @@ void TestTextCodec::utf8FileStaysUtf8()
     const QByteArray bytes = u"顔文字"_s.toUtf8();
     const hanapot::DecodedText decoded = hanapot::decodeText(bytes);
     QCOMPARE(decoded.encoding, TextEncoding::Utf8);
-    QCOMPARE(hanapot::encodeText(decoded.text + u"ア"_s, decoded.encoding), u"顔文字ア"_s.toUtf8());
+    QCOMPARE(hanapot::encodeText(QString(decoded.text + u"ア"_s), decoded.encoding),
+             u"顔文字ア"_s.toUtf8());
 }
 
 void TestTextCodec::byteOrderMarkIsKept()
