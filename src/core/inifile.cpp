@@ -1,7 +1,8 @@
 #include "inifile.h"
 
+#include "listfile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <cstdint>
 
 namespace hanapot {
@@ -381,9 +382,8 @@ std::optional<QString> IniFile::save()
         return std::nullopt;
     }
 
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return u"%1 に書き込めません"_s.arg(m_path);
+    if (auto error = writeFileAtomically(m_path, bytes))
+        return error;
 
     m_encoding = used;
     m_diskBytes = bytes;
