@@ -1,14 +1,141 @@
+#include "core/appdata.h"
+#include "core/datapaths.h"
+#include "core/inifile.h"
+#include "platform/singleinstance.h"
+#include "platform/unixsignals.h"
 #include "windows/mainwindow.h"
+#include "windows/messageboxes.h"
+#include "windows/startup.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSessionManager>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <exception>
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+constexpr auto InstanceName = "HanapotMutex";
+
+// Unexpected errors end the event handler that raised them; the user sees the error and the
+// program goes on.
+class HanapotApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception &error) {
+            hanapot::MessageBoxes().error(QString::fromLocal8Bit(error.what()));
+        }
+        return false;
+    }
+};
+
+// An installed program keeps the user's data in the user's data folder; the first start fills
+// it with the starter data installed beside the program.
+void seedUserData(const QString &appDir)
+{
+    if (QFileInfo::exists(appDir + u"Data"_s))
+        return;
+    const QString starter =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../share/hanapot/starter"_s);
+    QDir().mkpath(appDir);
+    if (!QFileInfo(starter).isDir()) {
+        for (const QString &sub : {u"Data/FaceMark"_s, u"Data/Other"_s, u"Data/AA"_s})
+            QDir().mkpath(appDir + sub);
+        return;
+    }
+    const QDir from(starter);
+    QDirIterator it(starter, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = appDir + from.relativeFilePath(source);
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(source, target);
+    }
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    HanapotApplication app(argc, argv);
     QApplication::setApplicationName(u"Hanapot"_s);
-    hanapot::TfrmMain window;
-    window.show();
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Hanapot: a resident palette of kaomoji and ASCII art.\n"
+        "Without options it starts in the notification area, or tells a running copy nothing."_s);
+    parser.addHelpOption();
+    const QCommandLineOption show(u"show"_s, u"Show the main window of the running Hanapot."_s);
+    const QCommandLineOption quit(u"quit"_s, u"Save everything and end the running Hanapot."_s);
+    parser.addOption(show);
+    parser.addOption(quit);
+    parser.process(app);
+
+    hanapot::platform::SingleInstance instance(QString::fromLatin1(InstanceName));
+    if (!instance.tryAcquire()) {
+        const QString command =
+            parser.isSet(quit) ? u"quit"_s : parser.isSet(show) ? u"show"_s : QString();
+        if (command.isEmpty()) {
+            hanapot::MessageBoxes().information(u"Hanapotはすでに起動しています。"_s);
+            return 0;
+        }
+        if (!hanapot::platform::SingleInstance::send(QString::fromLatin1(InstanceName), command)) {
+            std::fputs("Hanapot: the running copy does not answer.\n", stderr);
+            return 1;
+        }
+        return 0;
+    }
+    if (parser.isSet(quit)) {
+        std::fputs("Hanapot is not running.\n", stderr);
+        return 1;
+    }
+
+    const QString appDir = hanapot::TDataPaths::chooseAppDir(
+        QCoreApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/hanapot"_s);
+    if (appDir != QDir(QCoreApplication::applicationDirPath()).absolutePath() + u'/')
+        seedUserData(appDir);
+    const auto paths = hanapot::TDataPaths::fromAppDir(
+        appDir, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+
+    hanapot::MessageBoxes messages;
+    const hanapot::StartupKeys startup = hanapot::readStartupKeys(hanapot::IniFile(paths.SettingsFile));
+    hanapot::AppData data(paths, messages);
+    data.load();
+    hanapot::TfrmMain main(data, messages);
+    hanapot::TfrmCreate create(main, startup.windowMinimize && !parser.isSet(show),
+                               startup.miniWindowVisible);
+
+    QObject::connect(&main, &hanapot::TfrmMain::quitFinished, &app, &QCoreApplication::quit);
+    QObject::connect(&instance, &hanapot::platform::SingleInstance::commandReceived, &main,
+                     [&main](const QString &command, QString *reply) {
+                         if (command == u"show"_s) {
+                             main.mnuHanapotOpenClick();
+                             *reply = u"ok"_s;
+                         } else if (command == u"quit"_s) {
+                             main.sbQuit1Click();
+                             *reply = u"ok"_s;
+                         }
+                     });
+    hanapot::platform::UnixSignals signals_;
+    QObject::connect(&signals_, &hanapot::platform::UnixSignals::terminationRequested, &main,
+                     [&main] { main.sbQuit1Click(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
+                     [&main](QSessionManager &) { main.FormCloseQuery(); });
     return QApplication::exec();
 }

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "datapaths.h"
+#include "genrecatalog.h"
+#include "lists/itemlist.h"
+#include "settings.h"
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+
+namespace hanapot {
+
+class UserMessages;
+
+// Everything the user keeps: the option values, the genre catalogue, the lists of the main window
+// and the popup-menu configuration, with the rules for loading them at start, switching genres
+// and writing them back. The main window shows it; it knows nothing about windows.
+class AppData final : public QObject {
+    Q_OBJECT
+public:
+    AppData(TDataPaths paths, UserMessages &messages, QObject *parent = nullptr);
+
+    const TDataPaths &paths() const noexcept { return m_paths; }
+    TSettings &settings() noexcept { return m_settings; }
+    const TSettings &settings() const noexcept { return m_settings; }
+
+    // Start: the settings, the kaomoji genres and the remembered genre's list, the favourites,
+    // history and popup items, the AA genres and the remembered AA genre's titles, the popup
+    // genres. A missing list file is reported and its list stays empty.
+    void load();
+
+    const QStringList &genres() const noexcept { return m_genres; }
+    int genreIndex() const noexcept { return m_genreIndex; }
+    QString genreName() const { return m_genres.value(m_genreIndex); }
+    // The user picked another kaomoji genre: load its list (the previous one was saved at its
+    // last change).
+    void selectGenre(int index);
+
+    const QStringList &aaGenres() const noexcept { return m_aaGenres; }
+    int aaGenreIndex() const noexcept { return m_aaGenreIndex; }
+    QString aaGenreName() const { return m_aaGenres.value(m_aaGenreIndex); }
+    void selectAAGenre(int index);
+
+    TItemList &favorites() noexcept { return m_favorites; }
+    TItemList &kaomoji() noexcept { return m_kaomoji; }
+    TItemList &aaTitles() noexcept { return m_aaTitles; }
+    TItemList &history() noexcept { return m_history; }
+    TItemList &popupItems() noexcept { return m_popupItems; }
+    PopupGenreConfig &popupGenres() noexcept { return m_popup; }
+
+    // Writes the settings file, GenreList.ini and the three files of Data/Other (when that
+    // folder exists), in this order. A file that cannot be written is reported and the others
+    // are still written. Returns true when everything was written.
+    bool saveAll();
+
+    // Something the user keeps changed: it reaches the disk within about a second, without
+    // waiting for the program to end.
+    void scheduleSave();
+    bool savePending() const { return m_saveTimer.isActive(); }
+    void setSaveDelay(int milliseconds) { m_saveTimer.setInterval(milliseconds); }
+
+Q_SIGNALS:
+    // Just before anything is written: the windows put their positions and sizes into the
+    // settings.
+    void aboutToSave();
+    void genreChanged(int index);
+    void aaGenreChanged(int index);
+
+private:
+    void loadKaomojiList();
+    void loadAATitleList();
+    void loadList(TItemList &list, const std::optional<QString> &path, const QString &shownName);
+    void report(const std::optional<QString> &error, const QString &path);
+
+    TDataPaths m_paths;
+    UserMessages &m_messages;
+    TSettings m_settings;
+    QStringList m_genres;
+    int m_genreIndex = -1;
+    QStringList m_aaGenres;
+    int m_aaGenreIndex = -1;
+    TItemList m_favorites;
+    TItemList m_kaomoji;
+    TItemList m_aaTitles;
+    TItemList m_history;
+    TItemList m_popupItems;
+    PopupGenreConfig m_popup;
+    QTimer m_saveTimer;
+    QSet<QString> m_failedPaths; // reported once until they can be written again
+};
+
+} // namespace hanapot
