@@ -200,8 +200,10 @@ void TfrmMain::applyWindowStyle()
 void TfrmMain::storeWindowState()
 {
     TSettings &s = m_data.settings();
-    s.windowLeft = pos().x();
-    s.windowTop = pos().y();
+    // The position is the client area's, as it is applied at start (before the window manager
+    // has framed the window), so that it does not creep by the frame on every run.
+    s.windowLeft = geometry().x();
+    s.windowTop = geometry().y();
     // A window never shown this run still has its start-up size; the size the user chose last
     // time stays as it was read.
     if (!FFirstShow) {
