@@ -1,0 +1,320 @@
+// The helpers that look at the X display from outside, through the X command-line tools.
+
+#include "e2esupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace hanapot::e2e {
+namespace {
+
+constexpr int toolTimeoutMs = 5000;
+
+// Runs one of the X tools and returns its standard output, or nothing when it could not be run,
+// did not finish in time or reported failure (xdotool search, for one, fails when it finds no
+// window).
+std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments,
+                                  int timeoutMs = toolTimeoutMs)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForStarted(timeoutMs))
+        return std::nullopt;
+    if (!tool.waitForFinished(timeoutMs)) {
+        tool.kill();
+        tool.waitForFinished(timeoutMs);
+        return std::nullopt;
+    }
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return tool.readAllStandardOutput();
+}
+
+QString idArgument(WId window)
+{
+    return QString::number(window);
+}
+
+// Window ids as xdotool prints them: one decimal number a line.
+QList<WId> parseDecimalIds(const QByteArray &output)
+{
+    QList<WId> ids;
+    for (const QByteArray &line : output.split('\n')) {
+        bool ok = false;
+        const WId id = line.trimmed().toULongLong(&ok);
+        if (ok)
+            ids.append(id);
+    }
+    return ids;
+}
+
+// The value part of an xprop line "NAME = value" (xprop -notype), or nothing when the window
+// lacks the property.
+std::optional<QString> xpropValue(WId window, const QString &property)
+{
+    const auto out = runTool(u"xprop"_s, {u"-id"_s, idArgument(window), u"-notype"_s, property});
+    if (!out)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(*out).trimmed();
+    const qsizetype eq = text.indexOf(u" = "_s);
+    if (!text.startsWith(property) || eq < 0)
+        return std::nullopt;
+    return text.mid(eq + 3).trimmed();
+}
+
+std::optional<qint64> pidOfWindow(WId window)
+{
+    const auto value = xpropValue(window, u"_NET_WM_PID"_s);
+    if (!value)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 pid = value->toLongLong(&ok);
+    return ok ? std::optional<qint64>(pid) : std::nullopt;
+}
+
+// Every window below `window` in the window tree, at any depth.
+QSet<WId> descendantsOf(WId window)
+{
+    QSet<WId> ids;
+    const auto out = runTool(u"xwininfo"_s, {u"-tree"_s, u"-id"_s, idArgument(window)});
+    if (!out)
+        return ids;
+    // The listing names the window itself and its parent in its header, and then one child a
+    // line, indented: "     0x1a00003 "name": ("res" "class")  24x24+0+0  +1112+2".
+    bool inChildren = false;
+    static const QRegularExpression childLine(u"^\\s+(0x[0-9a-fA-F]+)\\s"_s);
+    for (const QByteArray &raw : out->split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.contains(u"child"_s) && line.trimmed().endsWith(u':'))
+            inChildren = true;
+        if (!inChildren)
+            continue;
+        const auto match = childLine.match(line);
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const WId id = match.captured(1).toULongLong(&ok, 16);
+        if (ok)
+            ids.insert(id);
+    }
+    return ids;
+}
+
+} // namespace
+
+// --- The X display --------------------------------------------------------------------------
+
+QList<WId> windowsOfPid(qint64 pid, Visibility visibility)
+{
+    QStringList arguments{u"search"_s, u"--pid"_s, QString::number(pid)};
+    if (visibility == Visibility::ViewableOnly)
+        arguments.insert(1, u"--onlyvisible"_s);
+    const auto out = runTool(u"xdotool"_s, arguments);
+    return out ? parseDecimalIds(*out) : QList<WId>();
+}
+
+QString windowTitle(WId window)
+{
+    // xdotool prints the name as the window holds it (UTF-8 in _NET_WM_NAME), where xprop
+    // would quote and escape it.
+    const auto out = runTool(u"xdotool"_s, {u"getwindowname"_s, idArgument(window)});
+    if (!out)
+        return {};
+    QByteArray name = *out;
+    if (name.endsWith('\n'))
+        name.chop(1);
+    return QString::fromUtf8(name);
+}
+
+QStringList windowTypes(WId window)
+{
+    const auto value = xpropValue(window, u"_NET_WM_WINDOW_TYPE"_s);
+    if (!value)
+        return {};
+    QStringList types = value->split(u',', Qt::SkipEmptyParts);
+    for (QString &type : types)
+        type = type.trimmed();
+    return types;
+}
+
+QString windowType(WId window)
+{
+    const QStringList types = windowTypes(window);
+    return types.isEmpty() ? QString() : types.first();
+}
+
+std::optional<WindowInfo> windowInfo(WId window)
+{
+    const auto out = runTool(u"xwininfo"_s, {u"-id"_s, idArgument(window)});
+    if (!out)
+        return std::nullopt;
+    WindowInfo info;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    for (const QByteArray &raw : out->split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const qsizetype colon = line.indexOf(u':');
+        if (colon < 0)
+            continue;
+        const QString key = line.left(colon);
+        const QString value = line.mid(colon + 1).trimmed();
+        if (key == u"Absolute upper-left X"_s)
+            x = value.toInt();
+        else if (key == u"Absolute upper-left Y"_s)
+            y = value.toInt();
+        else if (key == u"Width"_s)
+            width = value.toInt();
+        else if (key == u"Height"_s)
+            height = value.toInt();
+        else if (key == u"Map State"_s)
+            info.mapState = value == u"IsViewable"_s     ? MapState::Viewable
+                            : value == u"IsUnviewable"_s ? MapState::Unviewable
+                                                         : MapState::Unmapped;
+    }
+    info.geometry = QRect(x, y, width, height);
+    return info;
+}
+
+bool isMapped(WId window)
+{
+    const auto info = windowInfo(window);
+    return info && info->mapState != MapState::Unmapped;
+}
+
+bool isViewable(WId window)
+{
+    const auto info = windowInfo(window);
+    return info && info->mapState == MapState::Viewable;
+}
+
+QRect geometry(WId window)
+{
+    const auto info = windowInfo(window);
+    return info ? info->geometry : QRect();
+}
+
+std::optional<WId> activeWindow()
+{
+    const auto out = runTool(u"xdotool"_s, {u"getactivewindow"_s});
+    if (!out)
+        return std::nullopt;
+    const QList<WId> ids = parseDecimalIds(*out);
+    return ids.isEmpty() ? std::nullopt : std::optional<WId>(ids.first());
+}
+
+std::optional<WId> waitForWindow(qint64 pid, const QString &title, int timeoutMs)
+{
+    return waitForWindow(
+        pid, [&title](WId window) { return windowTitle(window) == title; }, timeoutMs);
+}
+
+std::optional<WId> waitForWindow(qint64 pid, const std::function<bool(WId)> &matches, int timeoutMs)
+{
+    std::optional<WId> found;
+    waitFor(
+        [&] {
+            for (const WId window : windowsOfPid(pid)) {
+                if (matches(window)) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+bool hasDialogWithTitle(qint64 pid, const QString &title)
+{
+    for (const WId window : windowsOfPid(pid)) {
+        if (windowTypes(window).contains(u"_NET_WM_WINDOW_TYPE_DIALOG"_s) &&
+            windowTitle(window) == title)
+            return true;
+    }
+    return false;
+}
+
+bool trayIconOfPid(qint64 pid)
+{
+    // A docked icon is a window of the program that the tray host has reparented into its own
+    // window tree (XEmbed); it keeps the _NET_WM_PID its program gave it. The program's other
+    // windows are children of the root or of the window manager's frames, never of the tray host.
+    const QList<WId> own = windowsOfPid(pid, Visibility::All);
+    if (own.isEmpty())
+        return false;
+    const auto hosts = runTool(u"xdotool"_s, {u"search"_s, u"--class"_s, u"trayer"_s});
+    if (!hosts)
+        return false;
+    for (const WId host : parseDecimalIds(*hosts)) {
+        const QSet<WId> inside = descendantsOf(host);
+        for (const WId window : own) {
+            if (inside.contains(window) && isViewable(window) && pidOfWindow(window) == pid)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool pressKeys(const QString &keySpec)
+{
+    QStringList arguments{u"key"_s, u"--delay"_s, u"30"_s};
+    arguments += keySpec.split(u' ', Qt::SkipEmptyParts);
+    return runTool(u"xdotool"_s, arguments).has_value();
+}
+
+bool typeText(const QString &text)
+{
+    return runTool(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"30"_s, u"--"_s, text}, 30000)
+        .has_value();
+}
+
+std::optional<QPoint> pointerPosition()
+{
+    // "x:640 y:400 screen:0 window:1234"
+    const auto out = runTool(u"xdotool"_s, {u"getmouselocation"_s});
+    if (!out)
+        return std::nullopt;
+    std::optional<int> x;
+    std::optional<int> y;
+    for (const QString &field : QString::fromUtf8(*out).split(u' ', Qt::SkipEmptyParts)) {
+        if (field.startsWith(u"x:"_s))
+            x = field.mid(2).toInt();
+        else if (field.startsWith(u"y:"_s))
+            y = field.mid(2).toInt();
+    }
+    if (!x || !y)
+        return std::nullopt;
+    return QPoint(*x, *y);
+}
+
+bool movePointer(QPoint point)
+{
+    // Not "mousemove --sync": that waits for the pointer to move, without a limit, and it never
+    // moves when it is already there.
+    if (!runTool(u"xdotool"_s,
+                 {u"mousemove"_s, QString::number(point.x()), QString::number(point.y())}))
+        return false;
+    return waitFor([point] { return pointerPosition() == point; }, 2000);
+}
+
+bool clickAt(QPoint point, int button)
+{
+    return movePointer(point) &&
+           runTool(u"xdotool"_s, {u"click"_s, QString::number(button)}).has_value();
+}
+
+bool activateWindow(WId window, int timeoutMs)
+{
+    // Without --sync: xdotool would wait for the activation without a limit of its own.
+    if (!runTool(u"xdotool"_s, {u"windowactivate"_s, idArgument(window)}))
+        return false;
+    return waitFor([window] { return activeWindow() == window; }, timeoutMs);
+}
+
+} // namespace hanapot::e2e
