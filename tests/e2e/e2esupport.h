@@ -205,7 +205,7 @@ bool hasDialogWithTitle(qint64 pid, const QString &title);
 bool trayIconOfPid(qint64 pid);
 
 // Presses keys as xdotool names them, separated by blanks: "shift+ctrl+b", "Down Down Return".
-bool pressKeys(const QString &keySpec);
+bool pressKeys(const QString &keys);
 // Types text as it is, character by character.
 bool typeText(const QString &text);
 // Moves the pointer to a point of the root window and clicks the button there (1 = left).

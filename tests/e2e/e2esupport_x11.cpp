@@ -261,10 +261,10 @@ bool trayIconOfPid(qint64 pid)
     return false;
 }
 
-bool pressKeys(const QString &keySpec)
+bool pressKeys(const QString &keys)
 {
     QStringList arguments{u"key"_s, u"--delay"_s, u"30"_s};
-    arguments += keySpec.split(u' ', Qt::SkipEmptyParts);
+    arguments += keys.split(u' ', Qt::SkipEmptyParts);
     return runTool(u"xdotool"_s, arguments).has_value();
 }
 
