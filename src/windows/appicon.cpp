@@ -11,7 +11,7 @@ QIcon appIcon()
     static const QIcon icon = [] {
         QIcon result;
         for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-            const QString png = u":/icons/icons/hanapot-%1.png"_s.arg(size);
+            const QString png = u":/icons/hanapot-%1.png"_s.arg(size);
             if (QFile::exists(png))
                 result.addFile(png, QSize(size, size));
         }

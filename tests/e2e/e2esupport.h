@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -191,7 +192,11 @@ QRect geometry(WId window);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW).
 std::optional<WId> activeWindow();
 
-// Waits for a viewable window of `pid` with the title `title`, or one that `matches` accepts.
+// Every window that the tray host holds (the docked icons).
+QSet<WId> trayHostedWindows();
+
+// Waits for a viewable window of `pid` with the title `title` (not its docked tray icon), or
+// one that `matches` accepts.
 std::optional<WId> waitForWindow(qint64 pid, const QString &title, int timeoutMs = 10000);
 std::optional<WId> waitForWindow(qint64 pid, const std::function<bool(WId)> &matches,
                                  int timeoutMs = 10000);

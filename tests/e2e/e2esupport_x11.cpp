@@ -207,10 +207,26 @@ std::optional<WId> activeWindow()
     return ids.isEmpty() ? std::nullopt : std::optional<WId>(ids.first());
 }
 
+// Every window that the tray host has taken into its own window tree (the docked icons).
+QSet<WId> trayHostedWindows()
+{
+    QSet<WId> hosted;
+    if (const auto hosts = runTool(u"xdotool"_s, {u"search"_s, u"--class"_s, u"trayer"_s})) {
+        for (const WId host : parseDecimalIds(*hosts))
+            hosted.unite(descendantsOf(host));
+    }
+    return hosted;
+}
+
 std::optional<WId> waitForWindow(qint64 pid, const QString &title, int timeoutMs)
 {
+    // The docked tray icon carries the program's title too; it is not a window of the desktop.
     return waitForWindow(
-        pid, [&title](WId window) { return windowTitle(window) == title; }, timeoutMs);
+        pid,
+        [&title](WId window) {
+            return windowTitle(window) == title && !trayHostedWindows().contains(window);
+        },
+        timeoutMs);
 }
 
 std::optional<WId> waitForWindow(qint64 pid, const std::function<bool(WId)> &matches, int timeoutMs)
@@ -248,15 +264,10 @@ bool trayIconOfPid(qint64 pid)
     const QList<WId> own = windowsOfPid(pid, Visibility::All);
     if (own.isEmpty())
         return false;
-    const auto hosts = runTool(u"xdotool"_s, {u"search"_s, u"--class"_s, u"trayer"_s});
-    if (!hosts)
-        return false;
-    for (const WId host : parseDecimalIds(*hosts)) {
-        const QSet<WId> inside = descendantsOf(host);
-        for (const WId window : own) {
-            if (inside.contains(window) && isViewable(window) && pidOfWindow(window) == pid)
-                return true;
-        }
+    const QSet<WId> inside = trayHostedWindows();
+    for (const WId window : own) {
+        if (inside.contains(window) && isViewable(window) && pidOfWindow(window) == pid)
+            return true;
     }
     return false;
 }
