@@ -72,11 +72,13 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
     font.setFamilies({u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPAGothic"_s, u"Noto Sans CJK JP"_s});
     font.setPixelSize(12);
     setFont(font);
-    setMinimumSize(250, 296 - ExtraHeight);
+    setMinimumSize(250, 2 * RowHeight + ExtraHeight);
+    // Window managers that honour size increments let the user drag the height in whole rows.
+    setSizeIncrement(1, RowHeight);
 
     pcMain = new QTabWidget(this);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pcMain);
 
     pcMain->addTab(makeTab(m_data.favorites(), lbFavorite, nullptr,
@@ -141,18 +143,17 @@ QWidget *TfrmMain::makeTab(TItemList &model, QListView *&list, QComboBox **genre
 {
     auto *page = new QWidget(pcMain);
     auto *row = new QHBoxLayout(page);
-    row->setContentsMargins(2, 2, 2, 2);
+    row->setContentsMargins(2, 2, 2, 0);
     row->setSpacing(2);
     auto *left = new QVBoxLayout;
     left->setSpacing(2);
     if (genres) {
         *genres = new QComboBox(page);
-        (*genres)->setFixedHeight(GenreBoxHeight + 2);
+        (*genres)->setFixedHeight(GenreBoxHeight - 2);
         left->addWidget(*genres);
     }
     list = makeList(model, page);
     left->addWidget(list);
-    left->addStretch(1);
     row->addLayout(left, 1);
 
     auto *column = new QVBoxLayout;
@@ -229,20 +230,32 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
     FormResize();
 }
 
-// The lists show whole rows only, and the window follows the favourites list.
+// The lists show whole rows only, and the window follows the favourites list: it is always
+// ExtraHeight taller than that list.
 void TfrmMain::FormResize()
 {
     if (m_resizing || !lbFavorite)
         return;
     m_resizing = true;
     const int frame = 2 * lbFavorite->frameWidth();
-    const int rows = std::max(1, (height() - ExtraHeight - frame - 8) / RowHeight);
+    const int rows = std::max(2, (height() - ExtraHeight - frame) / RowHeight);
     const int favorite = rows * RowHeight + frame;
     lbFavorite->setFixedHeight(favorite);
     lbHistory->setFixedHeight(favorite);
-    lbKaomoji->setFixedHeight(std::max(RowHeight + frame, favorite - GenreBoxHeight));
-    lbAA->setFixedHeight(std::max(RowHeight + frame, favorite - GenreBoxHeight));
+    lbKaomoji->setFixedHeight(favorite - GenreBoxHeight);
+    lbAA->setFixedHeight(favorite - GenreBoxHeight);
+    if (height() != favorite + ExtraHeight)
+        resize(width(), favorite + ExtraHeight);
     m_resizing = false;
+    if (isVisible())
+        m_data.scheduleSave();
+}
+
+void TfrmMain::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (isVisible())
+        m_data.scheduleSave();
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
