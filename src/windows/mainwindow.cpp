@@ -3,6 +3,7 @@
 #include "core/appdata.h"
 #include "core/usermessages.h"
 #include "windows/appicon.h"
+#include "windows/listdelegate.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,10 +30,11 @@ constexpr int ExtraHeight = 34;
 // The kaomoji and AA lists share their tab with a genre box.
 constexpr int GenreBoxHeight = 18;
 
-QListView *makeList(QAbstractItemModel &model, QWidget *parent)
+QListView *makeList(QAbstractItemModel &model, const TSettings &settings, QWidget *parent)
 {
     auto *list = new QListView(parent);
     list->setModel(&model);
+    list->setItemDelegate(new ListRowDelegate(settings, true, list));
     list->setUniformItemSizes(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -150,9 +152,10 @@ QWidget *TfrmMain::makeTab(TItemList &model, QListView *&list, QComboBox **genre
     if (genres) {
         *genres = new QComboBox(page);
         (*genres)->setFixedHeight(GenreBoxHeight - 2);
+        (*genres)->setItemDelegate(new ListRowDelegate(m_data.settings(), false, *genres));
         left->addWidget(*genres);
     }
-    list = makeList(model, page);
+    list = makeList(model, m_data.settings(), page);
     left->addWidget(list);
     row->addLayout(left, 1);
 
