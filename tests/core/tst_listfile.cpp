@@ -46,6 +46,7 @@ private Q_SLOTS:
     void unsafeNamesGiveNoPath_data();
     void unsafeNamesGiveNoPath();
     void deletePaths();
+    void portableWhenDataIsBesideTheProgram();
 };
 
 void TestListFile::parses_data()
@@ -229,6 +230,26 @@ void TestListFile::deletePaths()
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(!QFileInfo::exists(file));
     QVERIFY(QFileInfo::exists(dir.filePath(u"AA"_s)));
+}
+
+void TestListFile::portableWhenDataIsBesideTheProgram()
+{
+    QTemporaryDir program;
+    QTemporaryDir user;
+    // No Data folder beside the program: an installed program keeps the data in the user's folder.
+    QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()), user.path() + u'/');
+    // A file named Data is not a data folder.
+    writeAll(program.filePath(u"Data"_s), "x"_ba);
+    QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()), user.path() + u'/');
+    QVERIFY(QFile::remove(program.filePath(u"Data"_s)));
+    QVERIFY(QDir(program.path()).mkdir(u"Data"_s));
+    QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()),
+             program.path() + u'/');
+
+    const auto paths = hanapot::TDataPaths::fromAppDir(program.path(), u"hanapot"_s);
+    QCOMPARE(paths.SettingsFile, program.path() + u"/hanapot.ini"_s);
+    QCOMPARE(paths.GenreListFile(), program.path() + u"/GenreList.ini"_s);
+    QCOMPARE(paths.OtherDir, program.path() + u"/Data/Other/"_s);
 }
 
 QTEST_APPLESS_MAIN(TestListFile)
