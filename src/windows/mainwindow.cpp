@@ -3,19 +3,16 @@
 #include "core/appdata.h"
 #include "core/usermessages.h"
 #include "windows/appicon.h"
+#include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QCursor>
-#include <QGuiApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QListView>
 #include <QMenu>
-#include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,42 +21,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace hanapot {
 namespace {
 
-constexpr int RowHeight = 16;
-// The window is this much taller than the favourites list (tab bar and margins).
-constexpr int ExtraHeight = 34;
-// The kaomoji and AA lists share their tab with a genre box.
+// The kaomoji and AA lists share their tab with a genre box of this height (with its gap).
 constexpr int GenreBoxHeight = 18;
-
-QListView *makeList(QAbstractItemModel &model, const TSettings &settings, QWidget *parent)
-{
-    auto *list = new QListView(parent);
-    list->setModel(&model);
-    list->setItemDelegate(new ListRowDelegate(settings, true, list));
-    list->setUniformItemSizes(true);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return list;
-}
-
-// Keeps a list view's selection and its model's selected index the same.
-void bindSelection(QListView *view, TItemList &list)
-{
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, &list,
-                     [&list](const QModelIndex &current) {
-                         list.setSelectedIndex(current.isValid() ? current.row() : -1);
-                     });
-    auto follow = [view, &list](int index) {
-        const QModelIndex wanted = list.index(index);
-        if (view->currentIndex() != wanted)
-            view->setCurrentIndex(wanted);
-    };
-    QObject::connect(&list, &TItemList::selectionChanged, view, follow);
-    QObject::connect(&list, &QAbstractItemModel::modelReset, view,
-                     [follow, &list] { follow(list.selectedIndex()); });
-    follow(list.selectedIndex());
-}
 
 } // namespace
 
@@ -68,39 +31,28 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
                           Qt::CustomizeWindowHint),
       m_data(appData), m_messages(messages)
 {
+    setObjectName(u"frmMain"_s);
     setWindowTitle(u"Hanapot"_s);
     setWindowIcon(appIcon());
     QFont font;
     font.setFamilies({u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPAGothic"_s, u"Noto Sans CJK JP"_s});
     font.setPixelSize(12);
     setFont(font);
-    setMinimumSize(250, 2 * RowHeight + ExtraHeight);
+    setMinimumSize(250, 2 * ListRowDelegate::RowHeight + 34);
     // Window managers that honour size increments let the user drag the height in whole rows.
-    setSizeIncrement(1, RowHeight);
+    setSizeIncrement(1, ListRowDelegate::RowHeight);
 
     pcMain = new QTabWidget(this);
+    pcMain->setObjectName(u"pcMain"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pcMain);
+    pcMain->addTab(makeTab(tsFavorite, m_data.favorites(), lbFavorite, nullptr), u"お気に入り"_s);
+    pcMain->addTab(makeTab(tsKaomoji, m_data.kaomoji(), lbKaomoji, &cbMain), u"顔文字"_s);
+    pcMain->addTab(makeTab(tsAA, m_data.aaTitles(), lbAA, &cbAA), u"AA"_s);
+    pcMain->addTab(makeTab(tsHistory, m_data.history(), lbHistory, nullptr), u"履歴"_s);
 
-    pcMain->addTab(makeTab(m_data.favorites(), lbFavorite, nullptr,
-                           {u"登録"_s, u"編集"_s, u"削除"_s, u"設定"_s, u"終了"_s}, 4),
-                   u"お気に入り"_s);
-    pcMain->addTab(makeTab(m_data.kaomoji(), lbKaomoji, &cbMain,
-                           {u"登録"_s, u"編集"_s, u"削除"_s, u"設定"_s, u"終了"_s}, 4),
-                   u"顔文字"_s);
-    pcMain->addTab(makeTab(m_data.aaTitles(), lbAA, &cbAA,
-                           {u"プレビュー"_s, u"登録"_s, u"編集"_s, u"削除"_s, u"設定"_s,
-                            u"終了"_s},
-                           5),
-                   u"AA"_s);
-    pcMain->addTab(makeTab(m_data.history(), lbHistory, nullptr,
-                           {u"全て削除"_s, u"削除"_s, u"設定"_s, u"終了"_s}, 3),
-                   u"履歴"_s);
-    lbFavorite->setObjectName(u"lbFavorite"_s);
-    lbKaomoji->setObjectName(u"lbKaomoji"_s);
-    lbAA->setObjectName(u"lbAA"_s);
-    lbHistory->setObjectName(u"lbHistory"_s);
+    makeMenus();
 
     const TSettings &s = m_data.settings();
     move(s.windowLeft, s.windowTop);
@@ -110,21 +62,238 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
                                 : 0);
     applyWindowStyle();
     fillGenreBoxes();
-    bindSelection(lbFavorite, m_data.favorites());
-    bindSelection(lbKaomoji, m_data.kaomoji());
-    bindSelection(lbAA, m_data.aaTitles());
-    bindSelection(lbHistory, m_data.history());
-    connect(cbMain, &QComboBox::activated, &m_data, &AppData::selectGenre);
-    connect(cbAA, &QComboBox::activated, &m_data, &AppData::selectAAGenre);
-    connect(pcMain, &QTabWidget::currentChanged, &m_data, &AppData::scheduleSave);
+    connectList(lbFavorite, m_data.favorites(), tsFavorite);
+    connectList(lbKaomoji, m_data.kaomoji(), tsKaomoji);
+    connectList(lbAA, m_data.aaTitles(), tsAA);
+    connectList(lbHistory, m_data.history(), tsHistory);
+    connect(cbMain, &QComboBox::activated, this, [this](int index) {
+        FHoldOpen = true;
+        m_data.selectGenre(index);
+        FHoldOpen = false;
+        UpdateListButtons();
+    });
+    connect(cbAA, &QComboBox::activated, this, [this](int index) {
+        FHoldOpen = true;
+        m_data.selectAAGenre(index);
+        FHoldOpen = false;
+        UpdateListButtons();
+    });
+    connect(pcMain, &QTabWidget::currentChanged, this, [this] {
+        UpdateListButtons();
+        m_data.scheduleSave();
+    });
     connect(&m_data, &AppData::aboutToSave, this, &TfrmMain::storeWindowState);
 
+    AutoScrollTimer.setInterval(150);
+    connect(&AutoScrollTimer, &QTimer::timeout, this, &TfrmMain::AutoScrollTimerTimer);
+    PerfectAutoHideTimer1.setInterval(100);
+    connect(&PerfectAutoHideTimer1, &QTimer::timeout, this, &TfrmMain::PerfectAutoHideTimer1Timer);
+    PerfectAutoHideTimer2.setInterval(s.miniWindowFormHide);
+    PerfectAutoHideTimer2.setSingleShot(true);
+    connect(&PerfectAutoHideTimer2, &QTimer::timeout, this, &TfrmMain::PerfectAutoHideTimer2Timer);
+
+    FCaptionHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    makeTray();
+    UpdateListButtons();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QToolButton *TfrmMain::makeButton(QWidget *parent, const QString &text, const QString &icon)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    if (icon.isEmpty()) {
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        button->setIcon(QIcon(u":/buttons/"_s + icon));
+        button->setIconSize(QSize(16, 16));
+        button->setToolTip(text);
+        button->setAccessibleName(text);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    return button;
+}
+
+QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComboBox **genres)
+{
+    static constexpr const char *ListNames[] = {"lbFavorite", "lbKaomoji", "lbAA", "lbHistory"};
+    auto *page = new QWidget(pcMain);
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(2, 2, 2, 0);
+    row->setSpacing(2);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(2);
+    QToolButton *genreEdit = nullptr;
+    if (genres) {
+        auto *genreRow = new QHBoxLayout;
+        genreRow->setSpacing(2);
+        *genres = new QComboBox(page);
+        (*genres)->setObjectName(tab == tsKaomoji ? u"cbMain"_s : u"cbAA"_s);
+        (*genres)->setFixedHeight(GenreBoxHeight - 2);
+        (*genres)->setItemDelegate(new ListRowDelegate(m_data.settings(), false, *genres));
+        genreRow->addWidget(*genres, 1);
+        genreEdit = makeButton(page, tab == tsKaomoji ? u"顔文字ジャンルの編集"_s
+                                                      : u"AAジャンルの編集"_s,
+                               u"genreedit.svg"_s);
+        genreEdit->setFixedSize(GenreBoxHeight, GenreBoxHeight - 2);
+        genreEdit->setEnabled(false); // the genre editors come with their own windows
+        genreRow->addWidget(genreEdit);
+        left->addLayout(genreRow);
+    }
+    list = new ItemListView(page);
+    list->setObjectName(QString::fromLatin1(ListNames[tab]));
+    list->setModel(&model);
+    list->setItemDelegate(new ListRowDelegate(m_data.settings(), true, list));
+    list->setDragEnabled(tab != tsHistory);
+    left->addWidget(list);
+    row->addLayout(left, 1);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto *icons = new QHBoxLayout;
+    icons->setSpacing(2);
+    QToolButton *autoPaste = makeButton(page, u"自動貼り付け"_s, u"autopaste.svg"_s);
+    QToolButton *copy = makeButton(page, u"コピー"_s, u"copy.svg"_s);
+    icons->addWidget(autoPaste);
+    icons->addWidget(copy);
+    column->addLayout(icons);
+    connect(autoPaste, &QToolButton::clicked, this, [this, tab] { useSelected(tab, true); });
+    connect(copy, &QToolButton::clicked, this, [this, tab] { useSelected(tab, false); });
+
+    auto add = [&](const QString &text) {
+        QToolButton *button = makeButton(page, text);
+        column->addWidget(button);
+        return button;
+    };
+    QToolButton *option = nullptr;
+    QToolButton *quit = nullptr;
+    switch (tab) {
+    case tsFavorite:
+        sbAutoPaste1 = autoPaste;
+        sbCopy1 = copy;
+        sbAdd1 = add(u"登録"_s);
+        sbEdit1 = add(u"編集"_s);
+        sbDelete1 = add(u"削除"_s);
+        break;
+    case tsKaomoji:
+        sbAutoPaste2 = autoPaste;
+        sbCopy2 = copy;
+        sbGenreEdit = genreEdit;
+        sbAdd2 = add(u"登録"_s);
+        sbEdit2 = add(u"編集"_s);
+        sbDelete2 = add(u"削除"_s);
+        break;
+    case tsAA:
+        sbAutoPaste4 = autoPaste;
+        sbCopy4 = copy;
+        sbAAGenreEdit = genreEdit;
+        sbAAPreview = add(u"プレビュー"_s);
+        sbAdd4 = add(u"登録"_s);
+        sbEdit4 = add(u"編集"_s);
+        sbDelete4 = add(u"削除"_s);
+        // The AA commands come with the AA windows.
+        for (QToolButton *b : {autoPaste, copy, sbAAPreview, sbAdd4, sbEdit4, sbDelete4})
+            b->setEnabled(false);
+        break;
+    case tsHistory:
+        sbAutoPaste3 = autoPaste;
+        sbCopy3 = copy;
+        sbHistoryAllDelete = add(u"全て削除"_s);
+        sbDelete3 = add(u"削除"_s);
+        break;
+    }
+    option = add(u"設定"_s);
+    option->setEnabled(false); // the options dialog comes with its own window
+    quit = add(u"終了"_s);
+    connect(quit, &QToolButton::clicked, this, &TfrmMain::sbQuit1Click);
+    column->addStretch(1);
+    row->addLayout(column);
+    return page;
+}
+
+void TfrmMain::makeMenus()
+{
+    pmMain = new QMenu(this);
+    mnuAutoPaste = pmMain->addAction(u"自動貼り付け(&A)"_s);
+    mnuCopy = pmMain->addAction(u"コピー(&C)"_s);
+    pmMain->addSeparator();
+    mnuFavoriteAdd = pmMain->addAction(u"お気に入りに登録(&F)"_s);
+    mnuPopupMenuAdd = pmMain->addAction(u"ポップアップメニューに登録(&P)"_s);
+    mnuSep1 = pmMain->addSeparator();
+    mnuAdd = pmMain->addAction(u"新規登録(&N)"_s);
+    mnuClipAdd = pmMain->addAction(u"クリップボードから登録(&V)"_s);
+    mnuEdit = pmMain->addAction(u"編集(&E)"_s);
+    mnuDelete = pmMain->addAction(u"削除(&D)"_s);
+    pmMain->addSeparator();
+    QMenu *move = pmMain->addMenu(u"移動(&M)"_s);
+    mnuMove = move->menuAction();
+    mnuUp = move->addAction(u"上に移動(&U)"_s);
+    mnuDown = move->addAction(u"下に移動(&D)"_s);
+    move->addSeparator();
+    mnuIUp = move->addAction(u"一番上に移動(&T)"_s);
+    mnuIDown = move->addAction(u"一番下に移動(&B)"_s);
+
+    pmAdd = new QMenu(this);
+    mnuAddSub = pmAdd->addAction(u"新規登録(&N)"_s);
+    mnuClipAddSub = pmAdd->addAction(u"クリップボードから登録(&V)"_s);
+    mnuSep3 = pmAdd->addSeparator();
+    mnuFavoriteAddSub = pmAdd->addAction(u"お気に入りに登録(&F)"_s);
+    mnuPopupMenuAddSub = pmAdd->addAction(u"ポップアップメニューに登録(&P)"_s);
+
+    pmHistory = new QMenu(this);
+    mnuAutoPasteHistory = pmHistory->addAction(u"自動貼り付け(&A)"_s);
+    mnuCopyHistory = pmHistory->addAction(u"コピー(&C)"_s);
+    pmHistory->addSeparator();
+    mnuHistoryDelete = pmHistory->addAction(u"削除(&D)"_s);
+    mnuHitstoryAllDelete = pmHistory->addAction(u"履歴を全て削除(&H)"_s);
+
+    connect(pmMain, &QMenu::aboutToShow, this, &TfrmMain::pmMainPopup);
+    connect(pmAdd, &QMenu::aboutToShow, this, &TfrmMain::pmAddPopup);
+    connect(pmHistory, &QMenu::aboutToShow, this, &TfrmMain::pmHistoryPopup);
+
+    connect(mnuAutoPaste, &QAction::triggered, this, [this] { useSelected(Tab(currentTab()), true); });
+    connect(mnuCopy, &QAction::triggered, this, [this] { useSelected(Tab(currentTab()), false); });
+    connect(mnuFavoriteAdd, &QAction::triggered, this, &TfrmMain::mnuFavoriteAddSubClick);
+    connect(mnuFavoriteAddSub, &QAction::triggered, this, &TfrmMain::mnuFavoriteAddSubClick);
+    connect(mnuPopupMenuAdd, &QAction::triggered, this, &TfrmMain::mnuPopupMenuAddSubClick);
+    connect(mnuPopupMenuAddSub, &QAction::triggered, this, &TfrmMain::mnuPopupMenuAddSubClick);
+    connect(mnuAdd, &QAction::triggered, this, &TfrmMain::mnuAddSubClick);
+    connect(mnuAddSub, &QAction::triggered, this, &TfrmMain::mnuAddSubClick);
+    connect(mnuClipAdd, &QAction::triggered, this, &TfrmMain::mnuClipAddSubClick);
+    connect(mnuClipAddSub, &QAction::triggered, this, &TfrmMain::mnuClipAddSubClick);
+    connect(mnuEdit, &QAction::triggered, this, &TfrmMain::sbEdit1Click);
+    connect(mnuDelete, &QAction::triggered, this, [this] { deleteSelected(Tab(currentTab())); });
+    connect(mnuUp, &QAction::triggered, this, [this] { moveSelected(0); });
+    connect(mnuDown, &QAction::triggered, this, [this] { moveSelected(1); });
+    connect(mnuIUp, &QAction::triggered, this, [this] { moveSelected(2); });
+    connect(mnuIDown, &QAction::triggered, this, [this] { moveSelected(3); });
+    connect(mnuAutoPasteHistory, &QAction::triggered, this, [this] { useSelected(tsHistory, true); });
+    connect(mnuCopyHistory, &QAction::triggered, this, [this] { useSelected(tsHistory, false); });
+    connect(mnuHistoryDelete, &QAction::triggered, this, [this] { deleteSelected(tsHistory); });
+    connect(mnuHitstoryAllDelete, &QAction::triggered, this, &TfrmMain::sbHistoryAllDeleteClick);
+
+    for (QToolButton *add : {sbAdd1, sbAdd2})
+        connect(add, &QToolButton::clicked, this, [this, add] { sbAdd1Click(add); });
+    connect(sbEdit1, &QToolButton::clicked, this, &TfrmMain::sbEdit1Click);
+    connect(sbEdit2, &QToolButton::clicked, this, &TfrmMain::sbEdit1Click);
+    connect(sbDelete1, &QToolButton::clicked, this, [this] { deleteSelected(tsFavorite); });
+    connect(sbDelete2, &QToolButton::clicked, this, [this] { deleteSelected(tsKaomoji); });
+    connect(sbDelete3, &QToolButton::clicked, this, [this] { deleteSelected(tsHistory); });
+    connect(sbHistoryAllDelete, &QToolButton::clicked, this, &TfrmMain::sbHistoryAllDeleteClick);
+}
+
+void TfrmMain::makeTray()
+{
     pmTaskTray = new QMenu(this);
-    auto *open = pmTaskTray->addAction(u"メインウィンドウを表示(&O)"_s);
-    pmTaskTray->setDefaultAction(open);
-    connect(open, &QAction::triggered, this, &TfrmMain::mnuHanapotOpenClick);
-    auto *quit = pmTaskTray->addAction(u"終了(&X)"_s);
-    connect(quit, &QAction::triggered, this, &TfrmMain::sbQuit1Click);
+    mnuHanapotOpen = pmTaskTray->addAction(u"メインウィンドウを表示(&O)"_s);
+    pmTaskTray->setDefaultAction(mnuHanapotOpen);
+    connect(mnuHanapotOpen, &QAction::triggered, this, &TfrmMain::mnuHanapotOpenClick);
+    mnuHanapotQuit = pmTaskTray->addAction(u"終了(&X)"_s);
+    connect(mnuHanapotQuit, &QAction::triggered, this, &TfrmMain::sbQuit1Click);
 
     TrayIcon = new QSystemTrayIcon(appIcon(), this);
     TrayIcon->setToolTip(u"Hanapot"_s);
@@ -136,46 +305,6 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
                     TrayIconMouseUp();
             });
     TrayIcon->show();
-}
-
-TfrmMain::~TfrmMain() = default;
-
-QWidget *TfrmMain::makeTab(TItemList &model, QListView *&list, QComboBox **genres,
-                           const QStringList &buttons, int quitButton)
-{
-    auto *page = new QWidget(pcMain);
-    auto *row = new QHBoxLayout(page);
-    row->setContentsMargins(2, 2, 2, 0);
-    row->setSpacing(2);
-    auto *left = new QVBoxLayout;
-    left->setSpacing(2);
-    if (genres) {
-        *genres = new QComboBox(page);
-        (*genres)->setFixedHeight(GenreBoxHeight - 2);
-        (*genres)->setItemDelegate(new ListRowDelegate(m_data.settings(), false, *genres));
-        left->addWidget(*genres);
-    }
-    list = makeList(model, m_data.settings(), page);
-    left->addWidget(list);
-    row->addLayout(left, 1);
-
-    auto *column = new QVBoxLayout;
-    column->setSpacing(2);
-    for (int i = 0; i < buttons.size(); ++i) {
-        auto *button = new QToolButton(page);
-        button->setText(buttons.at(i));
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (i == quitButton)
-            connect(button, &QToolButton::clicked, this, &TfrmMain::sbQuit1Click);
-        else
-            button->setEnabled(false); // the list commands come with their own windows
-        column->addWidget(button);
-    }
-    column->addStretch(1);
-    row->addLayout(column);
-    return page;
 }
 
 void TfrmMain::fillGenreBoxes()
@@ -193,12 +322,9 @@ void TfrmMain::fillGenreBoxes()
 void TfrmMain::applyWindowStyle()
 {
     const TSettings &s = m_data.settings();
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, s.windowStayOnTop);
+    setStayOnTop(s.windowStayOnTop);
     const bool translucent = s.windowAlphaBlend && s.windowAlphaBlendMain;
     setWindowOpacity(translucent ? alphaFromPercent(s.windowAlphaBlendValue) / 255.0 : 1.0);
-    if (wasVisible)
-        show();
 }
 
 void TfrmMain::storeWindowState()
@@ -215,123 +341,7 @@ void TfrmMain::storeWindowState()
         s.windowHeight = height();
     }
     s.otherTabIndex = pcMain->currentIndex();
-}
-
-void TfrmMain::showEvent(QShowEvent *event)
-{
-    if (FFirstShow) {
-        FFirstShow = false;
-        const TSettings &s = m_data.settings();
-        resize(s.windowWidth, s.windowHeight);
-    }
-    QWidget::showEvent(event);
-}
-
-void TfrmMain::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    FormResize();
-}
-
-// The lists show whole rows only, and the window follows the favourites list: it is always
-// ExtraHeight taller than that list.
-void TfrmMain::FormResize()
-{
-    if (m_resizing || !lbFavorite)
-        return;
-    m_resizing = true;
-    const int frame = 2 * lbFavorite->frameWidth();
-    const int rows = std::max(2, (height() - ExtraHeight - frame) / RowHeight);
-    const int favorite = rows * RowHeight + frame;
-    lbFavorite->setFixedHeight(favorite);
-    lbHistory->setFixedHeight(favorite);
-    lbKaomoji->setFixedHeight(favorite - GenreBoxHeight);
-    lbAA->setFixedHeight(favorite - GenreBoxHeight);
-    if (height() != favorite + ExtraHeight)
-        resize(width(), favorite + ExtraHeight);
-    m_resizing = false;
-    if (isVisible())
-        m_data.scheduleSave();
-}
-
-void TfrmMain::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    if (isVisible())
-        m_data.scheduleSave();
-}
-
-void TfrmMain::closeEvent(QCloseEvent *event)
-{
-    if (!m_quitting && m_data.settings().windowCloseMinimize) {
-        hide();
-        event->ignore();
-        return;
-    }
-    if (!m_quitting)
-        FormCloseQuery();
-    hide();
-    event->ignore();
-}
-
-void TfrmMain::FormCloseQuery()
-{
-    m_data.saveAll();
-}
-
-void TfrmMain::mnuHanapotOpenClick()
-{
-    if (!isVisible())
-        show();
-    raise();
-    activateWindow();
-}
-
-void TfrmMain::TrayIconClick()
-{
-    if (isVisible())
-        return;
-    const QPoint cursor = QCursor::pos();
-    move(cursor);
-    if (const QScreen *screen = QGuiApplication::screenAt(cursor)) {
-        const QRect bounds = screen->geometry();
-        const QSize size = FFirstShow ? QSize(m_data.settings().windowWidth,
-                                              m_data.settings().windowHeight)
-                                      : frameGeometry().size();
-        QPoint at = cursor;
-        if (at.y() < bounds.top())
-            at.setY(bounds.top());
-        if (at.x() < bounds.left())
-            at.setX(bounds.left());
-        if (cursor.y() + size.height() > bounds.bottom() + 1)
-            at.setY(bounds.bottom() + 1 - size.height());
-        if (cursor.x() + size.width() > bounds.right() + 1)
-            at.setX(bounds.right() + 1 - size.width());
-        move(at);
-    }
-    show();
-    raise();
-    activateWindow();
-}
-
-void TfrmMain::TrayIconMouseUp()
-{
-    FHoldOpen = true;
-    pmTaskTray->exec(QCursor::pos());
-    FHoldOpen = false;
-}
-
-void TfrmMain::sbQuit1Click()
-{
-    if (m_quitting)
-        return;
-    // A short pause first, as a click on "終了" in a menu lets the menu close before the windows go.
-    QTimer::singleShot(100, this, [this] {
-        m_quitting = true;
-        FormCloseQuery();
-        hide();
-        Q_EMIT quitFinished();
-    });
+    s.miniWindowFormHide = PerfectAutoHideTimer2.interval();
 }
 
 } // namespace hanapot

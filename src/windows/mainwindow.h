@@ -1,26 +1,32 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
+class QAction;
 class QComboBox;
-class QListView;
 class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace hanapot {
 
 class AppData;
+class ItemListView;
 class TItemList;
 class UserMessages;
 
 // The main window: the favourites, the kaomoji of one genre, the AA titles of one AA genre and
-// the history, one tab each, and the tray icon through which the resident program is reached.
+// the history, one tab each, with a column of command buttons beside each list, and the tray
+// icon through which the resident program is reached.
 class TfrmMain final : public QWidget {
     Q_OBJECT
 public:
+    enum Tab { tsFavorite = 0, tsKaomoji = 1, tsAA = 2, tsHistory = 3 };
+
     TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
@@ -30,41 +36,116 @@ public:
     void sbQuit1Click();
     // Saves everything (the close query); the program goes on.
     void FormCloseQuery();
+    // Enables the current tab's edit, delete, preview and delete-all buttons.
+    void UpdateListButtons();
+    // Runs a modal dialog by the main window's rule: held open, placed below the caption and
+    // kept on the monitor, in front of the stay-on-top windows.
+    int runDialog(QWidget &dialog, bool belowCaption = true);
+    // What the copy and auto-paste commands do with a text: put it on the clipboard, record it
+    // and, for auto-paste, paste it into the window the user came from.
+    void setUseHandler(std::function<void(const QString &text, bool autoPaste)> handler);
 
     QTabWidget *pcMain = nullptr;
-    QListView *lbFavorite = nullptr;
-    QListView *lbKaomoji = nullptr;
-    QListView *lbAA = nullptr;
-    QListView *lbHistory = nullptr;
+    ItemListView *lbFavorite = nullptr;
+    ItemListView *lbKaomoji = nullptr;
+    ItemListView *lbAA = nullptr;
+    ItemListView *lbHistory = nullptr;
     QComboBox *cbMain = nullptr;
     QComboBox *cbAA = nullptr;
-    QSystemTrayIcon *TrayIcon = nullptr;
+
+    QToolButton *sbAutoPaste1 = nullptr, *sbAutoPaste2 = nullptr, *sbAutoPaste3 = nullptr,
+                *sbAutoPaste4 = nullptr;
+    QToolButton *sbCopy1 = nullptr, *sbCopy2 = nullptr, *sbCopy3 = nullptr, *sbCopy4 = nullptr;
+    QToolButton *sbAdd1 = nullptr, *sbAdd2 = nullptr, *sbAdd4 = nullptr;
+    QToolButton *sbEdit1 = nullptr, *sbEdit2 = nullptr, *sbEdit4 = nullptr;
+    QToolButton *sbDelete1 = nullptr, *sbDelete2 = nullptr, *sbDelete3 = nullptr,
+                *sbDelete4 = nullptr;
+    QToolButton *sbAAPreview = nullptr, *sbHistoryAllDelete = nullptr;
+    QToolButton *sbGenreEdit = nullptr, *sbAAGenreEdit = nullptr;
+
+    QMenu *pmMain = nullptr;
+    QAction *mnuAutoPaste = nullptr, *mnuCopy = nullptr, *mnuFavoriteAdd = nullptr,
+            *mnuPopupMenuAdd = nullptr, *mnuSep1 = nullptr, *mnuAdd = nullptr,
+            *mnuClipAdd = nullptr, *mnuEdit = nullptr, *mnuDelete = nullptr, *mnuMove = nullptr,
+            *mnuUp = nullptr, *mnuDown = nullptr, *mnuIUp = nullptr, *mnuIDown = nullptr;
+    QMenu *pmAdd = nullptr;
+    QAction *mnuAddSub = nullptr, *mnuClipAddSub = nullptr, *mnuSep3 = nullptr,
+            *mnuFavoriteAddSub = nullptr, *mnuPopupMenuAddSub = nullptr;
+    QMenu *pmHistory = nullptr;
+    QAction *mnuAutoPasteHistory = nullptr, *mnuCopyHistory = nullptr,
+            *mnuHistoryDelete = nullptr, *mnuHitstoryAllDelete = nullptr;
     QMenu *pmTaskTray = nullptr;
+    QAction *mnuHanapotOpen = nullptr, *mnuHanapotQuit = nullptr;
+    QSystemTrayIcon *TrayIcon = nullptr;
+
+    QTimer AutoScrollTimer;
+    QTimer PerfectAutoHideTimer1;
+    QTimer PerfectAutoHideTimer2;
+    int AutoScrollStep = 0;
 
     bool FFirstShow = true;
     bool FHoldOpen = false;
+    int FCaptionHeight = 0;
 
 Q_SIGNALS:
     void quitFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QWidget *makeTab(TItemList &model, QListView *&list, QComboBox **genres,
-                     const QStringList &buttons, int quitButton);
+    // Construction (mainwindow.cpp).
+    QWidget *makeTab(Tab tab, TItemList &model, ItemListView *&list, QComboBox **genres);
+    QToolButton *makeButton(QWidget *parent, const QString &text, const QString &icon = {});
+    void makeMenus();
+    void makeTray();
+    void fillGenreBoxes();
     void applyWindowStyle();
     void storeWindowState();
-    void fillGenreBoxes();
+
+    // Window life (mainwindow_shell.cpp).
+    void FormResize();
     void TrayIconClick();
     void TrayIconMouseUp();
-    void FormResize();
+    void PerfectAutoHideTimer1Timer();
+    void PerfectAutoHideTimer2Timer();
+    void setStayOnTop(bool on);
+    int execMenu(QMenu &menu, const QPoint &at);
+
+    // The lists (mainwindow_lists.cpp).
+    void connectList(ItemListView *view, TItemList &list, Tab tab);
+    TItemList *tabList(int tab);
+    ItemListView *tabView(int tab);
+    int currentTab() const;
+    void saveKaomoji();
+    void listPressed(Tab tab, int row);
+    void listRightReleased(Tab tab);
+    void listDragMoved(Tab tab, int row);
+    void listDropped(Tab tab, int row);
+    void AutoScrollTimerTimer();
+    void useSelected(Tab tab, bool autoPaste);
+    void sbAdd1Click(QToolButton *button);
+    void mnuAddSubClick();
+    void sbEdit1Click();
+    void deleteSelected(Tab tab);
+    void moveSelected(int direction);
+    void mnuClipAddSubClick();
+    void mnuFavoriteAddSubClick();
+    void mnuPopupMenuAddSubClick();
+    void sbHistoryAllDeleteClick();
+    void pmMainPopup();
+    void pmAddPopup();
+    void pmHistoryPopup();
+    bool clipboardHasText() const;
+    QString clipboardText() const;
 
     AppData &m_data;
     UserMessages &m_messages;
+    std::function<void(const QString &, bool)> m_use;
     bool m_quitting = false;
     bool m_resizing = false;
 };

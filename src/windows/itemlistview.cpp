@@ -1,0 +1,137 @@
+#include "itemlistview.h"
+
+#include "listdelegate.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace hanapot {
+
+ItemListView::ItemListView(QWidget *parent) : QListView(parent)
+{
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+}
+
+int ItemListView::topIndex() const
+{
+    const QModelIndex top = indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+
+void ItemListView::setTopIndex(int row)
+{
+    // Scrolling is per item: the scroll bar's value is the first visible row.
+    verticalScrollBar()->setValue(row);
+}
+
+int ItemListView::visibleRows() const
+{
+    return (viewport()->height() - 1) / ListRowDelegate::RowHeight;
+}
+
+int ItemListView::rowAt(QPoint pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    return index.isValid() ? index.row() : -1;
+}
+
+void ItemListView::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const int row = rowAt(event->position().toPoint());
+    Q_EMIT rowPressed(row);
+    if (event->button() == Qt::LeftButton && row >= 0) {
+        m_pressed = true;
+        m_pressPos = event->position().toPoint();
+    }
+    event->accept();
+}
+
+void ItemListView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed || !m_dragEnabled || !(event->buttons() & Qt::LeftButton)) {
+        event->accept();
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (!m_dragging) {
+        const QPoint moved = pos - m_pressPos;
+        if (std::abs(moved.x()) < QApplication::startDragDistance() &&
+            std::abs(moved.y()) < QApplication::startDragDistance())
+            return;
+        m_dragging = true;
+    }
+    Q_EMIT dragMoved(rowAt(pos));
+    event->accept();
+}
+
+void ItemListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_dragging) {
+        const QPoint pos = event->position().toPoint();
+        if (viewport()->rect().contains(pos))
+            Q_EMIT dropped(rowAt(pos));
+        endDrag();
+    }
+    m_pressed = false;
+    if (event->button() == Qt::RightButton)
+        Q_EMIT rightReleased();
+    event->accept();
+}
+
+void ItemListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const int row = rowAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT doubleClickedRow(row);
+    event->accept();
+}
+
+void ItemListView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        Q_EMIT deletePressed();
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Q_EMIT enterPressed();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        if (m_dragging) {
+            endDrag();
+            m_pressed = false;
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ItemListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The mouse opens the menu on the right button's release; this is the keyboard's way.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        Q_EMIT contextMenuKey();
+    event->accept();
+}
+
+void ItemListView::endDrag()
+{
+    m_dragging = false;
+    Q_EMIT dragEnded();
+}
+
+} // namespace hanapot

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QListView>
+#include <QPoint>
+
+namespace hanapot {
+
+// The view of one of the main window's item lists. It reports what the user does in terms the
+// list rules understand: a row pressed (the row under the pointer, -1 below the last item), the
+// right button released, the Delete key, a drag of the selected item over a row and its drop.
+// A drag starts when the left button is held and the pointer has moved the platform's drag
+// distance; it never leaves the list.
+class ItemListView final : public QListView {
+    Q_OBJECT
+public:
+    explicit ItemListView(QWidget *parent = nullptr);
+
+    void setDragEnabled(bool enabled) { m_dragEnabled = enabled; }
+    // The first visible row, and scrolling so that `row` is the first visible one.
+    int topIndex() const;
+    void setTopIndex(int row);
+    // Whole rows that fit: (client height - 1) div row height.
+    int visibleRows() const;
+    // The row under `pos` (viewport coordinates), -1 when there is no item there.
+    int rowAt(QPoint pos) const;
+
+Q_SIGNALS:
+    void rowPressed(int row);
+    void rightReleased();
+    void doubleClickedRow(int row);
+    void deletePressed();
+    void enterPressed();
+    void contextMenuKey();
+    // While dragging: the row under the pointer, or -1 when the pointer is over no item.
+    void dragMoved(int row);
+    void dropped(int row);
+    // The drag ended (dropped, cancelled or released outside the list).
+    void dragEnded();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void endDrag();
+
+    bool m_dragEnabled = false;
+    bool m_pressed = false;
+    bool m_dragging = false;
+    QPoint m_pressPos;
+};
+
+} // namespace hanapot

@@ -1,0 +1,388 @@
+// The main window's lists: selection, the buttons and menus that act on the selected item,
+// dragging, the add and edit dialogs, the registrations and the history.
+#include "mainwindow.h"
+
+#include "core/appdata.h"
+#include "core/datapaths.h"
+#include "core/usermessages.h"
+#include "lists/history.h"
+#include "lists/itemtarget.h"
+#include "lists/listoperations.h"
+#include "lists/menustates.h"
+#include "lists/registration.h"
+#include "windows/addeditdialogs.h"
+#include "windows/itemlistview.h"
+#include "windows/listdelegate.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace hanapot {
+namespace {
+
+void apply(QAction *action, const MenuEntryState &state)
+{
+    action->setEnabled(state.enabled);
+    action->setVisible(state.visible);
+}
+
+} // namespace
+
+int TfrmMain::currentTab() const
+{
+    return pcMain->currentIndex();
+}
+
+TItemList *TfrmMain::tabList(int tab)
+{
+    switch (tab) {
+    case tsFavorite:
+        return &m_data.favorites();
+    case tsKaomoji:
+        return &m_data.kaomoji();
+    case tsAA:
+        return &m_data.aaTitles();
+    case tsHistory:
+        return &m_data.history();
+    default:
+        return nullptr;
+    }
+}
+
+ItemListView *TfrmMain::tabView(int tab)
+{
+    switch (tab) {
+    case tsFavorite:
+        return lbFavorite;
+    case tsKaomoji:
+        return lbKaomoji;
+    case tsAA:
+        return lbAA;
+    case tsHistory:
+        return lbHistory;
+    default:
+        return nullptr;
+    }
+}
+
+void TfrmMain::connectList(ItemListView *view, TItemList &list, Tab tab)
+{
+    // The view shows the list's selection and first visible row; the user's keys and the
+    // scroll bar change them in the list.
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, &list](const QModelIndex &current) {
+                list.setSelectedIndex(current.isValid() ? current.row() : -1);
+                UpdateListButtons();
+            });
+    auto follow = [view, &list] {
+        const QModelIndex wanted = list.index(list.selectedIndex());
+        if (view->currentIndex() != wanted) {
+            if (wanted.isValid())
+                view->setCurrentIndex(wanted);
+            else {
+                view->selectionModel()->clear();
+                view->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+            }
+        }
+    };
+    connect(&list, &TItemList::selectionChanged, view, follow);
+    connect(&list, &QAbstractItemModel::modelReset, view, follow);
+    connect(&list, &TItemList::itemsChanged, view, follow);
+    connect(&list, &TItemList::topIndexChanged, view, &ItemListView::setTopIndex);
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, &list, &TItemList::setTopIndex);
+    follow();
+
+    connect(view, &ItemListView::rowPressed, this, [this, tab](int row) { listPressed(tab, row); });
+    connect(view, &ItemListView::rightReleased, this, [this, tab] { listRightReleased(tab); });
+    connect(view, &ItemListView::contextMenuKey, this, [this, tab] { listRightReleased(tab); });
+    connect(view, &ItemListView::doubleClickedRow, this, [this, tab](int row) {
+        if (row >= 0)
+            useSelected(tab, true);
+    });
+    connect(view, &ItemListView::enterPressed, this, [this, tab] { useSelected(tab, true); });
+    connect(view, &ItemListView::deletePressed, this, [this, tab] {
+        if (tab != tsAA)
+            deleteSelected(tab);
+    });
+    connect(view, &ItemListView::dragMoved, this, [this, tab](int row) { listDragMoved(tab, row); });
+    connect(view, &ItemListView::dropped, this, [this, tab](int row) { listDropped(tab, row); });
+    connect(view, &ItemListView::dragEnded, &AutoScrollTimer, &QTimer::stop);
+}
+
+void TfrmMain::UpdateListButtons()
+{
+    switch (currentTab()) {
+    case tsFavorite: {
+        const bool on = listButtonsEnabled(m_data.favorites());
+        sbEdit1->setEnabled(on);
+        sbDelete1->setEnabled(on);
+        break;
+    }
+    case tsKaomoji: {
+        const bool on = listButtonsEnabled(m_data.kaomoji());
+        sbEdit2->setEnabled(on);
+        sbDelete2->setEnabled(on);
+        break;
+    }
+    case tsAA:
+        // The AA commands come with the AA windows; their buttons stay disabled until then.
+        break;
+    case tsHistory: {
+        const bool on = listButtonsEnabled(m_data.history());
+        sbDelete3->setEnabled(on);
+        sbHistoryAllDelete->setEnabled(on);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TfrmMain::saveKaomoji()
+{
+    FHoldOpen = true;
+    SaveKaomojiList(m_data.paths(), m_data.genreName(), m_data.kaomoji().content(), m_messages);
+    FHoldOpen = false;
+}
+
+void TfrmMain::listPressed(Tab tab, int row)
+{
+    tabList(tab)->setSelectedIndex(row);
+    UpdateListButtons();
+}
+
+void TfrmMain::listRightReleased(Tab tab)
+{
+    QMenu *menu = tab == tsHistory ? pmHistory : tab == tsAA ? nullptr : pmMain;
+    if (!menu)
+        return;
+    QPoint at = QCursor::pos();
+    if (ItemListView *view = tabView(tab); view && !view->underMouse()) {
+        // Opened from the keyboard: at the selected row.
+        const QRect row = view->visualRect(view->currentIndex());
+        at = view->viewport()->mapToGlobal(row.isValid() ? row.bottomLeft() : QPoint(0, 0));
+    }
+    execMenu(*menu, at);
+}
+
+void TfrmMain::listDragMoved(Tab tab, int row)
+{
+    ItemListView *view = tabView(tab);
+    const auto step = autoScrollStep(row, view->topIndex(),
+                                     autoScrollVisibleRows(view->viewport()->height(),
+                                                           ListRowDelegate::RowHeight));
+    if (!step)
+        return;
+    AutoScrollStep = *step;
+    if (*step == 0)
+        AutoScrollTimer.stop();
+    else if (!AutoScrollTimer.isActive())
+        AutoScrollTimer.start();
+}
+
+void TfrmMain::listDropped(Tab tab, int row)
+{
+    ItemListView *view = tabView(tab);
+    const int top = view->topIndex();
+    dropSelectedItem(*tabList(tab), row);
+    view->setTopIndex(top);
+    if (tab == tsFavorite || tab == tsKaomoji)
+        saveKaomoji();
+    UpdateListButtons();
+}
+
+void TfrmMain::AutoScrollTimerTimer()
+{
+    ItemListView *view = currentTab() == tsHistory ? nullptr : tabView(currentTab());
+    if (view)
+        view->setTopIndex(view->topIndex() + AutoScrollStep);
+}
+
+void TfrmMain::setUseHandler(std::function<void(const QString &, bool)> handler)
+{
+    m_use = std::move(handler);
+}
+
+void TfrmMain::useSelected(Tab tab, bool autoPaste)
+{
+    TItemList *list = tabList(tab);
+    if (!list || !list->hasSelection() || tab == tsAA)
+        return;
+    const QString text = list->selectedItem();
+    if (m_use) {
+        m_use(text, autoPaste);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    AddToHistory(m_data.history(), text, m_data.settings().historyMaxItem);
+    UpdateListButtons();
+}
+
+void TfrmMain::sbAdd1Click(QToolButton *button)
+{
+    FHoldOpen = true;
+    button->setDown(true);
+    execMenu(*pmAdd, button->mapToGlobal(QPoint(0, button->height())));
+    button->setDown(false);
+    FHoldOpen = false;
+}
+
+void TfrmMain::mnuAddSubClick()
+{
+    TfrmAdd dialog(ItemTarget::forTab(currentTab(), m_data.favorites(), m_data.kaomoji(),
+                                      m_data.genreName()),
+                   m_data.settings().otherRegistPos, m_messages, this);
+    runDialog(dialog);
+    saveKaomoji();
+    UpdateListButtons();
+}
+
+void TfrmMain::sbEdit1Click()
+{
+    const ItemTarget target = ItemTarget::forTab(currentTab(), m_data.favorites(),
+                                                 m_data.kaomoji(), m_data.genreName());
+    if (target.isNone() || !target.list->hasSelection())
+        return;
+    TfrmEdit dialog(target, m_messages, this);
+    runDialog(dialog);
+    saveKaomoji();
+    UpdateListButtons();
+}
+
+void TfrmMain::deleteSelected(Tab tab)
+{
+    TItemList *list = tabList(tab);
+    if (!list || tab == tsAA)
+        return;
+    FHoldOpen = true;
+    const DeleteOutcome outcome = deleteSelectedItem(*list, m_messages);
+    FHoldOpen = false;
+    if (outcome == DeleteOutcome::NothingSelected)
+        return;
+    saveKaomoji();
+    UpdateListButtons();
+}
+
+void TfrmMain::moveSelected(int direction)
+{
+    const int tab = currentTab();
+    if (tab != tsFavorite && tab != tsKaomoji)
+        return;
+    static constexpr MoveDirection Directions[] = {MoveDirection::Up, MoveDirection::Down,
+                                                   MoveDirection::Top, MoveDirection::Bottom};
+    if (moveSelectedItem(*tabList(tab), Directions[direction]))
+        saveKaomoji();
+}
+
+void TfrmMain::mnuClipAddSubClick()
+{
+    FHoldOpen = true;
+    const ItemTarget target = ItemTarget::forTab(currentTab(), m_data.favorites(),
+                                                 m_data.kaomoji(), m_data.genreName());
+    const bool changed = registerClipboardText(clipboardText(), target,
+                                               m_data.settings().otherRegistPos, m_messages);
+    FHoldOpen = false;
+    if (!changed)
+        return;
+    saveKaomoji();
+    UpdateListButtons();
+}
+
+void TfrmMain::mnuFavoriteAddSubClick()
+{
+    if (currentTab() == tsKaomoji) {
+        FHoldOpen = true;
+        registerIntoFavorites(m_data.kaomoji(), m_data.favorites(),
+                              m_data.settings().otherRegistPos, m_messages);
+        FHoldOpen = false;
+    }
+    saveKaomoji();
+    UpdateListButtons();
+}
+
+void TfrmMain::mnuPopupMenuAddSubClick()
+{
+    const int tab = currentTab();
+    if (tab != tsFavorite && tab != tsKaomoji)
+        return;
+    FHoldOpen = true;
+    registerIntoPopupMenu(*tabList(tab), m_data.popupItems(), m_messages);
+    FHoldOpen = false;
+}
+
+void TfrmMain::sbHistoryAllDeleteClick()
+{
+    FHoldOpen = true;
+    if (clearHistory(m_data.history(), m_messages)) {
+        sbHistoryAllDelete->setEnabled(false);
+        sbDelete3->setEnabled(false);
+    }
+    FHoldOpen = false;
+}
+
+void TfrmMain::pmMainPopup()
+{
+    const int tab = currentTab();
+    if (tab != tsFavorite && tab != tsKaomoji)
+        return;
+    QToolButton *edit = tab == tsFavorite ? sbEdit1 : sbEdit2;
+    QToolButton *del = tab == tsFavorite ? sbDelete1 : sbDelete2;
+    const MainMenuState state = pmMainState(tab, *tabList(tab), edit->isEnabled(),
+                                            del->isEnabled(), clipboardHasText());
+    apply(mnuAutoPaste, state.mnuAutoPaste);
+    apply(mnuCopy, state.mnuCopy);
+    apply(mnuFavoriteAdd, state.mnuFavoriteAdd);
+    apply(mnuPopupMenuAdd, state.mnuPopupMenuAdd);
+    apply(mnuSep1, state.mnuSep1);
+    apply(mnuAdd, state.mnuAdd);
+    apply(mnuClipAdd, state.mnuClipAdd);
+    apply(mnuEdit, state.mnuEdit);
+    apply(mnuDelete, state.mnuDelete);
+    apply(mnuMove, state.mnuMove);
+    apply(mnuUp, state.mnuUp);
+    apply(mnuDown, state.mnuDown);
+    apply(mnuIUp, state.mnuIUp);
+    apply(mnuIDown, state.mnuIDown);
+}
+
+void TfrmMain::pmAddPopup()
+{
+    const int tab = currentTab();
+    const TItemList *list = tabList(tab);
+    const AddMenuState state =
+        pmAddState(tab, list && list->hasSelection(), clipboardHasText());
+    apply(mnuAddSub, state.mnuAddSub);
+    apply(mnuClipAddSub, state.mnuClipAddSub);
+    apply(mnuSep3, state.mnuSep3);
+    apply(mnuFavoriteAddSub, state.mnuFavoriteAddSub);
+    apply(mnuPopupMenuAddSub, state.mnuPopupMenuAddSub);
+}
+
+void TfrmMain::pmHistoryPopup()
+{
+    const HistoryMenuState state = pmHistoryState(m_data.history(), sbHistoryAllDelete->isEnabled());
+    apply(mnuAutoPasteHistory, state.mnuAutoPasteHistory);
+    apply(mnuCopyHistory, state.mnuCopyHistory);
+    apply(mnuHistoryDelete, state.mnuHistoryDelete);
+    apply(mnuHitstoryAllDelete, state.mnuHitstoryAllDelete);
+}
+
+bool TfrmMain::clipboardHasText() const
+{
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasText();
+}
+
+QString TfrmMain::clipboardText() const
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+} // namespace hanapot
