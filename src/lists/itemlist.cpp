@@ -1,5 +1,8 @@
 #include "itemlist.h"
 
+#include <QScopedValueRollback>
+#include <algorithm>
+
 namespace hanapot {
 
 TItemList::TItemList(QObject *parent) : QAbstractListModel(parent) {}
@@ -20,13 +23,22 @@ QVariant TItemList::data(const QModelIndex &index, int role) const
 
 void TItemList::setContent(ListFileContent content)
 {
-    beginResetModel();
-    m_items = std::move(content.items);
-    m_encoding = content.encoding;
-    m_selected = -1;
-    endResetModel();
+    const int oldTop = m_top;
+    {
+        const QScopedValueRollback guard(m_changingRows, true);
+        beginResetModel();
+        m_items = std::move(content.items);
+        m_encoding = content.encoding;
+        m_selected = -1;
+        m_top = 0;
+        endResetModel();
+    }
     Q_EMIT itemsChanged();
+    // A reset view has lost its current row whatever the old selection was, so it is told even
+    // when nothing was selected before.
     Q_EMIT selectionChanged(m_selected);
+    if (oldTop != m_top)
+        Q_EMIT topIndexChanged(m_top);
 }
 
 void TItemList::clear()
@@ -36,11 +48,118 @@ void TItemList::clear()
 
 void TItemList::setSelectedIndex(int index)
 {
-    const int selected = (index >= 0 && index < count()) ? index : -1;
-    if (selected == m_selected)
+    if (m_changingRows)
         return;
-    m_selected = selected;
+    applySelection((index >= 0 && index < count()) ? index : -1);
+}
+
+void TItemList::applySelection(int index)
+{
+    if (index == m_selected)
+        return;
+    m_selected = index;
     Q_EMIT selectionChanged(m_selected);
+}
+
+void TItemList::setTopIndex(int index)
+{
+    const int top = std::clamp(index, 0, std::max(0, count() - m_visibleRows));
+    if (top == m_top)
+        return;
+    m_top = top;
+    Q_EMIT topIndexChanged(m_top);
+}
+
+void TItemList::setVisibleRowCount(int rows)
+{
+    m_visibleRows = std::max(1, rows);
+    clampTopIndex();
+}
+
+void TItemList::clampTopIndex()
+{
+    setTopIndex(m_top);
+}
+
+int TItemList::indexOfIgnoringCase(const QString &text) const
+{
+    const auto it = std::find_if(m_items.cbegin(), m_items.cend(), [&text](const QString &item) {
+        return item.compare(text, Qt::CaseInsensitive) == 0;
+    });
+    return it == m_items.cend() ? -1 : static_cast<int>(it - m_items.cbegin());
+}
+
+void TItemList::insertItems(int index, const QStringList &texts)
+{
+    if (texts.isEmpty())
+        return;
+    const int at = std::clamp(index, 0, count());
+    const int n = static_cast<int>(texts.size());
+    {
+        const QScopedValueRollback guard(m_changingRows, true);
+        beginInsertRows({}, at, at + n - 1);
+        for (int i = 0; i < n; ++i)
+            m_items.insert(at + i, texts.at(i));
+        endInsertRows();
+    }
+    if (m_selected >= at)
+        applySelection(m_selected + n);
+    Q_EMIT itemsChanged();
+}
+
+void TItemList::removeItem(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    {
+        const QScopedValueRollback guard(m_changingRows, true);
+        beginRemoveRows({}, index, index);
+        m_items.removeAt(index);
+        endRemoveRows();
+    }
+    if (m_selected == index)
+        applySelection(-1);
+    else if (m_selected > index)
+        applySelection(m_selected - 1);
+    clampTopIndex();
+    Q_EMIT itemsChanged();
+}
+
+void TItemList::replaceItem(int index, const QString &text)
+{
+    if (index < 0 || index >= count() || m_items.at(index) == text)
+        return;
+    // A removal and an insertion at the same place whose selection is then put back: for the
+    // selection that is no change at all, so views only need to redraw the row.
+    m_items[index] = text;
+    const QModelIndex changed = this->index(index);
+    Q_EMIT dataChanged(changed, changed);
+    Q_EMIT itemsChanged();
+}
+
+void TItemList::moveItem(int from, int to)
+{
+    if (from < 0 || from >= count() || to < 0 || to >= count())
+        return;
+    // The selection follows the removal and the insertion rules in turn.
+    int selected = m_selected;
+    if (selected == from)
+        selected = -1;
+    else if (selected > from)
+        --selected;
+    if (selected >= 0 && to <= selected)
+        ++selected;
+
+    if (from != to) {
+        const QScopedValueRollback guard(m_changingRows, true);
+        // Qt counts the destination before the move, one past the target row when moving down.
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        m_items.move(from, to);
+        endMoveRows();
+    }
+    applySelection(selected);
+    if (from != to)
+        Q_EMIT itemsChanged();
 }
 
 } // namespace hanapot

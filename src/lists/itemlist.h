@@ -7,9 +7,16 @@
 
 namespace hanapot {
 
-// An ordered list of single-line items with a selection (-1 for none), as the main window's lists
-// show them. It remembers the encoding its file had, so that saving an unchanged list writes the
-// same bytes.
+// An ordered list of single-line items with a selection (-1 for none) and a top index (the first
+// visible row), as the main window's lists show them. It remembers the encoding its file had, so
+// that saving an unchanged list writes the same bytes.
+//
+// Every list operation of the program relies on the selection following the item it belongs to:
+//  - inserting at or before the selected row shifts the selection down, after it leaves it alone;
+//  - removing the selected row leaves nothing selected, removing a row before it shifts it up;
+//  - replacing an item's text keeps the selection where it was;
+//  - moving an item is a removal followed by an insertion (callers then select explicitly);
+//  - selecting an index outside the list selects nothing.
 class TItemList final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -23,7 +30,8 @@ public:
     bool isEmpty() const noexcept { return m_items.isEmpty(); }
     QString item(int index) const { return m_items.value(index); }
 
-    // Replaces the whole list, as loading a file does; nothing is selected afterwards.
+    // Replaces the whole list, as loading a file does; nothing is selected afterwards and the
+    // list is scrolled to its top.
     void setContent(ListFileContent content);
     ListFileContent content() const { return {m_items, m_encoding}; }
     void clear();
@@ -34,15 +42,51 @@ public:
     bool hasSelection() const noexcept { return m_selected >= 0; }
     QString selectedItem() const { return item(m_selected); }
 
+    int topIndex() const noexcept { return m_top; }
+    // Clamped, as a list box clamps it: never below 0, never so far down that fewer rows than
+    // the view shows would follow.
+    void setTopIndex(int index);
+    // How many whole rows the view shows (at least 1), which limits the top index.
+    void setVisibleRowCount(int rows);
+    int visibleRowCount() const noexcept { return m_visibleRows; }
+
+    // The first item equal to `text` with letter case ignored (the duplicate test of the item
+    // lists), or -1.
+    int indexOfIgnoringCase(const QString &text) const;
+    bool containsIgnoringCase(const QString &text) const { return indexOfIgnoringCase(text) >= 0; }
+    // The first item exactly equal to `text` (the history's comparison), or -1.
+    int indexOf(const QString &text) const { return static_cast<int>(m_items.indexOf(text)); }
+
+    // `index` is clamped to 0..count().
+    void insertItem(int index, const QString &text) { insertItems(index, {text}); }
+    // Inserts the texts in their order, the first one at `index`.
+    void insertItems(int index, const QStringList &texts);
+    void appendItem(const QString &text) { insertItems(count(), {text}); }
+    // Out-of-range indexes are ignored.
+    void removeItem(int index);
+    void replaceItem(int index, const QString &text);
+    // The item at `from` ends up at `to` (both valid indexes).
+    void moveItem(int from, int to);
+
 Q_SIGNALS:
     void selectionChanged(int index);
     // The items changed (not only the selection).
     void itemsChanged();
+    void topIndexChanged(int index);
 
 private:
+    // Applies a selection the list's own rules decided, with the notification.
+    void applySelection(int index);
+    void clampTopIndex();
+
     QStringList m_items;
     TextEncoding m_encoding = TextEncoding::Cp932;
     int m_selected = -1;
+    int m_top = 0;
+    int m_visibleRows = 1;
+    // While rows come and go, views report their own idea of the current row (Qt moves it to a
+    // neighbour of a removed row); the list's rules decide the selection instead.
+    bool m_changingRows = false;
 };
 
 } // namespace hanapot

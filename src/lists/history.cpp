@@ -1,0 +1,31 @@
+#include "history.h"
+
+#include "core/usermessages.h"
+#include "itemlist.h"
+#include "itemmessages.h"
+
+namespace hanapot {
+
+void AddToHistory(TItemList &history, const QString &text, int maxItem)
+{
+    const int found = history.indexOf(text);
+    if (found >= 0) {
+        history.moveItem(found, 0);
+    } else {
+        if (history.count() >= maxItem)
+            history.removeItem(history.count() - 1);
+        history.insertItem(0, text);
+    }
+    history.setSelectedIndex(0);
+}
+
+bool clearHistory(TItemList &history, UserMessages &messages)
+{
+    if (!messages.confirm(clearHistoryQuestion()))
+        return false;
+    // The file keeps the encoding it was read in.
+    history.setContent({{}, history.content().encoding});
+    return true;
+}
+
+} // namespace hanapot

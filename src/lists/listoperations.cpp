@@ -1,0 +1,129 @@
+#include "listoperations.h"
+
+#include "core/usermessages.h"
+#include "itemlist.h"
+#include "itemmessages.h"
+
+namespace hanapot {
+
+bool InsertAtRegistPos(TItemList &list, const QStringList &block, int registPos)
+{
+    if (block.isEmpty())
+        return false;
+    const int selected = list.selectedIndex();
+    int at = 0;
+    switch (registPos) {
+    case rpListTop:
+        at = 0;
+        break;
+    case rpListBottom:
+        at = list.count();
+        break;
+    case rpAboveSelected:
+        at = selected < 0 ? 0 : selected;
+        break;
+    case rpBelowSelected:
+        at = selected < 0 ? 0 : selected + 1;
+        break;
+    default:
+        return false;
+    }
+    list.insertItems(at, block);
+    list.setSelectedIndex(at + static_cast<int>(block.size()) - 1);
+    return true;
+}
+
+DeleteOutcome deleteSelectedItem(TItemList &list, UserMessages &messages)
+{
+    if (!list.hasSelection())
+        return DeleteOutcome::NothingSelected;
+    if (!messages.confirm(deleteItemQuestion(list.selectedItem())))
+        return DeleteOutcome::Kept;
+    const int k = list.selectedIndex();
+    list.removeItem(k);
+    // The item that took the deleted one's place, or the new last one; nothing in an empty list.
+    list.setSelectedIndex(k < list.count() ? k : k - 1);
+    return DeleteOutcome::Deleted;
+}
+
+namespace {
+
+int moveTarget(const TItemList &list, MoveDirection direction)
+{
+    const int s = list.selectedIndex();
+    switch (direction) {
+    case MoveDirection::Up:
+        return s - 1;
+    case MoveDirection::Down:
+        return s + 1;
+    case MoveDirection::Top:
+        return 0;
+    case MoveDirection::Bottom:
+        return list.count() - 1;
+    }
+    return s;
+}
+
+} // namespace
+
+bool canMoveSelected(const TItemList &list, MoveDirection direction)
+{
+    const int s = list.selectedIndex();
+    if (s < 0)
+        return false;
+    switch (direction) {
+    case MoveDirection::Up:
+    case MoveDirection::Top:
+        return s > 0;
+    case MoveDirection::Down:
+    case MoveDirection::Bottom:
+        return s < list.count() - 1;
+    }
+    return false;
+}
+
+bool moveSelectedItem(TItemList &list, MoveDirection direction)
+{
+    if (!canMoveSelected(list, direction))
+        return false;
+    const int to = moveTarget(list, direction);
+    list.moveItem(list.selectedIndex(), to);
+    list.setSelectedIndex(to);
+    return true;
+}
+
+bool dropSelectedItem(TItemList &list, int row)
+{
+    const int top = list.topIndex();
+    const int from = list.selectedIndex();
+    const bool drops = row >= 0 && row < list.count() && from >= 0;
+    if (drops) {
+        list.moveItem(from, row);
+        list.setSelectedIndex(row);
+    }
+    list.setTopIndex(top);
+    return drops && from != row;
+}
+
+int autoScrollVisibleRows(int clientHeight, int rowHeight)
+{
+    return rowHeight > 0 ? (clientHeight - 1) / rowHeight : 0;
+}
+
+std::optional<int> autoScrollStep(int row, int top, int visibleRows)
+{
+    if (row < 0)
+        return std::nullopt;
+    if (row == top && row > 0)
+        return -1;
+    if (row - top >= visibleRows)
+        return 1;
+    return 0;
+}
+
+bool listButtonsEnabled(const TItemList &list)
+{
+    return list.count() >= 1 && list.hasSelection();
+}
+
+} // namespace hanapot
