@@ -7,10 +7,22 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace hanapot {
 namespace {
+
+// An item is one line: text pasted with line breaks keeps its first line, as a single-line box
+// on Windows does, so that the list file never gets a broken line.
+void keepFirstLine(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
+        const qsizetype cut = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+        if (cut >= 0)
+            edit->setText(text.left(cut));
+    });
+}
 
 QHBoxLayout *buttonRow(QPushButton *ok, QPushButton *cancel)
 {
@@ -39,6 +51,7 @@ TfrmAdd::TfrmAdd(ItemTarget target, int registPos, UserMessages &messages, QWidg
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->hide();
+    keepFirstLine(Edit);
     label->setBuddy(Edit);
     CheckBox = new QCheckBox(AddItemRules::checkBoxText(), m_group);
     groupLayout->addWidget(label);
@@ -116,6 +129,7 @@ TfrmEdit::TfrmEdit(ItemTarget target, UserMessages &messages, QWidget *parent)
     edtPreview->setFocusPolicy(Qt::NoFocus);
     auto *label = new QLabel(EditItemRules::labelText(), group);
     Edit = new QLineEdit(group);
+    keepFirstLine(Edit);
     label->setBuddy(Edit);
     groupLayout->addWidget(previewLabel);
     groupLayout->addWidget(edtPreview);

@@ -128,6 +128,12 @@ void ItemListView::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
 }
 
+void ItemListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    Q_EMIT resized();
+}
+
 void ItemListView::endDrag()
 {
     m_dragging = false;

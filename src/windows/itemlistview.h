@@ -36,6 +36,7 @@ Q_SIGNALS:
     void dropped(int row);
     // The drag ended (dropped, cancelled or released outside the list).
     void dragEnded();
+    void resized();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -44,6 +45,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void endDrag();

@@ -97,6 +97,9 @@ void TfrmMain::connectList(ItemListView *view, TItemList &list, Tab tab)
     connect(&list, &TItemList::itemsChanged, view, follow);
     connect(&list, &TItemList::topIndexChanged, view, &ItemListView::setTopIndex);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, &list, &TItemList::setTopIndex);
+    connect(view, &ItemListView::resized, &list, [view, &list] {
+        list.setVisibleRowCount(std::max(1, view->viewport()->height() / ListRowDelegate::RowHeight));
+    });
     follow();
 
     connect(view, &ItemListView::rowPressed, this, [this, tab](int row) { listPressed(tab, row); });

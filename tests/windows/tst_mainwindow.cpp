@@ -1,0 +1,225 @@
+#include "common/fakemessages.h"
+#include "core/appdata.h"
+#include "windows/addeditdialogs.h"
+#include "windows/itemlistview.h"
+#include "windows/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using hanapot::AppData;
+using hanapot::TfrmMain;
+using hanapot::test::FakeMessages;
+
+namespace {
+
+// A main window over a small portable installation: favourites f1, f2; one genre 喜 with
+// kaomoji k1, k2, k3; history h1.
+struct Fixture {
+    Fixture()
+    {
+        for (const QString &sub : {u"Data/FaceMark"_s, u"Data/Other"_s, u"Data/AA"_s})
+            QDir().mkpath(dir.filePath(sub));
+        write(u"GenreList.ini"_s, "[FMItem]\r\nCount=0\r\n0=\x8a\xec\r\n"_ba);
+        write(u"Data/FaceMark/喜.txt"_s, "k1\r\nk2\r\nk3\r\n"_ba);
+        write(u"Data/Other/お気に入り.txt"_s, "f1\r\nf2\r\n"_ba);
+        write(u"Data/Other/履歴.txt"_s, "h1\r\n"_ba);
+        write(u"Data/Other/ポップアップメニュー.txt"_s, ""_ba);
+        data = std::make_unique<AppData>(hanapot::TDataPaths::fromAppDir(dir.path(), u"hanapot"_s),
+                                         messages);
+        data->load();
+        window = std::make_unique<TfrmMain>(*data, messages);
+    }
+    void write(const QString &rel, const QByteArray &bytes) const
+    {
+        QFile f(dir.filePath(rel));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+    QByteArray read(const QString &rel) const
+    {
+        QFile f(dir.filePath(rel));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void showTab(int tab) const { window->pcMain->setCurrentIndex(tab); }
+
+    QTemporaryDir dir;
+    FakeMessages messages;
+    std::unique_ptr<AppData> data;
+    std::unique_ptr<TfrmMain> window;
+};
+
+// Runs `step` on the modal dialog of type D once it is open.
+template <typename D>
+void onModal(const std::function<void(D &)> &step)
+{
+    QTimer::singleShot(0, [step] {
+        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        step(*dialog);
+    });
+}
+
+} // namespace
+
+class TestMainWindow final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void listButtonsFollowTheSelection_data();
+    void listButtonsFollowTheSelection();
+    void contextMenuStates();
+    void addDialogReportsDuplicateAndRegisters();
+    void deleteAsksAndReselects();
+    void clipboardRegistration();
+};
+
+void TestMainWindow::listButtonsFollowTheSelection_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("favourites selected") << 0 << 1 << true;
+    QTest::newRow("favourites none") << 0 << -1 << false;
+    QTest::newRow("kaomoji selected") << 1 << 0 << true;
+    QTest::newRow("kaomoji none") << 1 << -1 << false;
+    QTest::newRow("history selected") << 3 << 0 << true;
+    QTest::newRow("history none") << 3 << -1 << false;
+}
+
+void TestMainWindow::listButtonsFollowTheSelection()
+{
+    QFETCH(int, tab);
+    QFETCH(int, selected);
+    QFETCH(bool, enabled);
+
+    Fixture f;
+    f.showTab(tab);
+    TfrmMain &w = *f.window;
+    hanapot::TItemList &list = tab == 0 ? f.data->favorites()
+                               : tab == 1 ? f.data->kaomoji()
+                                          : f.data->history();
+    list.setSelectedIndex(selected);
+    w.UpdateListButtons();
+    const QList<QToolButton *> buttons = tab == 0   ? QList<QToolButton *>{w.sbEdit1, w.sbDelete1}
+                                         : tab == 1 ? QList<QToolButton *>{w.sbEdit2, w.sbDelete2}
+                                                    : QList<QToolButton *>{w.sbDelete3,
+                                                                           w.sbHistoryAllDelete};
+    for (QToolButton *button : buttons)
+        QCOMPARE(button->isEnabled(), enabled);
+}
+
+void TestMainWindow::contextMenuStates()
+{
+    Fixture f;
+    TfrmMain &w = *f.window;
+    QGuiApplication::clipboard()->clear();
+
+    f.showTab(0);
+    f.data->favorites().setSelectedIndex(0);
+    w.UpdateListButtons();
+    Q_EMIT w.pmMain->aboutToShow();
+    QVERIFY(!w.mnuFavoriteAdd->isVisible());
+    QVERIFY(w.mnuCopy->isEnabled());
+    QVERIFY(!w.mnuUp->isEnabled());
+    QVERIFY(w.mnuDown->isEnabled());
+    QVERIFY(!w.mnuClipAdd->isEnabled());
+
+    f.showTab(1);
+    f.data->kaomoji().setSelectedIndex(-1);
+    w.UpdateListButtons();
+    QGuiApplication::clipboard()->setText(u"x"_s);
+    Q_EMIT w.pmMain->aboutToShow();
+    QVERIFY(w.mnuFavoriteAdd->isVisible());
+    QVERIFY(!w.mnuFavoriteAdd->isEnabled());
+    QVERIFY(!w.mnuMove->isEnabled());
+    QVERIFY(!w.mnuEdit->isEnabled());
+    QVERIFY(w.mnuAdd->isEnabled());
+    QVERIFY(w.mnuClipAdd->isEnabled());
+
+    f.showTab(3);
+    f.data->history().setSelectedIndex(-1);
+    w.UpdateListButtons();
+    Q_EMIT w.pmHistory->aboutToShow();
+    QVERIFY(!w.mnuAutoPasteHistory->isEnabled());
+    QVERIFY(!w.mnuHistoryDelete->isEnabled());
+    QVERIFY(!w.mnuHitstoryAllDelete->isEnabled());
+}
+
+void TestMainWindow::addDialogReportsDuplicateAndRegisters()
+{
+    Fixture f;
+    f.showTab(1);
+    f.data->settings().otherRegistPos = 3; // below the selected item
+    f.data->kaomoji().setSelectedIndex(0);
+
+    onModal<hanapot::TfrmAdd>([&f](hanapot::TfrmAdd &dialog) {
+        QVERIFY(!dialog.btnOK->isEnabled());
+        dialog.Edit->setText(u"K2"_s); // k2 is there already, in another case
+        dialog.btnOK->click();
+        QCOMPARE(f.messages.texts().value(0),
+                 u"「K2」 は\r\n\r\nすでに喜に登録されています。"_s);
+        QVERIFY(dialog.isVisible());
+        dialog.Edit->setText(u"(ﾉ´∀｀*)"_s);
+        dialog.btnOK->click();
+    });
+    f.window->mnuAdd->trigger();
+
+    QCOMPARE(f.data->kaomoji().items(),
+             (QStringList{u"k1"_s, u"(ﾉ´∀｀*)"_s, u"k2"_s, u"k3"_s}));
+    QCOMPARE(f.data->kaomoji().selectedIndex(), 1);
+    QCOMPARE(f.read(u"Data/FaceMark/喜.txt"_s),
+             "k1\r\n(\xc9\x81\x4c\x81\xcd\x81\x4d*)\r\nk2\r\nk3\r\n"_ba);
+    QVERIFY(!f.window->FHoldOpen);
+}
+
+void TestMainWindow::deleteAsksAndReselects()
+{
+    Fixture f;
+    f.showTab(1);
+    f.data->kaomoji().setSelectedIndex(2);
+    f.messages.setNextAnswer(hanapot::UserMessages::Answer::No);
+    f.window->sbDelete2->click();
+    QCOMPARE(f.messages.texts(), QStringList{u"「k3」 を削除しますか？"_s});
+    QCOMPARE(f.data->kaomoji().count(), 3);
+
+    f.messages.setNextAnswer(hanapot::UserMessages::Answer::Yes);
+    QTest::keyClick(f.window->lbKaomoji, Qt::Key_Delete);
+    QCOMPARE(f.data->kaomoji().items(), (QStringList{u"k1"_s, u"k2"_s}));
+    QCOMPARE(f.data->kaomoji().selectedIndex(), 1);
+    QCOMPARE(f.read(u"Data/FaceMark/喜.txt"_s), "k1\r\nk2\r\n"_ba);
+    QVERIFY(f.window->sbDelete2->isEnabled());
+}
+
+void TestMainWindow::clipboardRegistration()
+{
+    Fixture f;
+    f.showTab(0);
+    f.data->settings().otherRegistPos = 1; // the bottom
+    QGuiApplication::clipboard()->setText(u"a\r\nf2\r\na\r\n"_s);
+    f.window->mnuClipAdd->trigger();
+    QCOMPARE(f.messages.texts(), (QStringList{u"「a」 は\r\n\r\n重複していたため自動的にカットしました。"_s,
+                                              u"「f2」 は\r\n\r\nすでにお気に入りに登録されています。"_s}));
+    QCOMPARE(f.data->favorites().items(), (QStringList{u"f1"_s, u"f2"_s, u"a"_s}));
+    QCOMPARE(f.data->favorites().selectedIndex(), 2);
+    QVERIFY(f.data->savePending());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
