@@ -79,6 +79,8 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
         UpdateListButtons();
     });
     connect(pcMain, &QTabWidget::currentChanged, this, [this] {
+        if (ItemListView *list = tabView(currentTab()))
+            list->setFocus();
         UpdateListButtons();
         m_data.scheduleSave();
     });

@@ -40,6 +40,9 @@ void TfrmMain::showEvent(QShowEvent *event)
         resize(s.windowWidth, s.windowHeight);
     }
     QWidget::showEvent(event);
+    // The keyboard starts in the list, so that arrows, Enter, Delete and the menu key work at once.
+    if (ItemListView *list = tabView(currentTab()))
+        list->setFocus();
     if (m_data.settings().miniWindowIconMode)
         PerfectAutoHideTimer1.start();
 }

@@ -216,6 +216,8 @@ bool typeText(const QString &text);
 // Moves the pointer to a point of the root window and clicks the button there (1 = left).
 bool clickAt(QPoint point, int button = 1);
 bool movePointer(QPoint point);
+// Presses the left button at `from`, moves to `to` in `steps` steps and releases it there.
+bool dragFromTo(QPoint from, QPoint to, int steps = 8);
 std::optional<QPoint> pointerPosition();
 // Makes the window the active one through the window manager and waits until it has the focus.
 bool activateWindow(WId window, int timeoutMs = 5000);

@@ -320,6 +320,16 @@ bool clickAt(QPoint point, int button)
            runTool(u"xdotool"_s, {u"click"_s, QString::number(button)}).has_value();
 }
 
+bool dragFromTo(QPoint from, QPoint to, int steps)
+{
+    if (!movePointer(from) || !runTool(u"xdotool"_s, {u"mousedown"_s, u"1"_s}))
+        return false;
+    bool ok = true;
+    for (int i = 1; i <= steps && ok; ++i)
+        ok = movePointer(from + (to - from) * i / steps);
+    return runTool(u"xdotool"_s, {u"mouseup"_s, u"1"_s}).has_value() && ok;
+}
+
 bool activateWindow(WId window, int timeoutMs)
 {
     // Without --sync: xdotool would wait for the activation without a limit of its own.
