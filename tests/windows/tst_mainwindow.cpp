@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void addDialogReportsDuplicateAndRegisters();
     void deleteAsksAndReselects();
     void clipboardRegistration();
+    void autoCloseHidesUnlessHeldOpen();
 };
 
 void TestMainWindow::listButtonsFollowTheSelection_data()
@@ -219,6 +221,38 @@ void TestMainWindow::clipboardRegistration()
     QCOMPARE(f.data->favorites().items(), (QStringList{u"f1"_s, u"f2"_s, u"a"_s}));
     QCOMPARE(f.data->favorites().selectedIndex(), 2);
     QVERIFY(f.data->savePending());
+}
+
+void TestMainWindow::autoCloseHidesUnlessHeldOpen()
+{
+    Fixture f;
+    f.data->settings().miniWindowIconMode = true;
+    TfrmMain &w = *f.window;
+    w.PerfectAutoHideTimer2.setInterval(300);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.PerfectAutoHideTimer1.isActive());
+
+    // Pointer outside while a menu or box holds the window open: it stays however long.
+    QCursor::setPos(w.frameGeometry().bottomRight() + QPoint(50, 50));
+    w.FHoldOpen = true;
+    QTest::qWait(600);
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.PerfectAutoHideTimer2.isActive());
+
+    // Pointer back inside before the time is up: the countdown starts afresh.
+    w.FHoldOpen = false;
+    QTest::qWait(200);
+    QCursor::setPos(w.frameGeometry().center());
+    QTest::qWait(250);
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.PerfectAutoHideTimer2.isActive());
+
+    // Outside for the waiting time: hidden, and both timers stop.
+    QCursor::setPos(w.frameGeometry().bottomRight() + QPoint(50, 50));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 2000);
+    QVERIFY(!w.PerfectAutoHideTimer1.isActive());
+    QVERIFY(!w.PerfectAutoHideTimer2.isActive());
 }
 
 QTEST_MAIN(TestMainWindow)
