@@ -1,0 +1,125 @@
+#include "pasteengine.h"
+
+#include "core/settings.h"
+#include "paste/eventloopwait.h"
+#include "paste/pastekeys.h"
+
+#include <algorithm>
+
+namespace hanapot {
+
+namespace {
+
+// Marks the engine busy for one paste. The engine may be gone when the paste returns.
+class BusyScope final {
+public:
+    BusyScope(bool &busy, std::shared_ptr<bool> alive) : m_busy(busy), m_alive(std::move(alive))
+    {
+        m_busy = true;
+    }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+    ~BusyScope()
+    {
+        if (*m_alive)
+            m_busy = false;
+    }
+
+    bool engineAlive() const noexcept { return *m_alive; }
+
+private:
+    bool &m_busy;
+    std::shared_ptr<bool> m_alive;
+};
+
+unsigned long long windowNumber(platform::NativeWindow window)
+{
+    return static_cast<unsigned long long>(window);
+}
+
+} // namespace
+
+PasteEngine::PasteEngine(platform::Clipboard &clipboard, platform::KeyInjector &keys,
+                         platform::WindowSystem &windows, const TSettings &settings,
+                         AddToHistoryFn addToHistory)
+    : m_clipboard(clipboard), m_keys(keys), m_windows(windows), m_settings(settings),
+      m_addToHistory(std::move(addToHistory))
+{
+}
+
+PasteEngine::~PasteEngine()
+{
+    *m_alive = false;
+}
+
+bool PasteEngine::copy(const QString &text, History history)
+{
+    if (m_busy) {
+        qWarning("Hanapot: a paste is still on its way; the new request is dropped");
+        return false;
+    }
+    m_clipboard.setText(text, pasteKeyReadsPrimary(m_settings.autoPastePasteKey));
+    if (history == History::Record && m_addToHistory)
+        m_addToHistory(text);
+    return true;
+}
+
+PasteOutcome PasteEngine::autoPaste(const QString &text, History history)
+{
+    if (!copy(text, history))
+        return PasteOutcome::Busy;
+    if (!m_settings.autoPasteAutoPaste)
+        return PasteOutcome::CopiedOnly;
+    return PasteToPreviousWindow();
+}
+
+PasteOutcome PasteEngine::PasteToPreviousWindow()
+{
+    if (m_busy) {
+        qWarning("Hanapot: a paste is still on its way; the new request is dropped");
+        return PasteOutcome::Busy;
+    }
+    const BusyScope busy(m_busy, m_alive);
+    // The settings as they are now: the waits below run the event loop.
+    const int interval = std::max(m_settings.autoPasteInterval, 0);
+    const QList<platform::KeyStroke> keys =
+        pasteKeyStrokes(m_settings.autoPastePasteKey, m_settings.autoPasteReturnKey);
+
+    if (m_programWindows != nullptr && m_programWindows->windowsKeptOnTop())
+        m_programWindows->bringProgramToFront();
+
+    const std::optional<platform::NativeWindow> target = m_windows.previousWindow();
+    if (!target) {
+        qWarning("Hanapot: no window to paste into; the text stays on the clipboard");
+        return PasteOutcome::NoTarget;
+    }
+    // The backend says why when it fails.
+    const bool active = m_windows.activate(*target, ActivationTimeoutMs);
+    if (!busy.engineAlive())
+        return PasteOutcome::Interrupted;
+    if (!active)
+        return PasteOutcome::ActivationFailed;
+
+    // The target gets a moment to take the focus in. The event loop runs meanwhile: the
+    // program repaints, and a program still fetching an earlier text from us gets its answer.
+    if (waitRunningEventLoop(interval) != WaitResult::Done || !busy.engineAlive())
+        return PasteOutcome::Interrupted;
+
+    // A Shift still held from the hot key would turn Ctrl+V into Shift+Ctrl+V.
+    if (!m_keys.waitForModifiersReleased(ModifierReleaseTimeoutMs))
+        qWarning("Hanapot: modifier keys are still held down; sending the paste keys anyway");
+    if (!busy.engineAlive())
+        return PasteOutcome::Interrupted;
+
+    // Keys sent after the focus has moved on would land in whatever window has it now.
+    if (!m_windows.isActive(*target)) {
+        qWarning("Hanapot: window 0x%llx lost the focus before the paste; no keys were sent",
+                 windowNumber(*target));
+        return PasteOutcome::FocusLost;
+    }
+    if (!keys.isEmpty() && !m_keys.send(keys))
+        return PasteOutcome::KeysFailed;
+    return PasteOutcome::Pasted;
+}
+
+} // namespace hanapot

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace hanapot::platform {
+
+// The system clipboard as plain text.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+
+    // Replaces the clipboard's contents with `text`. With `alsoPrimary` the text also becomes the
+    // PRIMARY selection where the desktop has one (X11 programs paste that on Shift+Insert).
+    virtual void setText(const QString &text, bool alsoPrimary) = 0;
+    // The clipboard's text; empty when it holds none.
+    virtual QString text() const = 0;
+    // True when the clipboard offers text (the program's "has a text format" test).
+    virtual bool hasText() const = 0;
+
+protected:
+    Clipboard() = default;
+    Clipboard(const Clipboard &) = default;
+    Clipboard &operator=(const Clipboard &) = default;
+};
+
+} // namespace hanapot::platform

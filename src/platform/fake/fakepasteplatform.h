@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/clipboard.h"
+#include "platform/keyinjector.h"
+#include "platform/windowsystem.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace hanapot::platform {
+
+// A scripted desktop for tests: a clipboard, a window walk and a keyboard that record every call
+// in one journal, in the order the calls came, and answer as the test has set them up.
+//
+// Journal entries:
+//   "clipboard <text>"              setText without PRIMARY
+//   "clipboard+primary <text>"      setText with PRIMARY
+//   "walk"                          previousWindow()
+//   "activate 0x<window>"           activate()
+//   "wait modifiers <ms>"           waitForModifiersReleased()
+//   "key 0x<vk> down|up [extended]" one event of send(), in order
+//   anything a test adds with note()
+class FakePastePlatform final {
+public:
+    // One event that send() delivered, and the window that had the focus then.
+    struct SentKey final {
+        KeyStroke stroke;
+        std::optional<NativeWindow> focus;
+        friend bool operator==(const SentKey &, const SentKey &) = default;
+    };
+
+    FakePastePlatform();
+    FakePastePlatform(const FakePastePlatform &) = delete;
+    FakePastePlatform &operator=(const FakePastePlatform &) = delete;
+    ~FakePastePlatform();
+
+    Clipboard &clipboard();
+    KeyInjector &keyInjector();
+    WindowSystem &windowSystem();
+
+    // --- Script -------------------------------------------------------------------------
+    // What previousWindow() finds; none at first.
+    void setPreviousWindow(std::optional<NativeWindow> window);
+    // Whether activate() succeeds (it then makes the window the focused one); true at first.
+    void setActivationSucceeds(bool succeeds);
+    // Moves the focus, as the user or another program would.
+    void setFocusWindow(std::optional<NativeWindow> window);
+    std::optional<NativeWindow> focusWindow() const;
+    // What waitForModifiersReleased() answers; true at first.
+    void setModifiersReleased(bool released);
+    // Whether send() succeeds; true at first. A failing send() delivers nothing.
+    void setKeysSucceed(bool succeed);
+    // The clipboard's contents as another program left them; not journalled.
+    void setClipboardText(const QString &text);
+    void setPointerPosition(std::optional<QPoint> position);
+    // Called after every journal entry, with the entry (for tests that act at a given step).
+    void setObserver(std::function<void(const QString &entry)> observer);
+
+    // --- Record ------------------------------------------------------------------------
+    QStringList journal() const;
+    // Adds a test's own entry, so that its order against the calls shows.
+    void note(const QString &entry);
+    QList<SentKey> sentKeys() const;
+    QList<KeyStroke> sentStrokes() const;
+    QList<NativeWindow> activationRequests() const;
+    int previousWindowQueries() const;
+    QString clipboardText() const;
+    // The PRIMARY selection: empty until setText() was asked to set it.
+    QString primaryText() const;
+    // How many times setText() was called.
+    int clipboardWrites() const;
+    // The timeouts waitForModifiersReleased() and activate() were called with, in order.
+    QList<int> modifierWaits() const;
+    QList<int> activationTimeouts() const;
+
+private:
+    struct State;
+    class FakeClipboard;
+    class FakeKeyInjector;
+    class FakeWindowSystem;
+
+    std::unique_ptr<State> m_state;
+    std::unique_ptr<FakeClipboard> m_clipboard;
+    std::unique_ptr<FakeKeyInjector> m_keys;
+    std::unique_ptr<FakeWindowSystem> m_windows;
+};
+
+// The journal's spelling of one key event ("key 0x2d down extended").
+QString journalEntry(const KeyStroke &stroke);
+
+} // namespace hanapot::platform

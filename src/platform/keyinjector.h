@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QtGlobal>
+
+namespace hanapot::platform {
+
+// Windows virtual-key codes of the keys the program synthesises. The paste keys are chosen by
+// these codes in the options, so they are the common currency between the rules and the
+// backends; each backend maps them to its own keys.
+namespace vk {
+inline constexpr quint8 Return = 0x0D;
+inline constexpr quint8 Shift = 0x10;
+inline constexpr quint8 Control = 0x11;
+inline constexpr quint8 Menu = 0x12; // Alt
+inline constexpr quint8 Insert = 0x2D;
+inline constexpr quint8 V = 0x56;
+inline constexpr quint8 F9 = 0x78;
+} // namespace vk
+
+// One synthesised key event, as the program has always described it: a virtual key, up or down,
+// and the "extended key" flag (the Insert of the navigation block, not the one on the keypad).
+struct KeyStroke final {
+    // The flag bits of a key event: extended 1, key up 2.
+    static constexpr quint32 ExtendedKeyFlag = 1;
+    static constexpr quint32 KeyUpFlag = 2;
+
+    quint8 virtualKey = 0;
+    bool keyUp = false;
+    bool extended = false;
+
+    static constexpr KeyStroke down(quint8 key, bool extendedKey = false) noexcept
+    {
+        return {key, false, extendedKey};
+    }
+    static constexpr KeyStroke up(quint8 key, bool extendedKey = false) noexcept
+    {
+        return {key, true, extendedKey};
+    }
+
+    constexpr quint32 flags() const noexcept
+    {
+        return (extended ? ExtendedKeyFlag : 0U) | (keyUp ? KeyUpFlag : 0U);
+    }
+
+    friend constexpr bool operator==(const KeyStroke &, const KeyStroke &) = default;
+};
+
+// Synthesised keyboard input: the keys arrive at whatever window has the keyboard focus, as if
+// the user had typed them.
+class KeyInjector {
+public:
+    virtual ~KeyInjector() = default;
+
+    // Sends the events in their order. False when they cannot be sent (the desktop offers no way
+    // to synthesise keys, or a key has no place on the keyboard); then none of them was sent.
+    virtual bool send(const QList<KeyStroke> &strokes) = 0;
+
+    // Waits until the user has released Shift, Ctrl, Alt and Super, at most `timeoutMs`, with
+    // the event loop running meanwhile. True when they are all up. Keys sent while the user still
+    // holds one would arrive with it (Ctrl+V would become Shift+Ctrl+V).
+    virtual bool waitForModifiersReleased(int timeoutMs) = 0;
+
+protected:
+    KeyInjector() = default;
+    KeyInjector(const KeyInjector &) = default;
+    KeyInjector &operator=(const KeyInjector &) = default;
+};
+
+} // namespace hanapot::platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/keyinjector.h"
+#include "platform/windowsystem.h"
+
+namespace hanapot::platform {
+
+// Desktops where another window cannot be given the focus or sent keys: no previous window is
+// ever found, so auto-paste leaves the text on the clipboard for the user to paste.
+class NullWindowSystem final : public WindowSystem {
+public:
+    std::optional<NativeWindow> previousWindow() override;
+    bool activate(NativeWindow window, int timeoutMs) override;
+    bool isActive(NativeWindow window) override;
+    std::optional<QPoint> pointerPosition() override;
+};
+
+class NullKeyInjector final : public KeyInjector {
+public:
+    bool send(const QList<KeyStroke> &strokes) override;
+    bool waitForModifiersReleased(int timeoutMs) override;
+};
+
+} // namespace hanapot::platform

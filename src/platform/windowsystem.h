@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPoint>
+#include <QtGlobal>
+#include <optional>
+
+namespace hanapot::platform {
+
+// A top-level window of the desktop, as the window system names it (an X window id).
+using NativeWindow = quintptr;
+
+// The desktop's windows as far as handing the keyboard focus back is concerned.
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    // The window the user was working in before turning to the program: walking the stacking
+    // order from the top, the first visible normal window that is not one of the program's own.
+    // nullopt when there is none.
+    virtual std::optional<NativeWindow> previousWindow() = 0;
+
+    // Makes `window` the active window with the keyboard focus and waits, with the event loop
+    // running, until the desktop reports it so, at most `timeoutMs`. False when the window has
+    // gone or did not become active in time.
+    virtual bool activate(NativeWindow window, int timeoutMs) = 0;
+
+    // True while `window` is the active window with the keyboard focus.
+    virtual bool isActive(NativeWindow window) = 0;
+
+    // The mouse pointer's position on the desktop; nullopt when it cannot be read.
+    virtual std::optional<QPoint> pointerPosition() = 0;
+
+protected:
+    WindowSystem() = default;
+    WindowSystem(const WindowSystem &) = default;
+    WindowSystem &operator=(const WindowSystem &) = default;
+};
+
+} // namespace hanapot::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/keyinjector.h"
+#include "platform/x11/xcbutil.h"
+
+#include <optional>
+
+namespace hanapot::platform::x11 {
+
+// Synthesised keys through the XTEST extension. Each virtual key stands for one keysym (Ctrl is
+// Control_L, Alt is Alt_L, V is the lower-case v, and so on), sent with the keycode that the
+// current keyboard map gives it; the "extended" flag has no meaning on X11.
+class X11KeyInjector final : public KeyInjector {
+public:
+    explicit X11KeyInjector(xcb_connection_t *connection);
+
+    bool send(const QList<KeyStroke> &strokes) override;
+    bool waitForModifiersReleased(int timeoutMs) override;
+
+    // The keysym a virtual key is sent as; nullopt for keys we never send.
+    static std::optional<std::uint32_t> keysymFor(quint8 virtualKey);
+
+private:
+    XConnection m_x;
+};
+
+} // namespace hanapot::platform::x11

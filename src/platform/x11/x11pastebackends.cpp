@@ -1,0 +1,25 @@
+// The paste backends of a build with X11 support: X11 on an X display, the plain ones elsewhere.
+
+#include "platform/nullbackends.h"
+#include "platform/pastebackends.h"
+#include "platform/qtclipboard.h"
+#include "platform/x11/x11keyinjector.h"
+#include "platform/x11/x11windowsystem.h"
+
+namespace hanapot::platform {
+
+PasteBackends createPasteBackends()
+{
+    PasteBackends backends;
+    backends.clipboard = std::make_unique<QtClipboard>();
+    if (xcb_connection_t *connection = x11::qtConnection()) {
+        backends.keyInjector = std::make_unique<x11::X11KeyInjector>(connection);
+        backends.windowSystem = std::make_unique<x11::X11WindowSystem>(connection);
+    } else {
+        backends.keyInjector = std::make_unique<NullKeyInjector>();
+        backends.windowSystem = std::make_unique<NullWindowSystem>();
+    }
+    return backends;
+}
+
+} // namespace hanapot::platform

@@ -1,0 +1,390 @@
+// Copying and auto-pasting against the scripted desktop: the exact key events of every paste
+// key, what reaches the clipboard and the history, and the order of the steps around the wait.
+
+#include "core/settings.h"
+#include "paste/pasteengine.h"
+#include "platform/fake/fakepasteplatform.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace hanapot;
+using platform::FakePastePlatform;
+using platform::NativeWindow;
+
+namespace {
+
+constexpr NativeWindow Editor = 0x2a;      // the window the user was typing in
+constexpr NativeWindow OurWindow = 0x0100; // the program's own window, which has the focus
+
+// A fake desktop with a previous window, the settings and the history around one engine.
+struct Rig final {
+    FakePastePlatform desktop;
+    TSettings settings;
+    QStringList history;
+    std::unique_ptr<PasteEngine> engine;
+
+    Rig()
+    {
+        settings.autoPasteInterval = 0;
+        desktop.setPreviousWindow(Editor);
+        desktop.setFocusWindow(OurWindow);
+        engine = std::make_unique<PasteEngine>(desktop.clipboard(), desktop.keyInjector(),
+                                               desktop.windowSystem(), settings,
+                                               [this](const QString &text) {
+                                                   history << text;
+                                                   desktop.note(u"history "_s + text);
+                                               });
+    }
+};
+
+// The sent events as "vk/flags" in hex, the way the key-event call receives them.
+QString sentEvents(const FakePastePlatform &desktop)
+{
+    QStringList events;
+    for (const platform::KeyStroke &key : desktop.sentStrokes())
+        events << u"%1/%2"_s.arg(uint{key.virtualKey}, 2, 16, QChar(u'0')).arg(key.flags());
+    return events.join(u' ');
+}
+
+QStringList keyEntries(const QStringList &journal)
+{
+    QStringList keys;
+    for (const QString &entry : journal) {
+        if (entry.startsWith(u"key "_s))
+            keys << entry;
+    }
+    return keys;
+}
+
+class StayOnTopWindows final : public ProgramWindows {
+public:
+    StayOnTopWindows(FakePastePlatform &desktop, bool onTop) : m_desktop(desktop), m_onTop(onTop) {}
+    bool windowsKeptOnTop() const override { return m_onTop; }
+    void bringProgramToFront() override { m_desktop.note(u"front"_s); }
+
+private:
+    FakePastePlatform &m_desktop;
+    bool m_onTop;
+};
+
+} // namespace
+
+class TestPasteEngine final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void pasteKeysSendExactlyTheirEvents_data();
+    void pasteKeysSendExactlyTheirEvents();
+    void copyAndUseRecordWhatTheyShould_data();
+    void copyAndUseRecordWhatTheyShould();
+    void shiftInsertKeysAlsoSetPrimary_data();
+    void shiftInsertKeysAlsoSetPrimary();
+    void stepsComeInOrderAndTheLoopRunsDuringTheWait();
+    void stayOnTopWindowsComeToTheFrontFirst_data();
+    void stayOnTopWindowsComeToTheFrontFirst();
+    void failuresSendNoKeys_data();
+    void failuresSendNoKeys();
+    void secondRequestDuringAPasteIsRefusedWhole();
+    void engineDestroyedDuringTheWaitSendsNothing();
+};
+
+void TestPasteEngine::init()
+{
+    // Every warning a test expects, it names.
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+}
+
+void TestPasteEngine::pasteKeysSendExactlyTheirEvents_data()
+{
+    QTest::addColumn<int>("pasteKey");
+    QTest::addColumn<bool>("returnKey");
+    QTest::addColumn<QString>("events");
+
+    // VK_CONTROL 11, VK_SHIFT 10, VK_MENU 12, V 56, VK_INSERT 2d, VK_F9 78, VK_RETURN 0d; flags:
+    // extended 1, key up 2.
+    QTest::newRow("0 Ctrl+V") << 0 << false << u"11/0 56/0 56/2 11/2"_s;
+    QTest::newRow("1 Shift+Ins") << 1 << false << u"10/0 2d/1 2d/3 10/2"_s;
+    QTest::newRow("2 F9") << 2 << false << u"78/0 78/2"_s;
+    QTest::newRow("3 Shift+F9") << 3 << false << u"10/0 78/0 78/2 10/2"_s;
+    QTest::newRow("4 Shift+Alt+Ins") << 4 << false << u"10/0 12/0 2d/1 2d/3 12/2 10/2"_s;
+    QTest::newRow("5 Alt+V") << 5 << false << u"12/0 56/0 56/2 12/2"_s;
+    QTest::newRow("0 Ctrl+V, Enter") << 0 << true << u"11/0 56/0 56/2 11/2 0d/0 0d/2"_s;
+    QTest::newRow("1 Shift+Ins, Enter") << 1 << true << u"10/0 2d/1 2d/3 10/2 0d/0 0d/2"_s;
+    QTest::newRow("2 F9, Enter") << 2 << true << u"78/0 78/2 0d/0 0d/2"_s;
+    QTest::newRow("3 Shift+F9, Enter") << 3 << true << u"10/0 78/0 78/2 10/2 0d/0 0d/2"_s;
+    // Shift down, Alt down, Insert down, Insert up, Alt up, Shift up, Enter down, Enter up; the
+    // extended flag on both Insert events only.
+    QTest::newRow("4 Shift+Alt+Ins, Enter")
+        << 4 << true << u"10/0 12/0 2d/1 2d/3 12/2 10/2 0d/0 0d/2"_s;
+    QTest::newRow("5 Alt+V, Enter") << 5 << true << u"12/0 56/0 56/2 12/2 0d/0 0d/2"_s;
+    QTest::newRow("6: no paste key") << 6 << false << QString();
+    QTest::newRow("9: no paste key") << 9 << false << QString();
+    QTest::newRow("-1: no paste key") << -1 << false << QString();
+    QTest::newRow("9: Enter alone") << 9 << true << u"0d/0 0d/2"_s;
+}
+
+void TestPasteEngine::pasteKeysSendExactlyTheirEvents()
+{
+    QFETCH(int, pasteKey);
+    QFETCH(bool, returnKey);
+    QFETCH(QString, events);
+
+    Rig rig;
+    rig.settings.autoPastePasteKey = pasteKey;
+    rig.settings.autoPasteReturnKey = returnKey;
+    QCOMPARE(rig.engine->autoPaste(u"(^_^)"_s, PasteEngine::History::Record), PasteOutcome::Pasted);
+    QCOMPARE(sentEvents(rig.desktop), events);
+    for (const auto &key : rig.desktop.sentKeys())
+        QCOMPARE(key.focus, std::optional<NativeWindow>(Editor));
+    QCOMPARE(rig.desktop.activationRequests(), QList<NativeWindow>{Editor});
+}
+
+void TestPasteEngine::copyAndUseRecordWhatTheyShould_data()
+{
+    QTest::addColumn<bool>("paste"); // the auto-paste entry rather than the copy entry
+    QTest::addColumn<bool>("autoPasteOn");
+    QTest::addColumn<bool>("recordHistory");
+    QTest::addColumn<QStringList>("journal");
+    QTest::addColumn<int>("outcome");
+
+    const QString text = u"(づ｡◕‿‿◕｡)づ"_s;
+    const QStringList paste = {u"walk"_s,          u"activate 0x2a"_s, u"wait modifiers 2000"_s,
+                               u"key 0x11 down"_s, u"key 0x56 down"_s, u"key 0x56 up"_s,
+                               u"key 0x11 up"_s};
+    const QStringList copied = {u"clipboard "_s + text};
+    const QStringList recorded = copied + QStringList{u"history "_s + text};
+    const int pasted = int(PasteOutcome::Pasted);
+    const int copiedOnly = int(PasteOutcome::CopiedOnly);
+
+    QTest::newRow("copy a favourite") << false << true << true << recorded << copiedOnly;
+    QTest::newRow("copy a history item") << false << true << false << copied << copiedOnly;
+    QTest::newRow("use a favourite") << true << true << true << recorded + paste << pasted;
+    QTest::newRow("use a history item or an AA entry")
+        << true << true << false << copied + paste << pasted;
+    QTest::newRow("use a favourite, auto-paste off")
+        << true << false << true << recorded << copiedOnly;
+    QTest::newRow("use an AA entry, auto-paste off")
+        << true << false << false << copied << copiedOnly;
+}
+
+void TestPasteEngine::copyAndUseRecordWhatTheyShould()
+{
+    QFETCH(bool, paste);
+    QFETCH(bool, autoPasteOn);
+    QFETCH(bool, recordHistory);
+    QFETCH(QStringList, journal);
+    QFETCH(int, outcome);
+
+    Rig rig;
+    rig.settings.autoPasteAutoPaste = autoPasteOn;
+    const QString text = u"(づ｡◕‿‿◕｡)づ"_s;
+    const auto history = recordHistory ? PasteEngine::History::Record : PasteEngine::History::Leave;
+    if (paste) {
+        QCOMPARE(int(rig.engine->autoPaste(text, history)), outcome);
+    } else {
+        QVERIFY(rig.engine->copy(text, history));
+        QCOMPARE(int(PasteOutcome::CopiedOnly), outcome);
+    }
+    QCOMPARE(rig.desktop.journal(), journal);
+    QCOMPARE(rig.desktop.clipboardText(), text);
+    QCOMPARE(rig.history, recordHistory ? QStringList{text} : QStringList{});
+}
+
+void TestPasteEngine::shiftInsertKeysAlsoSetPrimary_data()
+{
+    QTest::addColumn<int>("pasteKey");
+    QTest::addColumn<bool>("primary");
+    QTest::newRow("Ctrl+V") << 0 << false;
+    QTest::newRow("Shift+Ins") << 1 << true;
+    QTest::newRow("F9") << 2 << false;
+    QTest::newRow("Shift+F9") << 3 << false;
+    QTest::newRow("Shift+Alt+Ins") << 4 << true;
+    QTest::newRow("Alt+V") << 5 << false;
+}
+
+void TestPasteEngine::shiftInsertKeysAlsoSetPrimary()
+{
+    QFETCH(int, pasteKey);
+    QFETCH(bool, primary);
+
+    for (const bool paste : {false, true}) {
+        Rig rig;
+        rig.settings.autoPastePasteKey = pasteKey;
+        if (paste)
+            rig.engine->autoPaste(u"ソ表"_s, PasteEngine::History::Leave);
+        else
+            rig.engine->copy(u"ソ表"_s, PasteEngine::History::Leave);
+        QCOMPARE(rig.desktop.clipboardText(), u"ソ表"_s);
+        QCOMPARE(rig.desktop.primaryText(), primary ? u"ソ表"_s : QString());
+        QCOMPARE(rig.desktop.clipboardWrites(), 1);
+    }
+}
+
+void TestPasteEngine::stepsComeInOrderAndTheLoopRunsDuringTheWait()
+{
+    Rig rig;
+    rig.settings.autoPasteInterval = 60;
+    QElapsedTimer clock;
+    qint64 activatedAt = -1;
+    qint64 firstKeyAt = -1;
+    rig.desktop.setObserver([&](const QString &entry) {
+        if (entry.startsWith(u"activate"_s))
+            activatedAt = clock.elapsed();
+        else if (entry.startsWith(u"key"_s) && firstKeyAt < 0)
+            firstKeyAt = clock.elapsed();
+    });
+    // Runs at the first turn of the event loop, which must come during the wait.
+    QTimer::singleShot(0, [&rig] { rig.desktop.note(u"event loop"_s); });
+
+    clock.start();
+    QCOMPARE(rig.engine->autoPaste(u"(^_^)"_s, PasteEngine::History::Record), PasteOutcome::Pasted);
+    const QStringList expected = {
+        u"clipboard (^_^)"_s, u"history (^_^)"_s,       u"walk"_s,          u"activate 0x2a"_s,
+        u"event loop"_s,      u"wait modifiers 2000"_s, u"key 0x11 down"_s, u"key 0x56 down"_s,
+        u"key 0x56 up"_s,     u"key 0x11 up"_s};
+    QCOMPARE(rig.desktop.journal(), expected);
+    QCOMPARE(rig.desktop.activationTimeouts(), QList<int>{PasteEngine::ActivationTimeoutMs});
+    QVERIFY2(firstKeyAt - activatedAt >= 60,
+             qPrintable(u"keys %1 ms after the activation"_s.arg(firstKeyAt - activatedAt)));
+}
+
+void TestPasteEngine::stayOnTopWindowsComeToTheFrontFirst_data()
+{
+    QTest::addColumn<bool>("onTop");
+    QTest::newRow("kept on top") << true;
+    QTest::newRow("normal") << false;
+}
+
+void TestPasteEngine::stayOnTopWindowsComeToTheFrontFirst()
+{
+    QFETCH(bool, onTop);
+    Rig rig;
+    StayOnTopWindows windows(rig.desktop, onTop);
+    rig.engine->setProgramWindows(&windows);
+    QCOMPARE(rig.engine->PasteToPreviousWindow(), PasteOutcome::Pasted);
+    const QStringList journal = rig.desktop.journal();
+    QCOMPARE(journal.mid(0, onTop ? 2 : 1),
+             onTop ? QStringList({u"front"_s, u"walk"_s}) : QStringList{u"walk"_s});
+    QCOMPARE(journal.count(u"front"_s), onTop ? 1 : 0);
+}
+
+void TestPasteEngine::failuresSendNoKeys_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("keysSent");
+    // What the engine logs; the backends say themselves why an activation or the keys failed.
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("no window below ours")
+        << u"no target"_s << int(PasteOutcome::NoTarget) << 0
+        << u"Hanapot: no window to paste into; the text stays on the clipboard"_s;
+    QTest::newRow("activation refused")
+        << u"activation"_s << int(PasteOutcome::ActivationFailed) << 0 << QString();
+    QTest::newRow("focus moves away during the wait")
+        << u"focus lost"_s << int(PasteOutcome::FocusLost) << 0
+        << u"Hanapot: window 0x2a lost the focus before the paste; no keys were sent"_s;
+    QTest::newRow("keys cannot be synthesised")
+        << u"keys"_s << int(PasteOutcome::KeysFailed) << 0 << QString();
+    // Not a failure: the keys go out after the bounded wait for the user's modifiers.
+    QTest::newRow("modifiers still held")
+        << u"modifiers"_s << int(PasteOutcome::Pasted) << 4
+        << u"Hanapot: modifier keys are still held down; sending the paste keys anyway"_s;
+}
+
+void TestPasteEngine::failuresSendNoKeys()
+{
+    QFETCH(QString, failure);
+    QFETCH(int, outcome);
+    QFETCH(int, keysSent);
+    QFETCH(QString, warning);
+
+    Rig rig;
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    if (failure == u"no target"_s)
+        rig.desktop.setPreviousWindow(std::nullopt);
+    else if (failure == u"activation"_s)
+        rig.desktop.setActivationSucceeds(false);
+    else if (failure == u"keys"_s)
+        rig.desktop.setKeysSucceed(false);
+    else if (failure == u"modifiers"_s)
+        rig.desktop.setModifiersReleased(false);
+    else if (failure == u"focus lost"_s)
+        QTimer::singleShot(0, [&rig] { rig.desktop.setFocusWindow(0x77); });
+
+    QCOMPARE(int(rig.engine->autoPaste(u"(^_^)"_s, PasteEngine::History::Record)), outcome);
+    QCOMPARE(rig.desktop.sentKeys().size(), keysSent);
+    // The text is on the clipboard and in the history whatever became of the paste.
+    QCOMPARE(rig.desktop.clipboardText(), u"(^_^)"_s);
+    QCOMPARE(rig.history, QStringList{u"(^_^)"_s});
+    if (failure == u"no target"_s)
+        QVERIFY(rig.desktop.activationRequests().isEmpty());
+
+    // A failed paste leaves the engine ready for the next one.
+    QVERIFY(!rig.engine->isBusy());
+    rig.desktop.setPreviousWindow(Editor);
+    rig.desktop.setActivationSucceeds(true);
+    rig.desktop.setKeysSucceed(true);
+    rig.desktop.setModifiersReleased(true);
+    QCOMPARE(rig.engine->autoPaste(u"(>_<)"_s, PasteEngine::History::Record), PasteOutcome::Pasted);
+    QCOMPARE(rig.desktop.sentKeys().size(), keysSent + 4);
+}
+
+void TestPasteEngine::secondRequestDuringAPasteIsRefusedWhole()
+{
+    Rig rig;
+    rig.settings.autoPasteInterval = 20;
+    bool busyDuringWait = false;
+    PasteOutcome secondUse = PasteOutcome::Pasted;
+    PasteOutcome secondPaste = PasteOutcome::Pasted;
+    bool copied = true;
+    for (int refused = 0; refused < 3; ++refused)
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Hanapot: a paste is still on its way; the new request is dropped");
+    // During the first paste's wait, the way a timer or the hot key would come in.
+    QTimer::singleShot(0, [&] {
+        busyDuringWait = rig.engine->isBusy();
+        secondUse = rig.engine->autoPaste(u"second"_s, PasteEngine::History::Record);
+        copied = rig.engine->copy(u"third"_s, PasteEngine::History::Record);
+        secondPaste = rig.engine->PasteToPreviousWindow();
+    });
+
+    QCOMPARE(rig.engine->autoPaste(u"first"_s, PasteEngine::History::Record), PasteOutcome::Pasted);
+    QVERIFY(busyDuringWait);
+    QCOMPARE(secondUse, PasteOutcome::Busy);
+    QVERIFY(!copied);
+    QCOMPARE(secondPaste, PasteOutcome::Busy);
+    // The first target pastes the first text, once; nothing of the others happened.
+    QCOMPARE(rig.desktop.clipboardText(), u"first"_s);
+    QCOMPARE(rig.desktop.clipboardWrites(), 1);
+    QCOMPARE(rig.history, QStringList{u"first"_s});
+    QCOMPARE(rig.desktop.activationRequests().size(), 1);
+    QCOMPARE(keyEntries(rig.desktop.journal()).size(), 4);
+
+    // Once the keys are out, the next use goes through.
+    QVERIFY(!rig.engine->isBusy());
+    QCOMPARE(rig.engine->autoPaste(u"second"_s, PasteEngine::History::Record),
+             PasteOutcome::Pasted);
+    QCOMPARE(rig.history, (QStringList{u"first"_s, u"second"_s}));
+    QCOMPARE(keyEntries(rig.desktop.journal()).size(), 8);
+}
+
+void TestPasteEngine::engineDestroyedDuringTheWaitSendsNothing()
+{
+    Rig rig;
+    rig.settings.autoPasteInterval = 20;
+    QTimer::singleShot(0, [&rig] { rig.engine.reset(); });
+    PasteEngine *engine = rig.engine.get();
+    QCOMPARE(engine->PasteToPreviousWindow(), PasteOutcome::Interrupted);
+    QVERIFY(!rig.engine);
+    QVERIFY(keyEntries(rig.desktop.journal()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPasteEngine)
+#include "tst_pasteengine.moc"
