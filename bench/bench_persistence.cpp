@@ -4,7 +4,6 @@
 #include "core/settings.h"
 
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 using namespace Qt::Literals::StringLiterals;

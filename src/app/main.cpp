@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QSessionManager>
 #include <QStandardPaths>
-
 #include <cstdio>
 #include <exception>
 
@@ -46,8 +45,8 @@ void seedUserData(const QString &appDir)
 {
     if (QFileInfo::exists(appDir + u"Data"_s))
         return;
-    const QString starter =
-        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../share/hanapot/starter"_s);
+    const QString starter = QDir(QCoreApplication::applicationDirPath())
+                                .absoluteFilePath(u"../share/hanapot/starter"_s);
     QDir().mkpath(appDir);
     if (!QFileInfo(starter).isDir()) {
         for (const QString &sub : {u"Data/FaceMark"_s, u"Data/Other"_s, u"Data/AA"_s})
@@ -88,8 +87,9 @@ int main(int argc, char *argv[])
 
     hanapot::platform::SingleInstance instance(QString::fromLatin1(InstanceName));
     if (!instance.tryAcquire()) {
-        const QString command =
-            parser.isSet(quit) ? u"quit"_s : parser.isSet(show) ? u"show"_s : QString();
+        const QString command = parser.isSet(quit)   ? u"quit"_s
+                                : parser.isSet(show) ? u"show"_s
+                                                     : QString();
         if (command.isEmpty()) {
             hanapot::MessageBoxes().information(u"Hanapotはすでに起動しています。"_s);
             return 0;
@@ -114,7 +114,8 @@ int main(int argc, char *argv[])
         appDir, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 
     hanapot::MessageBoxes messages;
-    const hanapot::StartupKeys startup = hanapot::readStartupKeys(hanapot::IniFile(paths.SettingsFile));
+    const hanapot::StartupKeys startup =
+        hanapot::readStartupKeys(hanapot::IniFile(paths.SettingsFile));
     hanapot::AppData data(paths, messages);
     data.load();
     hanapot::TfrmMain main(data, messages);

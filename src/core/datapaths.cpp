@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <filesystem>
 #include <system_error>
 
@@ -117,8 +116,8 @@ bool SaveKaomojiList(const TDataPaths &paths, const QString &genre, const ListFi
     return true;
 }
 
-bool SaveAATitleList(const TDataPaths &paths, const QString &aaGenre,
-                     const ListFileContent &titles, UserMessages &messages)
+bool SaveAATitleList(const TDataPaths &paths, const QString &aaGenre, const ListFileContent &titles,
+                     UserMessages &messages)
 {
     if (aaGenre.isEmpty())
         return false;

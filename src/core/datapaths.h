@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace hanapot {
@@ -51,8 +50,8 @@ bool isPathSafeName(const QString &name);
 bool SaveKaomojiList(const TDataPaths &paths, const QString &genre, const ListFileContent &list,
                      UserMessages &messages);
 // Writes the selected AA genre's title list, likewise.
-bool SaveAATitleList(const TDataPaths &paths, const QString &aaGenre,
-                     const ListFileContent &titles, UserMessages &messages);
+bool SaveAATitleList(const TDataPaths &paths, const QString &aaGenre, const ListFileContent &titles,
+                     UserMessages &messages);
 
 // Deletes the named files and folders (folders with everything in them), without asking.
 // Returns the paths that could not be deleted.

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace hanapot {
@@ -37,7 +36,8 @@ ListLoadResult loadListFile(const QString &path);
 // happens in between. Returns the error text on failure.
 std::optional<QString> saveListFile(const QString &path, const ListFileContent &content);
 
-// Writes `data` to `path` atomically. Returns the error text ("<path> に書き込めません") on failure.
+// Writes `data` to `path` atomically. Returns the error text ("<path> に書き込めません") on
+// failure.
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &data);
 
 // "「" + file name + "」 の読み込みに失敗しました。" as a warning.

@@ -1,7 +1,6 @@
 #include "textcodec.h"
 
 #include <QStringDecoder>
-
 #include <array>
 #include <cerrno>
 #include <iconv.h>
@@ -137,7 +136,8 @@ QByteArray encodeUtf8(QStringView text)
             continue;
         }
         char32_t cp = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        if (QChar::isHighSurrogate(c) && i + 1 < n &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
             cp = QChar::surrogateToUcs4(c, text[i + 1].unicode());
             ++i;
         } else if (QChar::isSurrogate(c)) {
@@ -197,8 +197,8 @@ QString decodeCp932(QByteArrayView bytes)
 DecodedText decodeText(QByteArrayView bytes)
 {
     if (hasNonAscii(bytes)) {
-        QStringDecoder utf8(QStringDecoder::Utf8,
-                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
         QString text = utf8.decode(bytes);
         if (!utf8.hasError())
             return {std::move(text), TextEncoding::Utf8};

@@ -35,6 +35,9 @@ QByteArray encodeText(QStringView text, TextEncoding preferred, TextEncoding *us
 bool isCp932Encodable(QStringView text);
 
 // True when the character is one that decodeText() made of a byte that belongs to no character.
-constexpr bool isEscapedByte(char16_t c) noexcept { return c >= 0xDC80 && c <= 0xDCFF; }
+constexpr bool isEscapedByte(char16_t c) noexcept
+{
+    return c >= 0xDC80 && c <= 0xDCFF;
+}
 
 } // namespace hanapot

@@ -8,7 +8,7 @@ namespace {
 QColor systemColor(unsigned index, const QPalette &palette)
 {
     switch (index) {
-    case 0: // scroll bar
+    case 0:  // scroll bar
     case 15: // button face
     case 4:  // menu
     case 30: // menu bar

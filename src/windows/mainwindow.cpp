@@ -27,15 +27,16 @@ constexpr int GenreBoxHeight = 18;
 } // namespace
 
 TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint),
+    : QWidget(parent,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_data(appData), m_messages(messages)
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"Hanapot"_s);
     setWindowIcon(appIcon());
     QFont font;
-    font.setFamilies({u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPAGothic"_s, u"Noto Sans CJK JP"_s});
+    font.setFamilies(
+        {u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPAGothic"_s, u"Noto Sans CJK JP"_s});
     font.setPixelSize(12);
     setFont(font);
     setMinimumSize(250, 2 * ListRowDelegate::RowHeight + 34);
@@ -57,9 +58,8 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
     const TSettings &s = m_data.settings();
     move(s.windowLeft, s.windowTop);
     resize(320, 294);
-    pcMain->setCurrentIndex(s.otherTabIndex >= 0 && s.otherTabIndex < pcMain->count()
-                                ? s.otherTabIndex
-                                : 0);
+    pcMain->setCurrentIndex(
+        s.otherTabIndex >= 0 && s.otherTabIndex < pcMain->count() ? s.otherTabIndex : 0);
     applyWindowStyle();
     fillGenreBoxes();
     connectList(lbFavorite, m_data.favorites(), tsFavorite);
@@ -138,9 +138,9 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
         (*genres)->setFixedHeight(GenreBoxHeight - 2);
         (*genres)->setItemDelegate(new ListRowDelegate(m_data.settings(), false, *genres));
         genreRow->addWidget(*genres, 1);
-        genreEdit = makeButton(page, tab == tsKaomoji ? u"顔文字ジャンルの編集"_s
-                                                      : u"AAジャンルの編集"_s,
-                               u"genreedit.svg"_s);
+        genreEdit =
+            makeButton(page, tab == tsKaomoji ? u"顔文字ジャンルの編集"_s : u"AAジャンルの編集"_s,
+                       u"genreedit.svg"_s);
         genreEdit->setFixedSize(GenreBoxHeight, GenreBoxHeight - 2);
         genreEdit->setEnabled(false); // the genre editors come with their own windows
         genreRow->addWidget(genreEdit);
@@ -257,7 +257,8 @@ void TfrmMain::makeMenus()
     connect(pmAdd, &QMenu::aboutToShow, this, &TfrmMain::pmAddPopup);
     connect(pmHistory, &QMenu::aboutToShow, this, &TfrmMain::pmHistoryPopup);
 
-    connect(mnuAutoPaste, &QAction::triggered, this, [this] { useSelected(Tab(currentTab()), true); });
+    connect(mnuAutoPaste, &QAction::triggered, this,
+            [this] { useSelected(Tab(currentTab()), true); });
     connect(mnuCopy, &QAction::triggered, this, [this] { useSelected(Tab(currentTab()), false); });
     connect(mnuFavoriteAdd, &QAction::triggered, this, &TfrmMain::mnuFavoriteAddSubClick);
     connect(mnuFavoriteAddSub, &QAction::triggered, this, &TfrmMain::mnuFavoriteAddSubClick);
@@ -273,7 +274,8 @@ void TfrmMain::makeMenus()
     connect(mnuDown, &QAction::triggered, this, [this] { moveSelected(1); });
     connect(mnuIUp, &QAction::triggered, this, [this] { moveSelected(2); });
     connect(mnuIDown, &QAction::triggered, this, [this] { moveSelected(3); });
-    connect(mnuAutoPasteHistory, &QAction::triggered, this, [this] { useSelected(tsHistory, true); });
+    connect(mnuAutoPasteHistory, &QAction::triggered, this,
+            [this] { useSelected(tsHistory, true); });
     connect(mnuCopyHistory, &QAction::triggered, this, [this] { useSelected(tsHistory, false); });
     connect(mnuHistoryDelete, &QAction::triggered, this, [this] { deleteSelected(tsHistory); });
     connect(mnuHitstoryAllDelete, &QAction::triggered, this, &TfrmMain::sbHistoryAllDeleteClick);

@@ -2,7 +2,6 @@
 
 #include <QTimer>
 #include <QWidget>
-
 #include <functional>
 
 class QAction;
@@ -72,8 +71,8 @@ public:
     QAction *mnuAddSub = nullptr, *mnuClipAddSub = nullptr, *mnuSep3 = nullptr,
             *mnuFavoriteAddSub = nullptr, *mnuPopupMenuAddSub = nullptr;
     QMenu *pmHistory = nullptr;
-    QAction *mnuAutoPasteHistory = nullptr, *mnuCopyHistory = nullptr,
-            *mnuHistoryDelete = nullptr, *mnuHitstoryAllDelete = nullptr;
+    QAction *mnuAutoPasteHistory = nullptr, *mnuCopyHistory = nullptr, *mnuHistoryDelete = nullptr,
+            *mnuHitstoryAllDelete = nullptr;
     QMenu *pmTaskTray = nullptr;
     QAction *mnuHanapotOpen = nullptr, *mnuHanapotQuit = nullptr;
     QSystemTrayIcon *TrayIcon = nullptr;

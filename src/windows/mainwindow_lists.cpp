@@ -1,7 +1,5 @@
 // The main window's lists: selection, the buttons and menus that act on the selected item,
 // dragging, the add and edit dialogs, the registrations and the history.
-#include "mainwindow.h"
-
 #include "core/appdata.h"
 #include "core/datapaths.h"
 #include "core/usermessages.h"
@@ -10,6 +8,7 @@
 #include "lists/listoperations.h"
 #include "lists/menustates.h"
 #include "lists/registration.h"
+#include "mainwindow.h"
 #include "windows/addeditdialogs.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
@@ -98,7 +97,8 @@ void TfrmMain::connectList(ItemListView *view, TItemList &list, Tab tab)
     connect(&list, &TItemList::topIndexChanged, view, &ItemListView::setTopIndex);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, &list, &TItemList::setTopIndex);
     connect(view, &ItemListView::resized, &list, [view, &list] {
-        list.setVisibleRowCount(std::max(1, view->viewport()->height() / ListRowDelegate::RowHeight));
+        list.setVisibleRowCount(
+            std::max(1, view->viewport()->height() / ListRowDelegate::RowHeight));
     });
     follow();
 
@@ -114,7 +114,8 @@ void TfrmMain::connectList(ItemListView *view, TItemList &list, Tab tab)
         if (tab != tsAA)
             deleteSelected(tab);
     });
-    connect(view, &ItemListView::dragMoved, this, [this, tab](int row) { listDragMoved(tab, row); });
+    connect(view, &ItemListView::dragMoved, this,
+            [this, tab](int row) { listDragMoved(tab, row); });
     connect(view, &ItemListView::dropped, this, [this, tab](int row) { listDropped(tab, row); });
     connect(view, &ItemListView::dragEnded, &AutoScrollTimer, &QTimer::stop);
 }
@@ -178,9 +179,9 @@ void TfrmMain::listRightReleased(Tab tab)
 void TfrmMain::listDragMoved(Tab tab, int row)
 {
     ItemListView *view = tabView(tab);
-    const auto step = autoScrollStep(row, view->topIndex(),
-                                     autoScrollVisibleRows(view->viewport()->height(),
-                                                           ListRowDelegate::RowHeight));
+    const auto step = autoScrollStep(
+        row, view->topIndex(),
+        autoScrollVisibleRows(view->viewport()->height(), ListRowDelegate::RowHeight));
     if (!step)
         return;
     AutoScrollStep = *step;
@@ -239,9 +240,9 @@ void TfrmMain::sbAdd1Click(QToolButton *button)
 
 void TfrmMain::mnuAddSubClick()
 {
-    TfrmAdd dialog(ItemTarget::forTab(currentTab(), m_data.favorites(), m_data.kaomoji(),
-                                      m_data.genreName()),
-                   m_data.settings().otherRegistPos, m_messages, this);
+    TfrmAdd dialog(
+        ItemTarget::forTab(currentTab(), m_data.favorites(), m_data.kaomoji(), m_data.genreName()),
+        m_data.settings().otherRegistPos, m_messages, this);
     runDialog(dialog);
     saveKaomoji();
     UpdateListButtons();
@@ -249,8 +250,8 @@ void TfrmMain::mnuAddSubClick()
 
 void TfrmMain::sbEdit1Click()
 {
-    const ItemTarget target = ItemTarget::forTab(currentTab(), m_data.favorites(),
-                                                 m_data.kaomoji(), m_data.genreName());
+    const ItemTarget target =
+        ItemTarget::forTab(currentTab(), m_data.favorites(), m_data.kaomoji(), m_data.genreName());
     if (target.isNone() || !target.list->hasSelection())
         return;
     TfrmEdit dialog(target, m_messages, this);
@@ -287,8 +288,8 @@ void TfrmMain::moveSelected(int direction)
 void TfrmMain::mnuClipAddSubClick()
 {
     FHoldOpen = true;
-    const ItemTarget target = ItemTarget::forTab(currentTab(), m_data.favorites(),
-                                                 m_data.kaomoji(), m_data.genreName());
+    const ItemTarget target =
+        ItemTarget::forTab(currentTab(), m_data.favorites(), m_data.kaomoji(), m_data.genreName());
     const bool changed = registerClipboardText(clipboardText(), target,
                                                m_data.settings().otherRegistPos, m_messages);
     FHoldOpen = false;
@@ -337,8 +338,8 @@ void TfrmMain::pmMainPopup()
         return;
     QToolButton *edit = tab == tsFavorite ? sbEdit1 : sbEdit2;
     QToolButton *del = tab == tsFavorite ? sbDelete1 : sbDelete2;
-    const MainMenuState state = pmMainState(tab, *tabList(tab), edit->isEnabled(),
-                                            del->isEnabled(), clipboardHasText());
+    const MainMenuState state =
+        pmMainState(tab, *tabList(tab), edit->isEnabled(), del->isEnabled(), clipboardHasText());
     apply(mnuAutoPaste, state.mnuAutoPaste);
     apply(mnuCopy, state.mnuCopy);
     apply(mnuFavoriteAdd, state.mnuFavoriteAdd);
@@ -359,8 +360,7 @@ void TfrmMain::pmAddPopup()
 {
     const int tab = currentTab();
     const TItemList *list = tabList(tab);
-    const AddMenuState state =
-        pmAddState(tab, list && list->hasSelection(), clipboardHasText());
+    const AddMenuState state = pmAddState(tab, list && list->hasSelection(), clipboardHasText());
     apply(mnuAddSub, state.mnuAddSub);
     apply(mnuClipAddSub, state.mnuClipAddSub);
     apply(mnuSep3, state.mnuSep3);
@@ -370,7 +370,8 @@ void TfrmMain::pmAddPopup()
 
 void TfrmMain::pmHistoryPopup()
 {
-    const HistoryMenuState state = pmHistoryState(m_data.history(), sbHistoryAllDelete->isEnabled());
+    const HistoryMenuState state =
+        pmHistoryState(m_data.history(), sbHistoryAllDelete->isEnabled());
     apply(mnuAutoPasteHistory, state.mnuAutoPasteHistory);
     apply(mnuCopyHistory, state.mnuCopyHistory);
     apply(mnuHistoryDelete, state.mnuHistoryDelete);

@@ -1,9 +1,8 @@
 // The main window's life: showing, hiding, resizing, closing, the tray icon, the automatic
 // closing and the way it runs its dialogs and menus.
-#include "mainwindow.h"
-
 #include "core/appdata.h"
 #include "core/windowrules.h"
+#include "mainwindow.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
 

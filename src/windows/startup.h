@@ -12,8 +12,7 @@ class TfrmMain;
 class TfrmCreate final : public QObject {
     Q_OBJECT
 public:
-    TfrmCreate(TfrmMain &main, bool startMinimized, bool showMiniWindow,
-               QObject *parent = nullptr);
+    TfrmCreate(TfrmMain &main, bool startMinimized, bool showMiniWindow, QObject *parent = nullptr);
 
     bool FStartMinimized;
     bool FShowMiniWindow;

@@ -107,11 +107,12 @@ void TestAppData::reportsMissingFilesInOrder()
     FakeMessages messages;
     AppData data(in.paths, messages);
     data.load();
-    QCOMPARE(messages.texts(), (QStringList{u"「喜.txt」 の読み込みに失敗しました。"_s,
-                                            u"「お気に入り.txt」 の読み込みに失敗しました。"_s,
-                                            u"「履歴.txt」 の読み込みに失敗しました。"_s,
-                                            u"「ポップアップメニュー.txt」 の読み込みに失敗しました。"_s,
-                                            u"「cat.lst」 の読み込みに失敗しました。"_s}));
+    QCOMPARE(messages.texts(),
+             (QStringList{u"「喜.txt」 の読み込みに失敗しました。"_s,
+                          u"「お気に入り.txt」 の読み込みに失敗しました。"_s,
+                          u"「履歴.txt」 の読み込みに失敗しました。"_s,
+                          u"「ポップアップメニュー.txt」 の読み込みに失敗しました。"_s,
+                          u"「cat.lst」 の読み込みに失敗しました。"_s}));
     for (const auto &shown : messages.shown) {
         QCOMPARE(shown.icon, hanapot::UserMessages::Icon::Warning);
         QCOMPARE(shown.caption, u"Hanapot"_s);

@@ -62,7 +62,8 @@ void TestListFile::parses_data()
     QTest::newRow("LF CR is two breaks") << "a\n\rb"_ba << QStringList{u"a"_s, u""_s, u"b"_s};
     QTest::newRow("only a break") << "\r\n"_ba << QStringList{u""_s};
     QTest::newRow("NUL ends the content") << "a\r\nb\0c\r\nd"_ba << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("blanks are kept") << "  (^_^)  \r\n\t"_ba << QStringList{u"  (^_^)  "_s, u"\t"_s};
+    QTest::newRow("blanks are kept")
+        << "  (^_^)  \r\n\t"_ba << QStringList{u"  (^_^)  "_s, u"\t"_s};
     QTest::newRow("duplicates are kept") << "x\r\nx\r\n"_ba << QStringList{u"x"_s, u"x"_s};
     QTest::newRow("shift-jis") << "\x83\x5c\r\n\x95\x5c"_ba << QStringList{u"ソ"_s, u"表"_s};
     QTest::newRow("byte order mark belongs to the first item")
@@ -243,8 +244,7 @@ void TestListFile::portableWhenDataIsBesideTheProgram()
     QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()), user.path() + u'/');
     QVERIFY(QFile::remove(program.filePath(u"Data"_s)));
     QVERIFY(QDir(program.path()).mkdir(u"Data"_s));
-    QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()),
-             program.path() + u'/');
+    QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()), program.path() + u'/');
 
     const auto paths = hanapot::TDataPaths::fromAppDir(program.path(), u"hanapot"_s);
     QCOMPARE(paths.SettingsFile, program.path() + u"/hanapot.ini"_s);

@@ -25,11 +25,11 @@ void TestTextCodec::decodesAndEncodes_data()
     QTest::addColumn<TextEncoding>("encoding");
 
     QTest::newRow("ascii") << "(^_^) ~\\"_ba << u"(^_^) ~\\"_s << TextEncoding::Cp932;
-    QTest::newRow("kana and kanji") << "\x83\x5c\x95\x5c\x83\x5d"_ba << u"ソ表ゾ"_s
-                                    << TextEncoding::Cp932;
+    QTest::newRow("kana and kanji")
+        << "\x83\x5c\x95\x5c\x83\x5d"_ba << u"ソ表ゾ"_s << TextEncoding::Cp932;
     QTest::newRow("half-width katakana") << "\xb6\xc5"_ba << u"ｶﾅ"_s << TextEncoding::Cp932;
-    QTest::newRow("kaomoji") << "(\x81\x4c\x81\x45\x83\xd6\x81\x45\x81\x4d)"_ba
-                             << u"(´・ω・｀)"_s << TextEncoding::Cp932;
+    QTest::newRow("kaomoji") << "(\x81\x4c\x81\x45\x83\xd6\x81\x45\x81\x4d)"_ba << u"(´・ω・｀)"_s
+                             << TextEncoding::Cp932;
     QTest::newRow("utf-8") << "(\xe3\x81\xa5\xef\xbd\xa1\xe2\x97\x95)"_ba << u"(づ｡◕)"_s
                            << TextEncoding::Utf8;
     QTest::newRow("empty") << QByteArray() << QString() << TextEncoding::Cp932;

@@ -74,11 +74,11 @@ void TestWindowRules::autoCloseSamples_data()
     QTest::addColumn<AutoCloseRule::Countdown>("countdown");
     // The window is 250 × 300 at (100, 100): its right edge is x = 350.
     QTest::newRow("inside") << QPoint(200, 200) << false << AutoCloseRule::Countdown::Stop;
-    QTest::newRow("right edge counts as inside") << QPoint(350, 400) << false
-                                                 << AutoCloseRule::Countdown::Stop;
+    QTest::newRow("right edge counts as inside")
+        << QPoint(350, 400) << false << AutoCloseRule::Countdown::Stop;
     QTest::newRow("outside") << QPoint(351, 200) << false << AutoCloseRule::Countdown::Start;
-    QTest::newRow("outside while held open") << QPoint(20, 20) << true
-                                             << AutoCloseRule::Countdown::Stop;
+    QTest::newRow("outside while held open")
+        << QPoint(20, 20) << true << AutoCloseRule::Countdown::Stop;
 }
 
 void TestWindowRules::autoCloseSamples()

@@ -69,7 +69,8 @@ void TestE2eLists::addReorderAndDeleteKaomoji()
     const PortableInstall install;
     const IsolatedEnvironment env;
     // One genre "テスト" (code page 932) holding a, b, c; new items go below the selected one.
-    install.writeFile(u"GenreList.ini"_s, "[FMItem]\r\nCount=0\r\n0=\x83\x65\x83\x58\x83\x67\r\n"_ba);
+    install.writeFile(u"GenreList.ini"_s,
+                      "[FMItem]\r\nCount=0\r\n0=\x83\x65\x83\x58\x83\x67\r\n"_ba);
     install.writeFile(GenreFile, "a\r\nb\r\nc\r\n"_ba);
     install.writeFile(u"hanapot.ini"_s, "[Other]\r\nRegistPos=3\r\nTabIndex=1\r\n"_ba);
 
@@ -114,7 +115,8 @@ void TestE2eLists::favouriteSurvivesAKill()
 {
     const PortableInstall install;
     const IsolatedEnvironment env;
-    install.writeFile(u"GenreList.ini"_s, "[FMItem]\r\nCount=0\r\n0=\x83\x65\x83\x58\x83\x67\r\n"_ba);
+    install.writeFile(u"GenreList.ini"_s,
+                      "[FMItem]\r\nCount=0\r\n0=\x83\x65\x83\x58\x83\x67\r\n"_ba);
     install.writeFile(GenreFile, "(^_^)\r\n"_ba);
     install.writeFile(u"hanapot.ini"_s, "[Other]\r\nTabIndex=1\r\n"_ba);
     const QString favorites = u"Data/Other/お気に入り.txt"_s;

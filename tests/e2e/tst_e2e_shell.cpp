@@ -39,8 +39,8 @@ bool quitThroughCommand(const PortableInstall &install, const IsolatedEnvironmen
                         HanapotProcess &running)
 {
     HanapotProcess quitter(install, env);
-    return quitter.start({u"--quit"_s}) && quitter.waitForExit(10000) &&
-           quitter.exitCode() == 0 && running.waitForExit(10000) && running.exitCode() == 0;
+    return quitter.start({u"--quit"_s}) && quitter.waitForExit(10000) && quitter.exitCode() == 0 &&
+           running.waitForExit(10000) && running.exitCode() == 0;
 }
 
 } // namespace
@@ -80,10 +80,9 @@ void TestE2eShell::firstStartShowsTrayAndWindowAndQuitSavesEverything()
 
     QVERIFY(quitThroughCommand(install, env, hanapot));
     const QByteArray settings = install.readFile(u"hanapot.ini"_s);
-    QCOMPARE(sectionsOf(settings),
-             (QStringList{u"[Window]"_s, u"[MiniWindow]"_s, u"[AutoPaste]"_s, u"[ListColor]"_s,
-                          u"[Other]"_s, u"[DropDown]"_s, u"[HotKey]"_s, u"[AA]"_s,
-                          u"[History]"_s}));
+    QCOMPARE(sectionsOf(settings), (QStringList{u"[Window]"_s, u"[MiniWindow]"_s, u"[AutoPaste]"_s,
+                                                u"[ListColor]"_s, u"[Other]"_s, u"[DropDown]"_s,
+                                                u"[HotKey]"_s, u"[AA]"_s, u"[History]"_s}));
     QCOMPARE(valueOf(settings, "TabIndex"), u"1"_s);
     QCOMPARE(valueOf(settings, "HotKey"), u"Shift+Ctrl+B"_s);
     // The catalogue and the lists were already in the program's own form: written again, they

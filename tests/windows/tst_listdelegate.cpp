@@ -67,9 +67,8 @@ void TestListDelegate::rowColours()
     for (int row = 0; row < expected.size(); ++row) {
         // Sample the right end of the row, clear of the text.
         const QColor actual = image.pixelColor(image.width() - 3, row * 16 + 8);
-        QVERIFY2(actual == expected.at(row),
-                 qPrintable(u"row %1: %2 instead of %3"_s.arg(row).arg(actual.name(),
-                                                                     expected.at(row).name())));
+        QVERIFY2(actual == expected.at(row), qPrintable(u"row %1: %2 instead of %3"_s.arg(row).arg(
+                                                 actual.name(), expected.at(row).name())));
     }
 }
 
@@ -78,8 +77,8 @@ void TestListDelegate::systemColoursComeFromThePalette()
     QPalette palette;
     palette.setColor(QPalette::Base, Qt::yellow);
     palette.setColor(QPalette::Highlight, Qt::darkGreen);
-    QCOMPARE(hanapot::toQColor(0x80000005, palette), QColor(Qt::yellow)); // $80 form of clWindow
-    QCOMPARE(hanapot::toQColor(0xFF000005, palette), QColor(Qt::yellow)); // clWindow
+    QCOMPARE(hanapot::toQColor(0x80000005, palette), QColor(Qt::yellow));    // $80 form of clWindow
+    QCOMPARE(hanapot::toQColor(0xFF000005, palette), QColor(Qt::yellow));    // clWindow
     QCOMPARE(hanapot::toQColor(0xFF00000D, palette), QColor(Qt::darkGreen)); // clHighlight
     QCOMPARE(rgb(0x000000FF), QColor(Qt::red));
     QCOMPARE(hanapot::fromQColor(QColor(Qt::blue)), 0x00FF0000u);

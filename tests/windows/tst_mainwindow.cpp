@@ -19,7 +19,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
 #include <functional>
 #include <memory>
 
@@ -67,8 +66,7 @@ struct Fixture {
 };
 
 // Runs `step` on the modal dialog of type D once it is open.
-template <typename D>
-void onModal(const std::function<void(D &)> &step)
+template <typename D> void onModal(const std::function<void(D &)> &step)
 {
     QTimer::singleShot(0, [step] {
         auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
@@ -114,15 +112,15 @@ void TestMainWindow::listButtonsFollowTheSelection()
     Fixture f;
     f.showTab(tab);
     TfrmMain &w = *f.window;
-    hanapot::TItemList &list = tab == 0 ? f.data->favorites()
+    hanapot::TItemList &list = tab == 0   ? f.data->favorites()
                                : tab == 1 ? f.data->kaomoji()
                                           : f.data->history();
     list.setSelectedIndex(selected);
     w.UpdateListButtons();
-    const QList<QToolButton *> buttons = tab == 0   ? QList<QToolButton *>{w.sbEdit1, w.sbDelete1}
-                                         : tab == 1 ? QList<QToolButton *>{w.sbEdit2, w.sbDelete2}
-                                                    : QList<QToolButton *>{w.sbDelete3,
-                                                                           w.sbHistoryAllDelete};
+    const QList<QToolButton *> buttons =
+        tab == 0   ? QList<QToolButton *>{w.sbEdit1, w.sbDelete1}
+        : tab == 1 ? QList<QToolButton *>{w.sbEdit2, w.sbDelete2}
+                   : QList<QToolButton *>{w.sbDelete3, w.sbHistoryAllDelete};
     for (QToolButton *button : buttons)
         QCOMPARE(button->isEnabled(), enabled);
 }
@@ -175,16 +173,14 @@ void TestMainWindow::addDialogReportsDuplicateAndRegisters()
         QVERIFY(!dialog.btnOK->isEnabled());
         dialog.Edit->setText(u"K2"_s); // k2 is there already, in another case
         dialog.btnOK->click();
-        QCOMPARE(f.messages.texts().value(0),
-                 u"「K2」 は\r\n\r\nすでに喜に登録されています。"_s);
+        QCOMPARE(f.messages.texts().value(0), u"「K2」 は\r\n\r\nすでに喜に登録されています。"_s);
         QVERIFY(dialog.isVisible());
         dialog.Edit->setText(u"(ﾉ´∀｀*)"_s);
         dialog.btnOK->click();
     });
     f.window->mnuAdd->trigger();
 
-    QCOMPARE(f.data->kaomoji().items(),
-             (QStringList{u"k1"_s, u"(ﾉ´∀｀*)"_s, u"k2"_s, u"k3"_s}));
+    QCOMPARE(f.data->kaomoji().items(), (QStringList{u"k1"_s, u"(ﾉ´∀｀*)"_s, u"k2"_s, u"k3"_s}));
     QCOMPARE(f.data->kaomoji().selectedIndex(), 1);
     QCOMPARE(f.read(u"Data/FaceMark/喜.txt"_s),
              "k1\r\n(\xc9\x81\x4c\x81\xcd\x81\x4d*)\r\nk2\r\nk3\r\n"_ba);
@@ -216,8 +212,9 @@ void TestMainWindow::clipboardRegistration()
     f.data->settings().otherRegistPos = 1; // the bottom
     QGuiApplication::clipboard()->setText(u"a\r\nf2\r\na\r\n"_s);
     f.window->mnuClipAdd->trigger();
-    QCOMPARE(f.messages.texts(), (QStringList{u"「a」 は\r\n\r\n重複していたため自動的にカットしました。"_s,
-                                              u"「f2」 は\r\n\r\nすでにお気に入りに登録されています。"_s}));
+    QCOMPARE(f.messages.texts(),
+             (QStringList{u"「a」 は\r\n\r\n重複していたため自動的にカットしました。"_s,
+                          u"「f2」 は\r\n\r\nすでにお気に入りに登録されています。"_s}));
     QCOMPARE(f.data->favorites().items(), (QStringList{u"f1"_s, u"f2"_s, u"a"_s}));
     QCOMPARE(f.data->favorites().selectedIndex(), 2);
     QVERIFY(f.data->savePending());
