@@ -159,6 +159,7 @@ void TestX11Paste::init()
 {
     m_settings = TSettings();
     m_history.clear();
+    QGuiApplication::clipboard()->clear(QClipboard::Selection);
 }
 
 std::optional<Probe> TestX11Paste::startProbe(const QString &title)
@@ -263,6 +264,9 @@ void TestX11Paste::pasteKeysReachTheWindowTheUserLeft()
     QCOMPARE(m_engine->autoPaste(PastedText, PasteEngine::History::Record), PasteOutcome::Pasted);
     const qint64 keysSent = now();
     QCOMPARE(m_history, QStringList{PastedText});
+    // Programs that paste PRIMARY on Shift+Insert get the text too.
+    QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection),
+             pasteKey == 1 || pasteKey == 4 ? PastedText : QString());
 
     // The text box handles each key before the next, so once the last key is in, so is the text.
     // The wait runs the event loop the way the program's does, so that the probe's request for
