@@ -1,6 +1,8 @@
 #include "core/appdata.h"
 #include "core/datapaths.h"
 #include "core/inifile.h"
+#include "paste/pasteengine.h"
+#include "platform/pastebackends.h"
 #include "platform/singleinstance.h"
 #include "platform/unixsignals.h"
 #include "windows/mainwindow.h"
@@ -121,6 +123,13 @@ int main(int argc, char *argv[])
     hanapot::TfrmMain main(data, messages);
     hanapot::TfrmCreate create(main, startup.windowMinimize && !parser.isSet(show),
                                startup.miniWindowVisible);
+
+    const hanapot::platform::PasteBackends backends = hanapot::platform::createPasteBackends();
+    hanapot::PasteEngine paste(*backends.clipboard, *backends.keyInjector, *backends.windowSystem,
+                               data.settings(),
+                               [&main](const QString &text) { main.AddToHistory(text); });
+    paste.setProgramWindows(&main);
+    main.setPasteEngine(&paste);
 
     QObject::connect(&main, &hanapot::TfrmMain::quitFinished, &app, &QCoreApplication::quit);
     QObject::connect(&instance, &hanapot::platform::SingleInstance::commandReceived, &main,

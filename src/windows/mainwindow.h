@@ -1,8 +1,9 @@
 #pragma once
 
+#include "paste/pasteengine.h"
+
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 
 class QAction;
 class QComboBox;
@@ -21,7 +22,7 @@ class UserMessages;
 // The main window: the favourites, the kaomoji of one genre, the AA titles of one AA genre and
 // the history, one tab each, with a column of command buttons beside each list, and the tray
 // icon through which the resident program is reached.
-class TfrmMain final : public QWidget {
+class TfrmMain final : public QWidget, public ProgramWindows {
     Q_OBJECT
 public:
     enum Tab { tsFavorite = 0, tsKaomoji = 1, tsAA = 2, tsHistory = 3 };
@@ -40,9 +41,13 @@ public:
     // Runs a modal dialog by the main window's rule: held open, placed below the caption and
     // kept on the monitor, in front of the stay-on-top windows.
     int runDialog(QWidget &dialog, bool belowCaption = true);
-    // What the copy and auto-paste commands do with a text: put it on the clipboard, record it
-    // and, for auto-paste, paste it into the window the user came from.
-    void setUseHandler(std::function<void(const QString &text, bool autoPaste)> handler);
+    // The copy and auto-paste commands go through `engine` (not owned).
+    void setPasteEngine(PasteEngine *engine) noexcept { m_paste = engine; }
+    // Records a text just used at the top of the history.
+    void AddToHistory(const QString &text);
+
+    bool windowsKeptOnTop() const override;
+    void bringProgramToFront() override;
 
     QTabWidget *pcMain = nullptr;
     ItemListView *lbFavorite = nullptr;
@@ -144,7 +149,7 @@ private:
 
     AppData &m_data;
     UserMessages &m_messages;
-    std::function<void(const QString &, bool)> m_use;
+    PasteEngine *m_paste = nullptr;
     bool m_quitting = false;
     bool m_resizing = false;
 };

@@ -209,24 +209,26 @@ void TfrmMain::AutoScrollTimerTimer()
         view->setTopIndex(view->topIndex() + AutoScrollStep);
 }
 
-void TfrmMain::setUseHandler(std::function<void(const QString &, bool)> handler)
+void TfrmMain::AddToHistory(const QString &text)
 {
-    m_use = std::move(handler);
+    hanapot::AddToHistory(m_data.history(), text, m_data.settings().historyMaxItem);
+    UpdateListButtons();
 }
 
+// Favourites and kaomoji are recorded in the history when used; a history item is used as it
+// stands.
 void TfrmMain::useSelected(Tab tab, bool autoPaste)
 {
     TItemList *list = tabList(tab);
-    if (!list || !list->hasSelection() || tab == tsAA)
+    if (!list || !list->hasSelection() || tab == tsAA || !m_paste)
         return;
     const QString text = list->selectedItem();
-    if (m_use) {
-        m_use(text, autoPaste);
-        return;
-    }
-    QGuiApplication::clipboard()->setText(text);
-    AddToHistory(m_data.history(), text, m_data.settings().historyMaxItem);
-    UpdateListButtons();
+    const auto history =
+        tab == tsHistory ? PasteEngine::History::Leave : PasteEngine::History::Record;
+    if (autoPaste)
+        m_paste->autoPaste(text, history);
+    else
+        m_paste->copy(text, history);
 }
 
 void TfrmMain::sbAdd1Click(QToolButton *button)

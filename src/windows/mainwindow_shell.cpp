@@ -189,6 +189,17 @@ int TfrmMain::runDialog(QWidget &dialog, bool belowCaption)
     return result;
 }
 
+bool TfrmMain::windowsKeptOnTop() const
+{
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void TfrmMain::bringProgramToFront()
+{
+    // The window walk passes over the program's own windows wherever they stand; nothing has to
+    // move on X11 before the focus goes back.
+}
+
 void TfrmMain::PerfectAutoHideTimer1Timer()
 {
     const QRect window = frameGeometry();

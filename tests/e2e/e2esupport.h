@@ -216,6 +216,8 @@ bool typeText(const QString &text);
 // Moves the pointer to a point of the root window and clicks the button there (1 = left).
 bool clickAt(QPoint point, int button = 1);
 bool movePointer(QPoint point);
+// Double-clicks the left button at a point of the root window.
+bool doubleClickAt(QPoint point);
 // Presses the left button at `from`, moves to `to` in `steps` steps and releases it there.
 bool dragFromTo(QPoint from, QPoint to, int steps = 8);
 std::optional<QPoint> pointerPosition();

@@ -320,6 +320,13 @@ bool clickAt(QPoint point, int button)
            runTool(u"xdotool"_s, {u"click"_s, QString::number(button)}).has_value();
 }
 
+bool doubleClickAt(QPoint point)
+{
+    return movePointer(point) &&
+           runTool(u"xdotool"_s, {u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"50"_s, u"1"_s})
+               .has_value();
+}
+
 bool dragFromTo(QPoint from, QPoint to, int steps)
 {
     if (!movePointer(from) || !runTool(u"xdotool"_s, {u"mousedown"_s, u"1"_s}))

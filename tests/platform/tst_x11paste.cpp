@@ -4,6 +4,7 @@
 // key event it sees and every text it gets.
 
 #include "core/settings.h"
+#include "e2e/e2eprobe.h"
 #include "e2e/e2esupport.h"
 #include "paste/eventloopwait.h"
 #include "paste/pasteengine.h"
@@ -28,24 +29,15 @@ namespace {
 // Japanese, and characters that code page 932 lacks.
 const QString PastedText = u"(づ｡◕‿‿◕｡)づ ソ表"_s;
 
-// The monotonic clock that the probe's times are read from, in milliseconds.
-qint64 now()
-{
-    QElapsedTimer clock;
-    clock.start();
-    return clock.msecsSinceReference();
-}
-
 QString probeBinary()
 {
     return QString::fromUtf8(HANAPOT_E2E_PROBE);
 }
 
-// One line of the probe's event log: the monotonic clock's milliseconds and the event.
-struct ProbeEvent final {
-    qint64 ms = 0;
-    QString what;
-};
+qint64 now()
+{
+    return monotonicNowMs();
+}
 
 // A probe window: the application the user was typing in.
 struct Probe final {
@@ -53,61 +45,11 @@ struct Probe final {
     WId window = 0;
     QString eventsFile;
 
-    QList<ProbeEvent> events() const
-    {
-        QList<ProbeEvent> events;
-        QFile file(eventsFile);
-        if (!file.open(QIODevice::ReadOnly))
-            return events;
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-        for (const QString &line : lines) {
-            const qsizetype blank = line.indexOf(u' ');
-            if (blank > 0)
-                events.append({line.left(blank).toLongLong(), line.mid(blank + 1)});
-        }
-        return events;
-    }
-
-    // The key events, without their times: "down Ctrl", "up V", ...
-    QStringList keys() const
-    {
-        QStringList keys;
-        for (const ProbeEvent &event : events()) {
-            if (!event.what.startsWith(u"text "_s))
-                keys << event.what;
-        }
-        return keys;
-    }
-
-    QString text() const
-    {
-        QString text;
-        for (const ProbeEvent &event : events()) {
-            if (event.what.startsWith(u"text "_s))
-                text = event.what.mid(5);
-        }
-        return text;
-    }
-
-    // When the text box first held `text`.
-    std::optional<qint64> timeOfText(const QString &text) const
-    {
-        for (const ProbeEvent &event : events()) {
-            if (event.what == u"text "_s + text)
-                return event.ms;
-        }
-        return std::nullopt;
-    }
-
-    std::optional<qint64> timeOfLastKey() const
-    {
-        std::optional<qint64> last;
-        for (const ProbeEvent &event : events()) {
-            if (!event.what.startsWith(u"text "_s))
-                last = event.ms;
-        }
-        return last;
-    }
+    ProbeLog log() const { return ProbeLog(eventsFile); }
+    QStringList keys() const { return log().keys(); }
+    QString text() const { return log().text(); }
+    std::optional<qint64> timeOfText(const QString &text) const { return log().timeOfText(text); }
+    std::optional<qint64> timeOfLastKey() const { return log().timeOfLastKey(); }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "common/fakemessages.h"
 #include "core/appdata.h"
+#include "platform/fake/fakepasteplatform.h"
 #include "windows/addeditdialogs.h"
 #include "windows/itemlistview.h"
 #include "windows/mainwindow.h"
@@ -45,6 +46,10 @@ struct Fixture {
                                          messages);
         data->load();
         window = std::make_unique<TfrmMain>(*data, messages);
+        paste = std::make_unique<hanapot::PasteEngine>(
+            platform.clipboard(), platform.keyInjector(), platform.windowSystem(), data->settings(),
+            [this](const QString &text) { window->AddToHistory(text); });
+        window->setPasteEngine(paste.get());
     }
     void write(const QString &rel, const QByteArray &bytes) const
     {
@@ -63,6 +68,8 @@ struct Fixture {
     FakeMessages messages;
     std::unique_ptr<AppData> data;
     std::unique_ptr<TfrmMain> window;
+    hanapot::platform::FakePastePlatform platform;
+    std::unique_ptr<hanapot::PasteEngine> paste;
 };
 
 // Runs `step` on the modal dialog of type D once it is open.
@@ -87,6 +94,8 @@ private Q_SLOTS:
     void deleteAsksAndReselects();
     void clipboardRegistration();
     void autoCloseHidesUnlessHeldOpen();
+    void usesRecordTheHistoryExceptFromIt_data();
+    void usesRecordTheHistoryExceptFromIt();
 };
 
 void TestMainWindow::listButtonsFollowTheSelection_data()
@@ -250,6 +259,62 @@ void TestMainWindow::autoCloseHidesUnlessHeldOpen()
     QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 2000);
     QVERIFY(!w.PerfectAutoHideTimer1.isActive());
     QVERIFY(!w.PerfectAutoHideTimer2.isActive());
+}
+
+void TestMainWindow::usesRecordTheHistoryExceptFromIt_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("used");
+    QTest::addColumn<QStringList>("history");
+    QTest::addColumn<bool>("pasted");
+
+    QTest::newRow("favourite double-clicked")
+        << 0 << u"double-click"_s << u"f2"_s << QStringList{u"f2"_s, u"h1"_s} << true;
+    QTest::newRow("kaomoji by Enter")
+        << 1 << u"enter"_s << u"k2"_s << QStringList{u"k2"_s, u"h1"_s} << true;
+    QTest::newRow("kaomoji copy button")
+        << 1 << u"copy"_s << u"k2"_s << QStringList{u"k2"_s, u"h1"_s} << false;
+    QTest::newRow("history auto-paste button")
+        << 3 << u"auto-paste"_s << u"h1"_s << QStringList{u"h1"_s} << true;
+}
+
+void TestMainWindow::usesRecordTheHistoryExceptFromIt()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, how);
+    QFETCH(QString, used);
+    QFETCH(QStringList, history);
+    QFETCH(bool, pasted);
+
+    Fixture f;
+    f.data->settings().autoPasteInterval = 0;
+    f.platform.setPreviousWindow(42);
+    f.showTab(tab);
+    TfrmMain &w = *f.window;
+    hanapot::ItemListView *view = tab == 0 ? w.lbFavorite : tab == 1 ? w.lbKaomoji : w.lbHistory;
+    const int row = tab == 3 ? 0 : 1;
+    (tab == 0   ? f.data->favorites()
+     : tab == 1 ? f.data->kaomoji()
+                : f.data->history())
+        .setSelectedIndex(row);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (how == u"double-click"_s) {
+        const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    } else if (how == u"enter"_s) {
+        QTest::keyClick(view, Qt::Key_Return);
+    } else {
+        QToolButton *button = how == u"copy"_s ? (tab == 1 ? w.sbCopy2 : w.sbCopy3)
+                                               : (tab == 1 ? w.sbAutoPaste2 : w.sbAutoPaste3);
+        button->click();
+    }
+    QCOMPARE(f.platform.clipboardText(), used);
+    QCOMPARE(f.data->history().items(), history);
+    QCOMPARE(f.platform.activationRequests(), pasted ? QList<hanapot::platform::NativeWindow>{42}
+                                                     : QList<hanapot::platform::NativeWindow>{});
+    QCOMPARE(f.platform.sentStrokes().isEmpty(), !pasted);
 }
 
 QTEST_MAIN(TestMainWindow)
