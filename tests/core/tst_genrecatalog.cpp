@@ -1,3 +1,4 @@
+#include "common/testfiles.h"
 #include "core/genrecatalog.h"
 #include "core/inifile.h"
 
@@ -10,6 +11,7 @@ using hanapot::GenreListSection;
 using hanapot::IniFile;
 using hanapot::PopupGenreConfig;
 using hanapot::TGenreCatalog;
+using hanapot::test::readFile;
 
 namespace {
 
@@ -20,12 +22,6 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the fixture");
     return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

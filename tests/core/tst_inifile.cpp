@@ -1,3 +1,4 @@
+#include "common/testfiles.h"
 #include "core/inifile.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using hanapot::IniFile;
+using hanapot::test::readFile;
 
 namespace {
 
@@ -23,12 +25,6 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes,
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the fixture");
     return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QDateTime modificationTime(const QString &path)

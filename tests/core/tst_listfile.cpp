@@ -1,4 +1,5 @@
 #include "common/fakemessages.h"
+#include "common/testfiles.h"
 #include "core/datapaths.h"
 #include "core/listfile.h"
 
@@ -11,23 +12,8 @@ using namespace Qt::Literals::StringLiterals;
 using hanapot::ListFileContent;
 using hanapot::TextEncoding;
 using hanapot::test::FakeMessages;
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-} // namespace
+using hanapot::test::readFile;
+using hanapot::test::writeFile;
 
 class TestListFile final : public QObject {
     Q_OBJECT
@@ -112,11 +98,11 @@ void TestListFile::ownFormRoundTripsByteForByte()
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"genre.txt"_s);
-    writeAll(path, bytes);
+    QVERIFY(writeFile(path, bytes));
     const hanapot::ListLoadResult loaded = hanapot::loadListFile(path);
     QCOMPARE(loaded.status, hanapot::ListLoadResult::Status::Ok);
     QVERIFY(!hanapot::saveListFile(path, loaded.content));
-    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(readFile(path), bytes);
 }
 
 void TestListFile::loadReportsMissingAndUnreadable()
@@ -135,9 +121,9 @@ void TestListFile::saveReplacesAtomically()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"お気に入り.txt"_s);
-    writeAll(path, "old\r\n"_ba);
+    QVERIFY(writeFile(path, "old\r\n"_ba));
     QVERIFY(!hanapot::saveListFile(path, {{u"new"_s}, TextEncoding::Cp932}));
-    QCOMPARE(readAll(path), "new\r\n"_ba);
+    QCOMPARE(readFile(path), "new\r\n"_ba);
     // No temporary file is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"お気に入り.txt"_s});
 }
@@ -172,7 +158,7 @@ void TestListFile::saveKaomojiList()
     QVERIFY(QDir().mkpath(paths.FaceMarkDir));
     messages.shown.clear();
     QVERIFY(hanapot::SaveKaomojiList(paths, u"顔"_s, list, messages));
-    QCOMPARE(readAll(paths.FaceMarkDir + u"顔.txt"_s), "(^_^)\r\n"_ba);
+    QCOMPARE(readFile(paths.FaceMarkDir + u"顔.txt"_s), "(^_^)\r\n"_ba);
     // With no genre selected there is no file to write, and nothing to say.
     QVERIFY(!hanapot::SaveKaomojiList(paths, QString(), list, messages));
     QVERIFY(!QFile::exists(paths.FaceMarkDir + u".txt"_s));
@@ -191,7 +177,7 @@ void TestListFile::saveAATitleList()
 
     QVERIFY(QDir().mkpath(paths.AADir + u"動物"_s));
     QVERIFY(hanapot::SaveAATitleList(paths, u"動物"_s, titles, messages));
-    QCOMPARE(readAll(paths.AADir + u"動物/動物.lst"_s), "\x82\xcb\x82\xb1\r\n"_ba);
+    QCOMPARE(readFile(paths.AADir + u"動物/動物.lst"_s), "\x82\xcb\x82\xb1\r\n"_ba);
 }
 
 void TestListFile::unsafeNamesGiveNoPath_data()
@@ -223,9 +209,9 @@ void TestListFile::deletePaths()
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"AA/動物"_s);
     QVERIFY(QDir().mkpath(folder));
-    writeAll(folder + u"/ねこ.txt"_s, "x"_ba);
+    QVERIFY(writeFile(folder + u"/ねこ.txt"_s, "x"_ba));
     const QString file = dir.filePath(u"single.txt"_s);
-    writeAll(file, "x"_ba);
+    QVERIFY(writeFile(file, "x"_ba));
 
     QVERIFY(hanapot::DeletePaths({folder, file}).isEmpty());
     QVERIFY(!QFileInfo::exists(folder));
@@ -240,7 +226,7 @@ void TestListFile::portableWhenDataIsBesideTheProgram()
     // No Data folder beside the program: an installed program keeps the data in the user's folder.
     QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()), user.path() + u'/');
     // A file named Data is not a data folder.
-    writeAll(program.filePath(u"Data"_s), "x"_ba);
+    QVERIFY(writeFile(program.filePath(u"Data"_s), "x"_ba));
     QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()), user.path() + u'/');
     QVERIFY(QFile::remove(program.filePath(u"Data"_s)));
     QVERIFY(QDir(program.path()).mkdir(u"Data"_s));

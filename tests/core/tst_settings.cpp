@@ -1,3 +1,4 @@
+#include "common/testfiles.h"
 #include "core/inifile.h"
 #include "core/settings.h"
 
@@ -6,22 +7,11 @@
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
+using hanapot::test::readFile;
+using hanapot::test::writeFile;
 using namespace hanapot;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QString fixture(const QString &name)
 {
@@ -125,7 +115,8 @@ void TestSettings::init()
 IniFile TestSettings::iniWith(const QByteArray &text)
 {
     const QString path = m_dir->filePath(u"Hanapot.ini"_s);
-    writeAll(path, text);
+    if (!writeFile(path, text))
+        qFatal("cannot write the fixture");
     return IniFile(path);
 }
 
@@ -169,7 +160,7 @@ void TestSettings::newFileHasFixedSectionOrder()
     writeSettings(ini, posSave ? TSettings{} : changedSettings());
     QCOMPARE(ini.save(), std::nullopt);
 
-    QCOMPARE(readAll(path), readAll(fixture(expected)));
+    QCOMPARE(readFile(path), readFile(fixture(expected)));
 }
 
 void TestSettings::ownFileIsStableAfterReadAndWrite()
@@ -186,7 +177,7 @@ void TestSettings::ownFileIsStableAfterReadAndWrite()
         writeSettings(ini, original);
         QCOMPARE(ini.save(), std::nullopt);
     }
-    const QByteArray written = readAll(path);
+    const QByteArray written = readFile(path);
     QVERIFY(written.contains("HotKey=\r\n"));
 
     IniFile ini(path);
@@ -194,7 +185,7 @@ void TestSettings::ownFileIsStableAfterReadAndWrite()
     QCOMPARE(reread, original);
     writeSettings(ini, reread);
     QCOMPARE(ini.save(), std::nullopt);
-    QCOMPARE(readAll(path), written);
+    QCOMPARE(readFile(path), written);
 }
 
 void TestSettings::integerKeys_data()

@@ -1,33 +1,16 @@
 // The user's lists, worked through the real main window: adding through the dialog, reordering
 // by dragging, deleting, and a change that must survive the program being killed.
 
+#include "e2e/e2escreen.h"
 #include "e2e/e2esupport.h"
 
 #include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace hanapot::e2e;
 
 namespace {
-
-// The selected row is drawn in the selection colour; its top-left corner in root coordinates.
-std::optional<QPoint> selectedRow(WId window)
-{
-    const QRect at = geometry(window);
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
-    const QColor selection(0x00, 0x5A, 0xF2);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) == selection)
-                return at.topLeft() + QPoint(x, y);
-        }
-    }
-    return std::nullopt;
-}
 
 bool waitForFile(const PortableInstall &install, const QString &rel, const QByteArray &bytes)
 {
@@ -91,12 +74,12 @@ void TestE2eLists::addReorderAndDeleteKaomoji()
     QVERIFY(waitForFile(install, GenreFile, "a\r\nb\r\nx1\r\nx2\r\nx3\r\nc\r\n"_ba));
 
     // Drag the selected x3 (row 4) onto the first row.
-    const auto row4 = selectedRow(*window);
+    const auto row4 = firstPixelOf(*window);
     QVERIFY2(row4, "no selected row is drawn");
     const QPoint from = *row4 + QPoint(30, 8);
     QVERIFY(dragFromTo(from, from - QPoint(0, 4 * 16)));
     QVERIFY(waitForFile(install, GenreFile, "x3\r\na\r\nb\r\nx1\r\nx2\r\nc\r\n"_ba));
-    const auto row0 = selectedRow(*window);
+    const auto row0 = firstPixelOf(*window);
     QVERIFY(row0);
     QCOMPARE(row0->y(), row4->y() - 4 * 16);
 

@@ -2,13 +2,11 @@
 // tray, double-clicks a kaomoji, and the kaomoji arrives in the editor.
 
 #include "e2e/e2eprobe.h"
+#include "e2e/e2escreen.h"
 #include "e2e/e2esupport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,20 +16,6 @@ namespace {
 
 // Japanese, and characters that code page 932 lacks: the genre file is UTF-8.
 const QString Kaomoji = u"(づ｡◕‿‿◕｡)づ ソ表"_s;
-
-std::optional<QPoint> selectedRow(WId window)
-{
-    const QRect at = geometry(window);
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
-    const QColor selection(0x00, 0x5A, 0xF2);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) == selection)
-                return at.topLeft() + QPoint(x, y);
-        }
-    }
-    return std::nullopt;
-}
 
 std::optional<WId> trayIconWindow(qint64 pid)
 {
@@ -116,7 +100,7 @@ void TestE2ePaste::doubleClickPastesIntoTheEditor()
     QVERIFY(waitFor([&] { return activeWindow() == main; }));
 
     // ... and double-clicks the kaomoji.
-    const auto row = selectedRow(*main);
+    const auto row = firstPixelOf(*main);
     QVERIFY2(row, "no selected row is drawn");
     const qint64 clicked = monotonicNowMs();
     QVERIFY(doubleClickAt(*row + QPoint(30, 8)));
