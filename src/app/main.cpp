@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -68,43 +69,54 @@ void seedUserData(const QString &appDir)
     }
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The command line: --help, and the commands for a running copy. These need no display. Returns
+// the exit code when the invocation is finished here, or nothing when the program is to start
+// (`showWindow` then says whether --show asked for the main window).
+std::optional<int> handleCommandLine(int argc, char *argv[], bool &showWindow)
 {
-    HanapotApplication app(argc, argv);
-    QApplication::setApplicationName(u"Hanapot"_s);
-    QApplication::setQuitOnLastWindowClosed(false);
-
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName(u"Hanapot"_s);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         u"Hanapot: a resident palette of kaomoji and ASCII art.\n"
-        "Without options it starts in the notification area, or tells a running copy nothing."_s);
+        "Without options it starts in the notification area; started a second time it only says "
+        "that it is already running."_s);
     parser.addHelpOption();
     const QCommandLineOption show(u"show"_s, u"Show the main window of the running Hanapot."_s);
     const QCommandLineOption quit(u"quit"_s, u"Save everything and end the running Hanapot."_s);
     parser.addOption(show);
     parser.addOption(quit);
-    parser.process(app);
+    parser.process(core);
 
-    hanapot::platform::SingleInstance instance(QString::fromLatin1(InstanceName));
-    if (!instance.tryAcquire()) {
-        const QString command = parser.isSet(quit)   ? u"quit"_s
-                                : parser.isSet(show) ? u"show"_s
-                                                     : QString();
-        if (command.isEmpty()) {
-            hanapot::MessageBoxes().information(u"Hanapotはすでに起動しています。"_s);
-            return 0;
-        }
-        if (!hanapot::platform::SingleInstance::send(QString::fromLatin1(InstanceName), command)) {
-            std::fputs("Hanapot: the running copy does not answer.\n", stderr);
-            return 1;
-        }
+    showWindow = parser.isSet(show);
+    if (!parser.isSet(quit) && !parser.isSet(show))
+        return std::nullopt;
+    const QString command = parser.isSet(quit) ? u"quit"_s : u"show"_s;
+    if (hanapot::platform::SingleInstance::send(QString::fromLatin1(InstanceName), command))
         return 0;
-    }
     if (parser.isSet(quit)) {
         std::fputs("Hanapot is not running.\n", stderr);
         return 1;
+    }
+    return std::nullopt; // --show with no copy running: start one, with its main window
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    bool showWindow = false;
+    if (const auto exitCode = handleCommandLine(argc, argv, showWindow))
+        return *exitCode;
+
+    HanapotApplication app(argc, argv);
+    QApplication::setApplicationName(u"Hanapot"_s);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    hanapot::platform::SingleInstance instance(QString::fromLatin1(InstanceName));
+    if (!instance.tryAcquire()) {
+        hanapot::MessageBoxes().information(u"Hanapotはすでに起動しています。"_s);
+        return 0;
     }
 
     const QString appDir = hanapot::TDataPaths::chooseAppDir(
@@ -121,7 +133,7 @@ int main(int argc, char *argv[])
     hanapot::AppData data(paths, messages);
     data.load();
     hanapot::TfrmMain main(data, messages);
-    hanapot::TfrmCreate create(main, startup.windowMinimize && !parser.isSet(show),
+    hanapot::TfrmCreate create(main, startup.windowMinimize && !showWindow,
                                startup.miniWindowVisible);
 
     const hanapot::platform::PasteBackends backends = hanapot::platform::createPasteBackends();

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void sigtermSavesExactlyAsQuit();
     void minimizedStartShowsOnlyTheTrayIcon();
     void missingOtherFolderIsLeftAlone();
+    void commandLineNeedsNoDisplay();
 };
 
 void TestE2eShell::initTestCase()
@@ -195,6 +196,27 @@ void TestE2eShell::missingOtherFolderIsLeftAlone()
     QVERIFY(quitThroughCommand(install, env, hanapot));
     QVERIFY(!install.exists(u"Data/Other"_s));
     QVERIFY(install.exists(u"hanapot.ini"_s));
+}
+
+void TestE2eShell::commandLineNeedsNoDisplay()
+{
+    const PortableInstall install;
+    IsolatedEnvironment env;
+    env.unset(u"DISPLAY"_s);
+
+    HanapotProcess help(install, env);
+    QVERIFY(help.start({u"--help"_s}));
+    QVERIFY(help.waitForExit());
+    QCOMPARE(help.exitCode(), 0);
+    const QString usage = QString::fromUtf8(help.standardOutput());
+    QVERIFY2(usage.contains(u"--show"_s) && usage.contains(u"--quit"_s), qPrintable(usage));
+
+    HanapotProcess quit(install, env);
+    QVERIFY(quit.start({u"--quit"_s}));
+    QVERIFY(quit.waitForExit());
+    QCOMPARE(quit.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(quit.standardError()).contains(u"not running"_s));
+    QCOMPARE(install.exists(u"hanapot.ini"_s), false);
 }
 
 QTEST_GUILESS_MAIN(TestE2eShell)
