@@ -23,7 +23,8 @@ QPoint fitToMonitor(const QRect &form, const QRect &monitor);
 // time, unless a message box, menu or dialog of the main window holds it open.
 class AutoCloseRule final {
 public:
-    enum class Countdown { Keep, Start, Stop };
+    // Start: the countdown runs (one already running goes on); Stop: it is stopped and reset.
+    enum class Countdown { Start, Stop };
 
     // One sample. `window` is the window's rectangle, whose right and bottom edges count as
     // inside, as its left and top do.

@@ -214,8 +214,6 @@ void TfrmMain::PerfectAutoHideTimer1Timer()
         if (!PerfectAutoHideTimer2.isActive())
             PerfectAutoHideTimer2.start();
         break;
-    case AutoCloseRule::Countdown::Keep:
-        break;
     }
 }
 
