@@ -82,8 +82,9 @@ PasteOutcome PasteEngine::PasteToPreviousWindow()
     const BusyScope busy(m_busy, m_alive);
     // The settings as they are now: the waits below run the event loop.
     const int interval = std::max(m_settings.autoPasteInterval, 0);
-    const QList<platform::KeyStroke> keys =
-        pasteKeyStrokes(m_settings.autoPastePasteKey, m_settings.autoPasteReturnKey);
+    const QList<platform::KeyStroke> pasteKeys = pasteKeyStrokes(m_settings.autoPastePasteKey,
+                                                                 /*returnKey=*/false);
+    const bool returnKey = m_settings.autoPasteReturnKey;
 
     if (m_programWindows != nullptr && m_programWindows->windowsKeptOnTop())
         m_programWindows->bringProgramToFront();
@@ -105,9 +106,10 @@ PasteOutcome PasteEngine::PasteToPreviousWindow()
     if (waitRunningEventLoop(interval) != WaitResult::Done || !busy.engineAlive())
         return PasteOutcome::Interrupted;
 
-    // A Shift still held from the hot key would turn Ctrl+V into Shift+Ctrl+V.
+    // A Shift still held from the hot key would turn Ctrl+V into Shift+Ctrl+V. The user gets a
+    // moment to let go; after that the keys are sent with the held ones let go of meanwhile.
     if (!m_keys.waitForModifiersReleased(ModifierReleaseTimeoutMs))
-        qWarning("Hanapot: modifier keys are still held down; sending the paste keys anyway");
+        qInfo("Hanapot: modifier keys are still held down; they are let go of for the paste keys");
     if (!busy.engineAlive())
         return PasteOutcome::Interrupted;
 
@@ -117,7 +119,34 @@ PasteOutcome PasteEngine::PasteToPreviousWindow()
                  windowNumber(*target));
         return PasteOutcome::FocusLost;
     }
-    if (!keys.isEmpty() && !m_keys.send(keys))
+    const std::optional<quint64> fetchedBefore = m_clipboard.fetchCount();
+    if (!pasteKeys.isEmpty() && !m_keys.send(pasteKeys))
+        return PasteOutcome::KeysFailed;
+    if (!returnKey)
+        return PasteOutcome::Pasted;
+
+    // The target asks us for the text only once the paste key has reached it, and takes the
+    // answer in after that. Enter sent at once could overtake it: a terminal would run an empty
+    // line and leave the text waiting on the next one.
+    if (!pasteKeys.isEmpty() && fetchedBefore) {
+        const auto fetched = [this, &busy, &fetchedBefore] {
+            return !busy.engineAlive() || m_clipboard.fetchCount() != fetchedBefore;
+        };
+        const WaitResult wait = pollRunningEventLoop(fetched, FetchTimeoutMs);
+        if (wait == WaitResult::Interrupted || !busy.engineAlive())
+            return PasteOutcome::Interrupted;
+        if (wait == WaitResult::TimedOut)
+            qInfo("Hanapot: the window did not fetch the text within %d ms; Enter follows anyway",
+                  FetchTimeoutMs);
+        else if (waitRunningEventLoop(FetchSettleMs) != WaitResult::Done || !busy.engineAlive())
+            return PasteOutcome::Interrupted;
+        if (!m_windows.isActive(*target)) {
+            qWarning("Hanapot: window 0x%llx lost the focus after the paste; Enter was not sent",
+                     windowNumber(*target));
+            return PasteOutcome::FocusLost;
+        }
+    }
+    if (!m_keys.send(returnKeyStrokes()))
         return PasteOutcome::KeysFailed;
     return PasteOutcome::Pasted;
 }

@@ -38,15 +38,16 @@ enum class PasteOutcome {
     Busy,             // refused, because a paste was still on its way; nothing was done
     NoTarget,         // there is no window to paste into; the text is on the clipboard
     ActivationFailed, // the previous window could not be made active; no keys were sent
-    FocusLost,        // the focus left the previous window during the wait; no keys were sent
-    KeysFailed,       // the keys could not be synthesised
+    FocusLost,        // the focus left the previous window during a wait; no further keys were sent
+    KeysFailed,       // the keys (or the Enter after them) could not be synthesised
     Interrupted,      // the program began to end during the wait; no keys were sent
 };
 
 // Copying an item and auto-pasting it into the window the user was working in.
 //
-// A paste hands the focus back, waits AutoPaste.Interval with the event loop running (the
-// target asks us for the clipboard's contents while we wait) and then sends the paste keys. The
+// A paste hands the focus back, waits AutoPaste.Interval with the event loop running (a target
+// may still be asking us for an earlier text) and then sends the paste keys. Enter, when asked
+// for, follows once the target has fetched the text from us (or after FetchTimeoutMs). The
 // user's input stays queued meanwhile, as it did when the old program slept. A request that
 // reaches the engine in some other way while a paste is on its way (a timer, the hot key) is
 // refused whole: it would replace the clipboard's text before the first target has pasted it.
@@ -58,8 +59,15 @@ public:
 
     // How long the previous window may take to become active.
     static constexpr int ActivationTimeoutMs = 1000;
-    // How long we wait for the user to let go of Shift, Ctrl, Alt and Super.
+    // How long we wait for the user to let go of Shift, Ctrl, Alt and Super. Keys still held
+    // then are let go of for the paste keys and pressed again after them.
     static constexpr int ModifierReleaseTimeoutMs = 2000;
+    // With AutoPaste.ReturnKey, Enter waits until the target has fetched the text, since a target
+    // that got Enter first would act on it before the text is in. How long it waits at most (a
+    // target may not paste at all on the chosen keys), and how long it then leaves the target to
+    // take in the answer before Enter follows.
+    static constexpr int FetchTimeoutMs = 1000;
+    static constexpr int FetchSettleMs = 50;
 
     // The engine keeps references to all of these; they must outlive it. `settings` is read
     // afresh at every use.

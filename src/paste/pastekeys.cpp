@@ -39,8 +39,13 @@ QList<KeyStroke> pasteKeyStrokes(int pasteKey, bool returnKey)
         break;
     }
     if (returnKey)
-        keys << KeyStroke::down(vk::Return) << KeyStroke::up(vk::Return);
+        keys << returnKeyStrokes();
     return keys;
+}
+
+QList<KeyStroke> returnKeyStrokes()
+{
+    return {KeyStroke::down(vk::Return), KeyStroke::up(vk::Return)};
 }
 
 bool pasteKeyReadsPrimary(int pasteKey)

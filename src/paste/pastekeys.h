@@ -21,6 +21,9 @@ enum class PasteKey : int {
 // Enter still follows when asked for. Insert always travels as an extended key.
 QList<platform::KeyStroke> pasteKeyStrokes(int pasteKey, bool returnKey);
 
+// Enter down, Enter up: what AutoPaste.ReturnKey adds after the paste keys.
+QList<platform::KeyStroke> returnKeyStrokes();
+
 // True for the paste keys built on Shift+Insert, which X11 programs often answer by pasting the
 // PRIMARY selection rather than the clipboard.
 bool pasteKeyReadsPrimary(int pasteKey);

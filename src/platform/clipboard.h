@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+#include <optional>
 
 namespace hanapot::platform {
 
@@ -16,6 +18,13 @@ public:
     virtual QString text() const = 0;
     // True when the clipboard offers text (the program's "has a text format" test).
     virtual bool hasText() const = 0;
+
+    // How many times, since the program started, another program has fetched the text we put on
+    // the clipboard or the PRIMARY selection: it asked us for the text and got it. nullopt where
+    // the desktop does not tell. On X11 a program pastes by asking the owner of the selection for
+    // its contents, after the paste key has reached it, so this is how we learn that the text has
+    // arrived.
+    virtual std::optional<quint64> fetchCount() const = 0;
 
 protected:
     Clipboard() = default;

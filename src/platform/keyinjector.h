@@ -52,13 +52,16 @@ class KeyInjector {
 public:
     virtual ~KeyInjector() = default;
 
-    // Sends the events in their order. False when they cannot be sent (the desktop offers no way
-    // to synthesise keys, or a key has no place on the keyboard); then none of them was sent.
+    // Sends the events in their order. Modifier keys that the user still holds down (Shift, Ctrl,
+    // Alt, Super, AltGr; not the lock keys) are let go of just before the events and pressed again
+    // just after them, so that the events arrive as they are: Ctrl+V, not Shift+Ctrl+V. False when
+    // they cannot be sent (the desktop offers no way to synthesise keys, or a key has no place on
+    // the keyboard); then none of them was sent.
     virtual bool send(const QList<KeyStroke> &strokes) = 0;
 
-    // Waits until the user has released Shift, Ctrl, Alt and Super, at most `timeoutMs`, with
-    // the event loop running meanwhile. True when they are all up. Keys sent while the user still
-    // holds one would arrive with it (Ctrl+V would become Shift+Ctrl+V).
+    // Waits until the user has released the modifier keys, at most `timeoutMs`, with the event
+    // loop running meanwhile. True when they are all up. Waiting first lets a user who is still
+    // letting go of a hot key finish, so that send() need not step in.
     virtual bool waitForModifiersReleased(int timeoutMs) = 0;
 
 protected:

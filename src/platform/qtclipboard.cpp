@@ -34,4 +34,9 @@ bool QtClipboard::hasText() const
     return data != nullptr && data->hasText();
 }
 
+std::optional<quint64> QtClipboard::fetchCount() const
+{
+    return std::nullopt;
+}
+
 } // namespace hanapot::platform

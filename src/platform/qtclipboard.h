@@ -11,6 +11,8 @@ public:
     void setText(const QString &text, bool alsoPrimary) override;
     QString text() const override;
     bool hasText() const override;
+    // The toolkit does not say when another program fetches the text: nullopt.
+    std::optional<quint64> fetchCount() const override;
 };
 
 } // namespace hanapot::platform

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void stayOnTopWindowsComeToTheFrontFirst();
     void failuresSendNoKeys_data();
     void failuresSendNoKeys();
+    void enterWaitsUntilTheTargetHasFetchedTheText_data();
+    void enterWaitsUntilTheTargetHasFetchedTheText();
     void secondRequestDuringAPasteIsRefusedWhole();
     void engineDestroyedDuringTheWaitSendsNothing();
 };
@@ -155,7 +157,7 @@ void TestPasteEngine::copyAndUseRecordWhatTheyShould_data()
     const QString text = u"(づ｡◕‿‿◕｡)づ"_s;
     const QStringList paste = {u"walk"_s,          u"activate 0x2a"_s, u"wait modifiers 2000"_s,
                                u"key 0x11 down"_s, u"key 0x56 down"_s, u"key 0x56 up"_s,
-                               u"key 0x11 up"_s};
+                               u"key 0x11 up"_s,   u"fetch"_s};
     const QStringList copied = {u"clipboard "_s + text};
     const QStringList recorded = copied + QStringList{u"history "_s + text};
     const int pasted = int(PasteOutcome::Pasted);
@@ -246,7 +248,7 @@ void TestPasteEngine::stepsComeInOrderAndTheLoopRunsDuringTheWait()
     const QStringList expected = {
         u"clipboard (^_^)"_s, u"history (^_^)"_s,       u"walk"_s,          u"activate 0x2a"_s,
         u"event loop"_s,      u"wait modifiers 2000"_s, u"key 0x11 down"_s, u"key 0x56 down"_s,
-        u"key 0x56 up"_s,     u"key 0x11 up"_s};
+        u"key 0x56 up"_s,     u"key 0x11 up"_s,         u"fetch"_s};
     QCOMPARE(rig.desktop.journal(), expected);
     QCOMPARE(rig.desktop.activationTimeouts(), QList<int>{PasteEngine::ActivationTimeoutMs});
     QVERIFY2(firstKeyAt - activatedAt >= 60,
@@ -291,10 +293,10 @@ void TestPasteEngine::failuresSendNoKeys_data()
         << u"Hanapot: window 0x2a lost the focus before the paste; no keys were sent"_s;
     QTest::newRow("keys cannot be synthesised")
         << u"keys"_s << int(PasteOutcome::KeysFailed) << 0 << QString();
-    // Not a failure: the keys go out after the bounded wait for the user's modifiers.
+    // Not a failure: after the bounded wait for the user's modifiers the keys go out, and the
+    // backend lets go of the held ones for them.
     QTest::newRow("modifiers still held")
-        << u"modifiers"_s << int(PasteOutcome::Pasted) << 4
-        << u"Hanapot: modifier keys are still held down; sending the paste keys anyway"_s;
+        << u"modifiers"_s << int(PasteOutcome::Pasted) << 4 << QString();
 }
 
 void TestPasteEngine::failuresSendNoKeys()
@@ -334,6 +336,97 @@ void TestPasteEngine::failuresSendNoKeys()
     rig.desktop.setModifiersReleased(true);
     QCOMPARE(rig.engine->autoPaste(u"(>_<)"_s, PasteEngine::History::Record), PasteOutcome::Pasted);
     QCOMPARE(rig.desktop.sentKeys().size(), keysSent + 4);
+}
+
+void TestPasteEngine::enterWaitsUntilTheTargetHasFetchedTheText_data()
+{
+    QTest::addColumn<int>("pasteKey");
+    // What happens once the paste keys are out: "fetch during keys" (the target has asked for the
+    // text by the time send() returns), "fetch later" (it asks at the next turn of the event
+    // loop), "no fetch", "fetch, focus moves", "engine destroyed".
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("journal"); // from the last paste key on
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("minimumMs"); // from the last paste key to Enter
+
+    const QStringList enter = {u"key 0xd down"_s, u"key 0xd up"_s};
+    const QStringList ctrlUp = {u"key 0x11 up"_s};
+    const QStringList fetched = ctrlUp + QStringList{u"fetch"_s};
+    const int pasted = int(PasteOutcome::Pasted);
+    QTest::newRow("fetched with the keys")
+        << 0 << u"fetch during keys"_s << fetched + enter << pasted << PasteEngine::FetchSettleMs;
+    QTest::newRow("fetched after the keys")
+        << 0 << u"fetch later"_s << fetched + enter << pasted << PasteEngine::FetchSettleMs;
+    QTest::newRow("Shift+Ins, fetched after the keys")
+        << 1 << u"fetch later"_s << QStringList{u"key 0x10 up"_s, u"fetch"_s} + enter << pasted
+        << PasteEngine::FetchSettleMs;
+    // A target whose paste key does nothing: Enter comes all the same, after the bounded wait.
+    QTest::newRow("never fetched")
+        << 0 << u"no fetch"_s << ctrlUp + enter << pasted << PasteEngine::FetchTimeoutMs;
+    // No paste key, nothing to fetch: Enter at once.
+    QTest::newRow("Enter alone") << 9 << u"no fetch"_s << enter << pasted << 0;
+    QTest::newRow("focus moves before Enter")
+        << 0 << u"fetch, focus moves"_s << fetched << int(PasteOutcome::FocusLost) << 0;
+    QTest::newRow("engine destroyed before Enter")
+        << 0 << u"engine destroyed"_s << ctrlUp << int(PasteOutcome::Interrupted) << 0;
+}
+
+void TestPasteEngine::enterWaitsUntilTheTargetHasFetchedTheText()
+{
+    QFETCH(int, pasteKey);
+    QFETCH(QString, target);
+    QFETCH(QStringList, journal);
+    QFETCH(int, outcome);
+    QFETCH(int, minimumMs);
+
+    Rig rig;
+    rig.settings.autoPastePasteKey = pasteKey;
+    rig.settings.autoPasteReturnKey = true;
+    if (target != u"fetch during keys"_s)
+        rig.desktop.setTargetFetches(FakePastePlatform::TargetFetches::OnlyWhenTold);
+    if (target == u"no fetch"_s && pasteKey != 9)
+        QTest::ignoreMessage(QtInfoMsg, "Hanapot: the window did not fetch the text within 1000 "
+                                        "ms; Enter follows anyway");
+    if (target == u"fetch, focus moves"_s)
+        QTest::ignoreMessage(QtWarningMsg, "Hanapot: window 0x2a lost the focus after the "
+                                           "paste; Enter was not sent");
+
+    // The last paste key event; then whatever the target does comes at the next turn of the
+    // event loop, which is the engine's wait.
+    const QString lastPasteKey = pasteKey == 1 ? u"key 0x10 up"_s : u"key 0x11 up"_s;
+    QElapsedTimer clock;
+    qint64 lastPasteKeyAt = -1;
+    qint64 enterAt = -1;
+    rig.desktop.setObserver([&](const QString &entry) {
+        if (entry == lastPasteKey) {
+            lastPasteKeyAt = clock.elapsed();
+            QTimer::singleShot(0, [&rig, target] {
+                if (target == u"fetch later"_s || target == u"fetch, focus moves"_s)
+                    rig.desktop.fetchText();
+                if (target == u"fetch, focus moves"_s)
+                    rig.desktop.setFocusWindow(0x77);
+                if (target == u"engine destroyed"_s)
+                    rig.engine.reset();
+            });
+        } else if (entry == u"key 0xd down"_s) {
+            enterAt = clock.elapsed();
+        }
+    });
+
+    clock.start();
+    PasteEngine *engine = rig.engine.get();
+    QCOMPARE(int(engine->autoPaste(u"(^_^)"_s, PasteEngine::History::Record)), outcome);
+    const QStringList all = rig.desktop.journal();
+    const qsizetype from =
+        pasteKey == 9 ? all.indexOf(u"wait modifiers 2000"_s) + 1 : all.indexOf(lastPasteKey);
+    QCOMPARE(all.mid(from), journal);
+    if (journal.endsWith(u"key 0xd up"_s)) {
+        const qint64 since = pasteKey == 9 ? 0 : enterAt - lastPasteKeyAt;
+        QVERIFY2(since >= minimumMs, qPrintable(u"Enter %1 ms after the paste keys"_s.arg(since)));
+    }
+    // Every Enter that went out went to the editor.
+    for (const auto &key : rig.desktop.sentKeys())
+        QCOMPARE(key.focus, std::optional<NativeWindow>(Editor));
 }
 
 void TestPasteEngine::secondRequestDuringAPasteIsRefusedWhole()

@@ -35,6 +35,8 @@ struct FakePastePlatform::State final {
     QString clipboard;
     QString primary;
     int clipboardWrites = 0;
+    quint64 fetches = 0;
+    TargetFetches targetFetches = TargetFetches::AfterPasteKeys;
     int previousQueries = 0;
     QList<SentKey> sent;
     QList<NativeWindow> activations;
@@ -47,6 +49,12 @@ struct FakePastePlatform::State final {
         // A copy: the observer may replace itself.
         if (const auto notify = observer)
             notify(entry);
+    }
+
+    void fetch()
+    {
+        ++fetches;
+        record(u"fetch"_s);
     }
 };
 
@@ -64,6 +72,7 @@ public:
     }
     QString text() const override { return m_state.clipboard; }
     bool hasText() const override { return !m_state.clipboard.isEmpty(); }
+    std::optional<quint64> fetchCount() const override { return m_state.fetches; }
 
 private:
     State &m_state;
@@ -77,10 +86,14 @@ public:
     {
         if (!m_state.keysSucceed)
             return false;
+        bool pasteKey = false;
         for (const KeyStroke &stroke : strokes) {
             m_state.sent.append({stroke, m_state.focus});
             m_state.record(journalEntry(stroke));
+            pasteKey = pasteKey || stroke.virtualKey != vk::Return;
         }
+        if (pasteKey && m_state.targetFetches == TargetFetches::AfterPasteKeys)
+            m_state.fetch();
         return true;
     }
 
@@ -176,6 +189,16 @@ void FakePastePlatform::setModifiersReleased(bool released)
 void FakePastePlatform::setKeysSucceed(bool succeed)
 {
     m_state->keysSucceed = succeed;
+}
+
+void FakePastePlatform::setTargetFetches(TargetFetches when)
+{
+    m_state->targetFetches = when;
+}
+
+void FakePastePlatform::fetchText()
+{
+    m_state->fetch();
 }
 
 void FakePastePlatform::setClipboardText(const QString &text)

@@ -23,6 +23,7 @@ namespace hanapot::platform {
 //   "activate 0x<window>"           activate()
 //   "wait modifiers <ms>"           waitForModifiersReleased()
 //   "key 0x<vk> down|up [extended]" one event of send(), in order
+//   "fetch"                         the target fetched the text from us (fetchText())
 //   anything a test adds with note()
 class FakePastePlatform final {
 public:
@@ -54,6 +55,13 @@ public:
     void setModifiersReleased(bool released);
     // Whether send() succeeds; true at first. A failing send() delivers nothing.
     void setKeysSucceed(bool succeed);
+    // When the target fetches the text from us. AfterPasteKeys (at first): as soon as send() has
+    // delivered events other than Enter, as a target does once its paste key is in. OnlyWhenTold:
+    // only when the test calls fetchText().
+    enum class TargetFetches { AfterPasteKeys, OnlyWhenTold };
+    void setTargetFetches(TargetFetches when);
+    // The target fetches the text now: fetchCount() goes up.
+    void fetchText();
     // The clipboard's contents as another program left them; not journalled.
     void setClipboardText(const QString &text);
     void setPointerPosition(std::optional<QPoint> position);

@@ -17,10 +17,20 @@ struct KeySymbolsFree final {
 };
 using KeySymbols = std::unique_ptr<xcb_key_symbols_t, KeySymbolsFree>;
 
-// The keys whose being held down would change what the paste keys mean.
-constexpr std::uint32_t ModifierKeysyms[] = {
-    XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L,   XK_Alt_R,
-    XK_Meta_L,  XK_Meta_R,  XK_Super_L,   XK_Super_R,   XK_Hyper_L, XK_Hyper_R,
+// Keys that sit in the modifier map but switch a lock: a synthesised press would toggle it.
+constexpr std::uint32_t LockKeysyms[] = {
+    XK_Caps_Lock,
+    XK_Shift_Lock,
+    XK_Num_Lock,
+    XK_Scroll_Lock,
+    XK_ISO_Lock,
+    XK_ISO_Level3_Lock,
+    XK_ISO_Level5_Lock,
+    XK_ISO_Group_Lock,
+    XK_ISO_Next_Group_Lock,
+    XK_ISO_Prev_Group_Lock,
+    XK_ISO_First_Group_Lock,
+    XK_ISO_Last_Group_Lock,
 };
 
 // The keycodes that produce `keysym`, those that give it without Shift first. Empty when the
@@ -37,6 +47,40 @@ std::vector<xcb_keycode_t> keycodesFor(xcb_key_symbols_t *symbols, xcb_keysym_t 
         return xcb_key_symbols_get_keysym(symbols, code, 0) == keysym;
     });
     return codes;
+}
+
+// The keys of the modifier map (Shift, Control, Mod1 to Mod5; not Lock) that are down now, in
+// the order of the map. Empty when none is, or when the server does not say.
+std::vector<xcb_keycode_t> heldModifierKeys(xcb_connection_t *c, xcb_key_symbols_t *symbols)
+{
+    const auto mappingCookie = xcb_get_modifier_mapping(c);
+    const auto keymapCookie = xcb_query_keymap(c);
+    const Malloced<xcb_get_modifier_mapping_reply_t> mapping(
+        xcb_get_modifier_mapping_reply(c, mappingCookie, nullptr));
+    const Malloced<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(c, keymapCookie, nullptr));
+    std::vector<xcb_keycode_t> held;
+    if (!mapping || !keymap)
+        return held;
+    const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(mapping.get());
+    const int perModifier = mapping->keycodes_per_modifier;
+    constexpr int LockRow = 1; // Shift, Lock, Control, Mod1 ... Mod5
+    for (int row = 0; row < 8; ++row) {
+        if (row == LockRow)
+            continue;
+        for (int i = 0; i < perModifier; ++i) {
+            const xcb_keycode_t code = codes[row * perModifier + i];
+            if (code == 0 || (keymap->keys[code / 8] & (1U << (code % 8))) == 0)
+                continue;
+            const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(symbols, code, 0);
+            if (std::find(std::begin(LockKeysyms), std::end(LockKeysyms), keysym) !=
+                    std::end(LockKeysyms) ||
+                std::find(held.begin(), held.end(), code) != held.end())
+                continue;
+            held.push_back(code);
+        }
+    }
+    return held;
 }
 
 } // namespace
@@ -95,13 +139,22 @@ bool X11KeyInjector::send(const QList<KeyStroke> &strokes)
         }
         codes.push_back(found.front());
     }
+    // Modifiers the user still holds would change what the keys mean: they are let go of for
+    // the keys and pressed again after them, so that the user's hand and the server agree again.
+    const std::vector<xcb_keycode_t> held = heldModifierKeys(c, symbols.get());
     std::vector<xcb_void_cookie_t> cookies;
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        const auto type = static_cast<std::uint8_t>(
-            strokes[static_cast<qsizetype>(i)].keyUp ? XCB_KEY_RELEASE : XCB_KEY_PRESS);
-        cookies.push_back(xcb_test_fake_input_checked(c, type, codes[i], XCB_CURRENT_TIME,
-                                                      XCB_WINDOW_NONE, 0, 0, 0));
-    }
+    const auto fake = [&cookies, c](std::uint8_t type, xcb_keycode_t code) {
+        cookies.push_back(
+            xcb_test_fake_input_checked(c, type, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0));
+    };
+    for (const xcb_keycode_t code : held)
+        fake(XCB_KEY_RELEASE, code);
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        fake(static_cast<std::uint8_t>(strokes[static_cast<qsizetype>(i)].keyUp ? XCB_KEY_RELEASE
+                                                                                : XCB_KEY_PRESS),
+             codes[i]);
+    for (auto code = held.rbegin(); code != held.rend(); ++code)
+        fake(XCB_KEY_PRESS, *code);
     bool sent = true;
     for (const xcb_void_cookie_t cookie : cookies) {
         const Malloced<xcb_generic_error_t> error(xcb_request_check(c, cookie));
@@ -118,25 +171,10 @@ bool X11KeyInjector::waitForModifiersReleased(int timeoutMs)
     if (!m_x.isUsable())
         return true;
     xcb_connection_t *c = m_x.get();
-    std::vector<xcb_keycode_t> modifiers;
-    {
-        const KeySymbols symbols(xcb_key_symbols_alloc(c));
-        if (!symbols)
-            return true;
-        for (const std::uint32_t keysym : ModifierKeysyms) {
-            const std::vector<xcb_keycode_t> codes = keycodesFor(symbols.get(), keysym);
-            modifiers.insert(modifiers.end(), codes.begin(), codes.end());
-        }
-    }
-    const auto released = [c, &modifiers] {
-        const Malloced<xcb_query_keymap_reply_t> keymap(
-            xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
-        if (!keymap)
-            return true;
-        return std::none_of(modifiers.begin(), modifiers.end(), [&keymap](xcb_keycode_t code) {
-            return (keymap->keys[code / 8] & (1U << (code % 8))) != 0;
-        });
-    };
+    const KeySymbols symbols(xcb_key_symbols_alloc(c));
+    if (!symbols)
+        return true;
+    const auto released = [c, &symbols] { return heldModifierKeys(c, symbols.get()).empty(); };
     return pollRunningEventLoop(released, timeoutMs, 10) == WaitResult::Done;
 }
 

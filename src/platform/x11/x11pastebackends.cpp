@@ -3,6 +3,7 @@
 #include "platform/nullbackends.h"
 #include "platform/pastebackends.h"
 #include "platform/qtclipboard.h"
+#include "platform/x11/x11clipboard.h"
 #include "platform/x11/x11keyinjector.h"
 #include "platform/x11/x11windowsystem.h"
 
@@ -11,11 +12,12 @@ namespace hanapot::platform {
 PasteBackends createPasteBackends()
 {
     PasteBackends backends;
-    backends.clipboard = std::make_unique<QtClipboard>();
     if (xcb_connection_t *connection = x11::qtConnection()) {
+        backends.clipboard = std::make_unique<x11::X11Clipboard>(connection);
         backends.keyInjector = std::make_unique<x11::X11KeyInjector>(connection);
         backends.windowSystem = std::make_unique<x11::X11WindowSystem>(connection);
     } else {
+        backends.clipboard = std::make_unique<QtClipboard>();
         backends.keyInjector = std::make_unique<NullKeyInjector>();
         backends.windowSystem = std::make_unique<NullWindowSystem>();
     }

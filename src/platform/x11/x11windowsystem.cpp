@@ -31,7 +31,64 @@ unsigned long long number(xcb_window_t window)
 
 } // namespace
 
-X11WindowSystem::X11WindowSystem(xcb_connection_t *connection) : m_x(connection) {}
+X11WindowSystem::X11WindowSystem(xcb_connection_t *connection) : m_x(connection)
+{
+    if (!m_x.isUsable())
+        return;
+    // The root window tells of the active window's changes by property notifications. The event
+    // mask is our connection's one for the root window, shared with the toolkit: it is widened,
+    // never replaced.
+    xcb_connection_t *c = m_x.get();
+    const Malloced<xcb_get_window_attributes_reply_t> root(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, m_x.root()), nullptr));
+    const std::uint32_t mask =
+        (root ? root->your_event_mask : 0U) | std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_change_window_attributes(c, m_x.root(), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    // The window active when the program starts is the one it was started from.
+    followActiveWindow();
+}
+
+X11WindowSystem::~X11WindowSystem()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeNativeEventFilter(this);
+}
+
+bool X11WindowSystem::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
+    if (notify->window == m_x.root() && notify->atom == m_x.atom(Atom::NetActiveWindow))
+        followActiveWindow();
+    // The toolkit may want it too.
+    return false;
+}
+
+void X11WindowSystem::followActiveWindow()
+{
+    if (!m_x.isUsable())
+        return;
+    const std::vector<std::uint32_t> active =
+        m_x.property32(m_x.root(), m_x.atom(Atom::NetActiveWindow), XCB_ATOM_WINDOW);
+    if (active.empty() || active.front() == XCB_WINDOW_NONE || isOurs(active.front()))
+        return;
+    m_lastForeignActive = active.front();
+}
+
+bool X11WindowSystem::isOurs(xcb_window_t window) const
+{
+    if (qtWindows().contains(window))
+        return true;
+    const std::vector<std::uint32_t> pid =
+        m_x.property32(window, m_x.atom(Atom::NetWmPid), XCB_ATOM_CARDINAL);
+    return !pid.empty() && pid.front() == QCoreApplication::applicationPid();
+}
 
 std::vector<xcb_window_t> X11WindowSystem::stackingTopDown() const
 {
@@ -82,11 +139,11 @@ std::vector<xcb_window_t> X11WindowSystem::rootChildrenTopDown() const
     return topDown;
 }
 
-bool X11WindowSystem::acceptsAsTarget(xcb_window_t window,
-                                      const QSet<xcb_window_t> &ownWindows) const
+WindowFacts X11WindowSystem::factsOf(xcb_window_t window,
+                                     const QSet<xcb_window_t> &ownWindows) const
 {
-    if (ownWindows.contains(window))
-        return false;
+    WindowFacts facts;
+    facts.window = window;
     xcb_connection_t *c = m_x.get();
     // One round trip for all four questions.
     const auto attributesCookie = xcb_get_window_attributes(c, window);
@@ -102,19 +159,33 @@ bool X11WindowSystem::acceptsAsTarget(xcb_window_t window,
     const std::vector<std::uint32_t> types = m_x.property32(typeCookie);
     const std::vector<std::uint32_t> states = m_x.property32(stateCookie);
 
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
-        attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
-        return false;
-    if (!pid.empty() && pid.front() == QCoreApplication::applicationPid())
-        return false;
+    facts.ours = ownWindows.contains(window) ||
+                 (!pid.empty() && pid.front() == QCoreApplication::applicationPid());
+    facts.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                     attributes->_class != XCB_WINDOW_CLASS_INPUT_ONLY;
     const auto has = [](const std::vector<std::uint32_t> &atoms, xcb_atom_t atom) {
         return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
     };
-    // A window without a type is a normal one (or a dialog).
-    if (!types.empty() && !has(types, m_x.atom(Atom::NetWmWindowTypeNormal)) &&
-        !has(types, m_x.atom(Atom::NetWmWindowTypeDialog)))
-        return false;
-    return !has(states, m_x.atom(Atom::NetWmStateHidden));
+    facts.minimised = has(states, m_x.atom(Atom::NetWmStateHidden));
+    facts.layer = has(states, m_x.atom(Atom::NetWmStateAbove))   ? WindowLayer::Above
+                  : has(states, m_x.atom(Atom::NetWmStateBelow)) ? WindowLayer::Below
+                                                                 : WindowLayer::Normal;
+    // The first type the window names that we know; a window that names none is a normal one.
+    facts.role = types.empty() ? WindowRole::Normal : WindowRole::Other;
+    for (const std::uint32_t type : types) {
+        if (type == m_x.atom(Atom::NetWmWindowTypeNormal))
+            facts.role = WindowRole::Normal;
+        else if (type == m_x.atom(Atom::NetWmWindowTypeDialog))
+            facts.role = WindowRole::Dialog;
+        else if (type == m_x.atom(Atom::NetWmWindowTypeDock))
+            facts.role = WindowRole::Dock;
+        else if (type == m_x.atom(Atom::NetWmWindowTypeDesktop))
+            facts.role = WindowRole::Desktop;
+        else
+            continue;
+        break;
+    }
+    return facts;
 }
 
 std::optional<NativeWindow> X11WindowSystem::previousWindow()
@@ -123,14 +194,18 @@ std::optional<NativeWindow> X11WindowSystem::previousWindow()
         qWarning("Hanapot: the connection to the X server is not usable");
         return std::nullopt;
     }
+    const QSet<xcb_window_t> own = qtWindows();
+    if (m_lastForeignActive != XCB_WINDOW_NONE &&
+        acceptsAsPasteTarget(factsOf(m_lastForeignActive, own), TargetSource::LastActive))
+        return m_lastForeignActive;
+
     std::vector<xcb_window_t> candidates;
     if (m_x.windowManagerActivates())
         candidates = stackingTopDown();
     if (candidates.empty())
         candidates = rootChildrenTopDown();
-    const QSet<xcb_window_t> own = qtWindows();
     for (const xcb_window_t window : candidates) {
-        if (acceptsAsTarget(window, own))
+        if (acceptsAsPasteTarget(factsOf(window, own), TargetSource::StackingOrder))
             return window;
     }
     return std::nullopt;

@@ -20,9 +20,16 @@ constexpr std::array<const char *, static_cast<std::size_t>(Atom::Count)> AtomNa
     "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_NORMAL",
     "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_WINDOW_TYPE_DOCK",
+    "_NET_WM_WINDOW_TYPE_DESKTOP",
     "_NET_WM_STATE",
     "_NET_WM_STATE_HIDDEN",
+    "_NET_WM_STATE_ABOVE",
+    "_NET_WM_STATE_BELOW",
     "WM_STATE",
+    "CLIPBOARD",
+    "TARGETS",
+    "TIMESTAMP",
 };
 
 // Long enough for any client list; the values are 32-bit words.

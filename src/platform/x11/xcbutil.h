@@ -28,9 +28,16 @@ enum class Atom : std::size_t {
     NetWmWindowType,
     NetWmWindowTypeNormal,
     NetWmWindowTypeDialog,
+    NetWmWindowTypeDock,
+    NetWmWindowTypeDesktop,
     NetWmState,
     NetWmStateHidden,
+    NetWmStateAbove,
+    NetWmStateBelow,
     WmState,
+    Clipboard,
+    Targets,
+    Timestamp,
     Count
 };
 
