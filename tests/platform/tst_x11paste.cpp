@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QWidget>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -60,12 +61,16 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void walkFindsTheWindowTheUserLeft();
+    void pasteGoesToTheWindowTheUserWasIn_data();
+    void pasteGoesToTheWindowTheUserWasIn();
     void pasteKeysReachTheWindowTheUserLeft_data();
     void pasteKeysReachTheWindowTheUserLeft();
     void withAutoPasteOffTheTextOnlyGoesToTheClipboard();
 
 private:
-    std::optional<Probe> startProbe(const QString &title);
+    std::optional<Probe> startProbe(const QString &title, const QStringList &options = {});
+    // Waits until the window system has followed the activation of `window`.
+    bool weSawItActive(WId window);
     // The user clicks our window: it comes to the top and takes the focus.
     bool userTurnsToUs();
 
@@ -104,18 +109,26 @@ void TestX11Paste::init()
     QGuiApplication::clipboard()->clear(QClipboard::Selection);
 }
 
-std::optional<Probe> TestX11Paste::startProbe(const QString &title)
+std::optional<Probe> TestX11Paste::startProbe(const QString &title, const QStringList &options)
 {
     Probe probe;
     probe.eventsFile = m_env->homeDir() + u'/' + title + u".events"_s;
     probe.process = std::make_unique<HanapotProcess>(probeBinary(), *m_env);
-    if (!probe.process->start({u"--window"_s, title, u"--events"_s, probe.eventsFile}))
+    if (!probe.process->start(QStringList{u"--window"_s, title, u"--events"_s, probe.eventsFile} +
+                              options))
         return std::nullopt;
     const auto window = waitForWindow(probe.process->pid(), title);
-    if (!window || !activateWindow(*window))
+    if (!window || !activateWindow(*window) || !weSawItActive(*window))
         return std::nullopt;
     probe.window = *window;
     return probe;
+}
+
+bool TestX11Paste::weSawItActive(WId window)
+{
+    // The program, idle in its event loop, sees the change of the active window at once; this
+    // test program sees it once its event loop has run.
+    return waitFor([&] { return m_backends.windowSystem->previousWindow() == window; });
 }
 
 bool TestX11Paste::userTurnsToUs()
@@ -153,6 +166,62 @@ void TestX11Paste::walkFindsTheWindowTheUserLeft()
     QCOMPARE(activeWindow(), std::optional<WId>(m_ourWindow->winId()));
     QVERIFY(first->keys().isEmpty());
     QVERIFY(second->keys().isEmpty());
+}
+
+void TestX11Paste::pasteGoesToTheWindowTheUserWasIn_data()
+{
+    // Three windows besides ours and the tray host's dock: two editors and a window kept above
+    // the others (a video, a sticky note), started in this order. The user works in `lastUsed`,
+    // turns to us, and pastes; `closed` goes away meanwhile, if any.
+    QTest::addColumn<QString>("lastUsed");
+    QTest::addColumn<QString>("closed");
+    QTest::addColumn<QString>("target");
+
+    // The window kept above stands at the top of the stacking order all along.
+    QTest::newRow("the editor, below a window kept above")
+        << u"second editor"_s << QString() << u"second editor"_s;
+    QTest::newRow("the window kept above itself") << u"on top"_s << QString() << u"on top"_s;
+    // Then the stacking order decides, without the window kept above.
+    QTest::newRow("the editor, closed before the paste")
+        << u"second editor"_s << u"second editor"_s << u"first editor"_s;
+}
+
+void TestX11Paste::pasteGoesToTheWindowTheUserWasIn()
+{
+    QFETCH(QString, lastUsed);
+    QFETCH(QString, closed);
+    QFETCH(QString, target);
+
+    std::map<QString, Probe> probes;
+    for (const QString &title : {u"first editor"_s, u"second editor"_s, u"on top"_s}) {
+        auto probe =
+            startProbe(title, title == u"on top"_s ? QStringList{u"--above"_s} : QStringList{});
+        QVERIFY2(probe, qPrintable(title));
+        probes.emplace(title, std::move(*probe));
+    }
+    platform::WindowSystem &windows = *m_backends.windowSystem;
+    const Probe &used = probes.at(lastUsed);
+    QVERIFY(activateWindow(used.window));
+    QVERIFY(weSawItActive(used.window));
+    QVERIFY(userTurnsToUs());
+    if (!closed.isEmpty()) {
+        Probe &gone = probes.at(closed);
+        gone.process->kill();
+        QVERIFY(gone.process->waitForExit());
+        QVERIFY(waitFor([&] { return !isViewable(gone.window); }));
+    }
+
+    QCOMPARE(windows.previousWindow(),
+             std::optional<platform::NativeWindow>(probes.at(target).window));
+    QCOMPARE(m_engine->autoPaste(PastedText, PasteEngine::History::Record), PasteOutcome::Pasted);
+    const Probe &pasted = probes.at(target);
+    QVERIFY2(pollRunningEventLoop([&] { return pasted.text() == PastedText; }, 20000) ==
+                 WaitResult::Done,
+             qPrintable(pasted.keys().join(u", "_s)));
+    for (const auto &[title, probe] : probes) {
+        if (title != target && title != closed)
+            QVERIFY2(probe.keys().isEmpty(), qPrintable(title));
+    }
 }
 
 void TestX11Paste::pasteKeysReachTheWindowTheUserLeft_data()

@@ -2,9 +2,11 @@
 // can check their own view of the desktop against a program whose behaviour is known, and it
 // serves as the application that receives pasted text.
 //
-//   e2e_probe_client [--window T] [--record FILE] [--events FILE] [--tray] [--dialog CAPTION]
+//   e2e_probe_client [--window T] [--above] [--record FILE] [--events FILE] [--tray]
+//                    [--dialog CAPTION]
 //
 //   --window T       a window titled T with one text box that has the focus
+//   --above          the window is kept above the others (_NET_WM_STATE_ABOVE)
 //   --record FILE    writes the text box's text to FILE (UTF-8) after every change
 //   --events FILE    writes to FILE (UTF-8), after every event, all the text box has seen so
 //                    far, one event a line, each after the monotonic clock's milliseconds:
@@ -121,18 +123,21 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     const QCommandLineOption windowOption(u"window"_s, u"Shows a window with a text box."_s,
                                           u"title"_s);
+    const QCommandLineOption above(u"above"_s, u"Keeps the window above the others."_s);
     const QCommandLineOption recordTo(u"record"_s, u"Records the text box's text."_s, u"file"_s);
     const QCommandLineOption eventsTo(u"events"_s, u"Records the text box's key events and text."_s,
                                       u"file"_s);
     const QCommandLineOption tray(u"tray"_s, u"Shows a tray icon."_s);
     const QCommandLineOption dialog(u"dialog"_s, u"Shows a message box."_s, u"caption"_s);
-    parser.addOptions({windowOption, recordTo, eventsTo, tray, dialog});
+    parser.addOptions({windowOption, above, recordTo, eventsTo, tray, dialog});
     parser.process(app);
 
     std::unique_ptr<QWidget> window;
     if (parser.isSet(windowOption)) {
         window = std::make_unique<QWidget>();
         window->setWindowTitle(parser.value(windowOption));
+        if (parser.isSet(above))
+            window->setWindowFlag(Qt::WindowStaysOnTopHint);
         auto *layout = new QVBoxLayout(window.get());
         auto *edit = new QLineEdit(window.get());
         layout->addWidget(edit);
