@@ -5,6 +5,7 @@
 #include "platform/pastebackends.h"
 #include "platform/singleinstance.h"
 #include "platform/unixsignals.h"
+#include "platform/windowlayer.h"
 #include "windows/mainwindow.h"
 #include "windows/messageboxes.h"
 #include "windows/startup.h"
@@ -133,6 +134,10 @@ int main(int argc, char *argv[])
     hanapot::AppData data(paths, messages);
     data.load();
     hanapot::TfrmMain main(data, messages);
+    const std::unique_ptr<hanapot::platform::WindowLayer> layer =
+        hanapot::platform::createWindowLayer();
+    main.setWindowLayer(layer.get());
+    messages.setOwner(&main, [&main] { return main.windowsKeptOnTop(); });
     hanapot::TfrmCreate create(main, startup.windowMinimize && !showWindow,
                                startup.miniWindowVisible);
 

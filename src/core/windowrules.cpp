@@ -149,10 +149,10 @@ QRect reachableGeometry(const StoredGeometry &window, const QList<QRect> &monito
     if (reachable)
         return QRect(QPoint(static_cast<int>(left), static_cast<int>(top)), size);
     // Far-off values are first brought next to the monitor, so that the rectangle fits in int.
-    const qint64 nearLeft = std::clamp<qint64>(left, qint64{monitor->left()} - width,
-                                               horizontal(*monitor).end);
-    const qint64 nearTop = std::clamp<qint64>(top, qint64{monitor->top()} - height,
-                                              vertical(*monitor).end);
+    const qint64 nearLeft =
+        std::clamp<qint64>(left, qint64{monitor->left()} - width, horizontal(*monitor).end);
+    const qint64 nearTop =
+        std::clamp<qint64>(top, qint64{monitor->top()} - height, vertical(*monitor).end);
     const QRect near(QPoint(static_cast<int>(nearLeft), static_cast<int>(nearTop)), size);
     return QRect(fitToMonitor(near, *monitor), size);
 }

@@ -3,6 +3,7 @@
 #include "core/appdata.h"
 #include "core/windowrules.h"
 #include "mainwindow.h"
+#include "platform/windowlayer.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
 
@@ -17,8 +18,6 @@
 namespace hanapot {
 namespace {
 
-// The window is this much taller than the favourites list (tab bar and margins).
-constexpr int ExtraHeight = 34;
 constexpr int GenreBoxHeight = 18;
 
 QRect monitorNear(const QWidget &window)
@@ -31,14 +30,43 @@ QRect monitorNear(const QWidget &window)
 
 } // namespace
 
+QList<QRect> TfrmMain::monitorAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
+}
+
+// Whenever the window is shown it is brought where its title bar can be reached, no larger than
+// the monitor.
+void TfrmMain::keepReachable()
+{
+    // The frame around the window, once the window manager has framed it.
+    const QSize frame = frameGeometry().size() - size();
+    const QRect at = reachableGeometry(
+        {pos().x(), pos().y(), width() + frame.width(), height() + frame.height()}, monitorAreas(),
+        minimumSize() + frame);
+    if (at.topLeft() != pos())
+        move(at.topLeft());
+    if (at.size() - frame != size())
+        resize(at.size() - frame);
+}
+
 void TfrmMain::showEvent(QShowEvent *event)
 {
     if (FFirstShow) {
         FFirstShow = false;
-        const TSettings &s = m_data.settings();
-        resize(s.windowWidth, s.windowHeight);
+        resize(m_startSize);
     }
+    keepReachable();
+    m_placedAt = pos();
+    m_placedSize = size();
     QWidget::showEvent(event);
+    // The window is mapped with the layer it was first shown in; a later switch is repeated
+    // once it is mapped again.
+    if (m_keptAbove != windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        QMetaObject::invokeMethod(this, &TfrmMain::applyKeptAbove, Qt::QueuedConnection);
     // The keyboard starts in the list, so that arrows, Enter, Delete and the menu key work at once.
     if (ItemListView *list = tabView(currentTab()))
         list->setFocus();
@@ -70,7 +98,9 @@ void TfrmMain::FormResize()
     m_resizing = true;
     const int frame = 2 * lbFavorite->frameWidth();
     const int row = ListRowDelegate::RowHeight;
-    const int rows = std::max(2, (height() - ExtraHeight - frame) / row);
+    int rows = std::max(2, (height() - ExtraHeight - frame) / row);
+    if (rows * row + frame + ExtraHeight < minimumHeight())
+        ++rows;
     const int favorite = rows * row + frame;
     lbFavorite->setFixedHeight(favorite);
     lbHistory->setFixedHeight(favorite);
@@ -130,9 +160,7 @@ void TfrmMain::TrayIconClick()
     if (isVisible())
         return;
     const QPoint cursor = QCursor::pos();
-    const QSize size = FFirstShow
-                           ? QSize(m_data.settings().windowWidth, m_data.settings().windowHeight)
-                           : frameGeometry().size();
+    const QSize size = FFirstShow ? m_startSize : frameGeometry().size();
     QRect monitor;
     if (const QScreen *screen = QGuiApplication::screenAt(cursor))
         monitor = screen->geometry();
@@ -157,13 +185,21 @@ int TfrmMain::execMenu(QMenu &menu, const QPoint &at)
 
 void TfrmMain::setStayOnTop(bool on)
 {
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
+    m_keptAbove = on;
+    // Before the window is first made, the hint goes with it. Changing the hint later would make
+    // a new window, so a window that exists switches its layer through the window manager.
+    if (FFirstShow && !testAttribute(Qt::WA_WState_Created)) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, on);
         return;
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    // Changing the flags hides the window; bring it back as it was.
-    if (wasVisible)
-        show();
+    }
+    if (isVisible())
+        applyKeptAbove();
+}
+
+void TfrmMain::applyKeptAbove()
+{
+    if (m_layer && isVisible())
+        m_layer->setKeptAbove(winId(), m_keptAbove);
 }
 
 int TfrmMain::runDialog(QWidget &dialog, bool belowCaption)
@@ -171,8 +207,12 @@ int TfrmMain::runDialog(QWidget &dialog, bool belowCaption)
     FHoldOpen = true;
     dialog.adjustSize();
     if (isVisible()) {
-        const QPoint at(geometry().left(), geometry().top() + (belowCaption ? FCaptionHeight : 0));
-        dialog.move(fitToMonitor(QRect(at, dialog.frameGeometry().size()), monitorNear(*this)));
+        // The caption's height is what the window manager's frame adds above the window; the
+        // dialog's frame is taken to be like the main window's.
+        FCaptionHeight = geometry().top() - frameGeometry().top();
+        const QSize frame = frameGeometry().size() - size();
+        const QPoint at = frameGeometry().topLeft() + QPoint(0, belowCaption ? FCaptionHeight : 0);
+        dialog.move(fitToMonitor(QRect(at, dialog.size() + frame), monitorNear(*this)));
     } else {
         const QRect monitor = monitorNear(*this);
         dialog.move(monitor.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
@@ -191,7 +231,7 @@ int TfrmMain::runDialog(QWidget &dialog, bool belowCaption)
 
 bool TfrmMain::windowsKeptOnTop() const
 {
-    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    return m_keptAbove;
 }
 
 void TfrmMain::bringProgramToFront()
