@@ -110,10 +110,31 @@ bool titleReachable(qint64 left, qint64 top, qint64 width, const QRect &monitor)
            across.overlap(horizontal(monitor)) >= grip;
 }
 
+struct Frame64 final {
+    qint64 left;
+    qint64 top;
+    qint64 width;
+    qint64 height;
+};
+
+QRect reachableFrame(const Frame64 &window, const QList<QRect> &monitors, const QSize &minimum);
+
 } // namespace
 
 QRect reachableGeometry(const StoredGeometry &window, const QList<QRect> &monitors,
-                        const QSize &minimum)
+                        const QSize &minimum, const QMargins &frame)
+{
+    const QRect framed =
+        reachableFrame({qint64{window.left} - frame.left(), qint64{window.top} - frame.top(),
+                        qint64{window.width} + frame.left() + frame.right(),
+                        qint64{window.height} + frame.top() + frame.bottom()},
+                       monitors, minimum.grownBy(frame));
+    return framed.marginsRemoved(frame);
+}
+
+namespace {
+
+QRect reachableFrame(const Frame64 &window, const QList<QRect> &monitors, const QSize &minimum)
 {
     const qint64 left = window.left;
     const qint64 top = window.top;
@@ -140,13 +161,16 @@ QRect reachableGeometry(const StoredGeometry &window, const QList<QRect> &monito
         }
     }
 
+    const qint64 wanted = width + height;
     width = std::min<qint64>(width, std::max(monitor->width(), minimum.width()));
     height = std::min<qint64>(height, std::max(monitor->height(), minimum.height()));
+    // A window that had to shrink is put wholly on the monitor.
+    const bool shrunk = width + height != wanted;
     const QSize size(static_cast<int>(width), static_cast<int>(height));
     const bool reachable = std::any_of(monitors.cbegin(), monitors.cend(), [&](const QRect &m) {
         return titleReachable(left, top, width, m);
     });
-    if (reachable)
+    if (reachable && !shrunk)
         return QRect(QPoint(static_cast<int>(left), static_cast<int>(top)), size);
     // Far-off values are first brought next to the monitor, so that the rectangle fits in int.
     const qint64 nearLeft =
@@ -156,6 +180,8 @@ QRect reachableGeometry(const StoredGeometry &window, const QList<QRect> &monito
     const QRect near(QPoint(static_cast<int>(nearLeft), static_cast<int>(nearTop)), size);
     return QRect(fitToMonitor(near, *monitor), size);
 }
+
+} // namespace
 
 int windowAlpha(int percent)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -33,13 +34,15 @@ struct StoredGeometry final {
 constexpr int TitleGripHeight = 20;
 constexpr int TitleGripWidth = 48;
 
-// Where a window goes so that the user can reach it: its size at least `minimum` and at most
-// the monitor under its title bar (the nearest monitor when none is); its place kept when the
-// top edge already lies on a monitor (`TitleGrip...`), else the whole window pulled onto that
-// monitor as fitToMonitor does. `monitors` are the monitors' work areas; with none, only the
-// minimum applies.
+// Where a window goes so that the user can reach it. `window` is the client area; the window
+// manager's `frame` (with the title bar at its top) lies around it. The framed window is made at
+// least `minimum` (client size) and at most as large as the monitor under its title bar (the
+// nearest monitor when none is); it keeps its place when the top edge of the frame already lies
+// on a monitor (`TitleGrip...`) and it did not have to shrink, else the whole framed window is
+// pulled onto that monitor as fitToMonitor does. `monitors` are the monitors' work areas; with
+// none, only the minimum applies. The result is the client area again.
 QRect reachableGeometry(const StoredGeometry &window, const QList<QRect> &monitors,
-                        const QSize &minimum);
+                        const QSize &minimum, const QMargins &frame = {});
 
 // The opacity a translucent window is drawn with (0 to 255) for the percentage the settings
 // hold. Values outside 0 to 100 count as the nearer end, and a window never becomes so

@@ -64,15 +64,17 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
     TSettings &s = m_data.settings();
     // The stored place and size may be anything; the window opens where the user can reach it,
     // and a place or size that had to change is what the settings keep from now on.
-    const QRect start = reachableGeometry(
-        {s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight}, monitorAreas(), minimumSize());
+    const QRect start =
+        reachableGeometry({s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight},
+                          monitorAreas(), minimumSize(), frameMargins());
     s.windowLeft = start.left();
     s.windowTop = start.top();
     s.windowWidth = start.width();
     s.windowHeight = start.height();
-    move(start.topLeft());
+    // The place is the client area's: before the window manager has framed the window, that is
+    // the one place every platform applies alike.
+    setGeometry(QRect(start.topLeft(), QSize(320, 294)));
     m_startSize = start.size();
-    resize(320, 294);
     pcMain->setCurrentIndex(
         s.otherTabIndex >= 0 && s.otherTabIndex < pcMain->count() ? s.otherTabIndex : 0);
     applyWindowStyle();
@@ -355,10 +357,11 @@ void TfrmMain::storeWindowState()
     TSettings &s = m_data.settings();
     // A window never shown this run keeps what was read. Otherwise the values change only when
     // the window was moved or resized since it was shown: showing it, and the window manager
-    // framing it, change nothing. The place is the frame's, as move() applies it.
+    // framing it, change nothing. The place is the client area's, as it is applied at start, so
+    // that it does not creep by the frame.
     if (!FFirstShow) {
-        if (pos() != m_placedAt) {
-            m_placedAt = pos();
+        if (geometry().topLeft() != m_placedAt) {
+            m_placedAt = geometry().topLeft();
             s.windowLeft = m_placedAt.x();
             s.windowTop = m_placedAt.y();
         }

@@ -130,6 +130,7 @@ private:
     void PerfectAutoHideTimer1Timer();
     void PerfectAutoHideTimer2Timer();
     static QList<QRect> monitorAreas();
+    QMargins frameMargins() const;
     void keepReachable();
     void applyKeptAbove();
     int execMenu(QMenu &menu, const QPoint &at);

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 namespace hanapot {
@@ -38,19 +39,27 @@ QList<QRect> TfrmMain::monitorAreas()
     return areas;
 }
 
+QMargins TfrmMain::frameMargins() const
+{
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    if (frame != client) {
+        return {client.left() - frame.left(), client.top() - frame.top(),
+                frame.right() - client.right(), frame.bottom() - client.bottom()};
+    }
+    // Not framed yet: a title bar of the style's height is taken to lie above the window.
+    return {0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
+}
+
 // Whenever the window is shown it is brought where its title bar can be reached, no larger than
 // the monitor.
 void TfrmMain::keepReachable()
 {
-    // The frame around the window, once the window manager has framed it.
-    const QSize frame = frameGeometry().size() - size();
-    const QRect at = reachableGeometry(
-        {pos().x(), pos().y(), width() + frame.width(), height() + frame.height()}, monitorAreas(),
-        minimumSize() + frame);
-    if (at.topLeft() != pos())
-        move(at.topLeft());
-    if (at.size() - frame != size())
-        resize(at.size() - frame);
+    const QRect client = geometry();
+    const QRect at = reachableGeometry({client.x(), client.y(), client.width(), client.height()},
+                                       monitorAreas(), minimumSize(), frameMargins());
+    if (at != client)
+        setGeometry(at);
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -60,7 +69,7 @@ void TfrmMain::showEvent(QShowEvent *event)
         resize(m_startSize);
     }
     keepReachable();
-    m_placedAt = pos();
+    m_placedAt = geometry().topLeft();
     m_placedSize = size();
     QWidget::showEvent(event);
     // The window is mapped with the layer it was first shown in; a later switch is repeated
@@ -209,10 +218,14 @@ int TfrmMain::runDialog(QWidget &dialog, bool belowCaption)
     if (isVisible()) {
         // The caption's height is what the window manager's frame adds above the window; the
         // dialog's frame is taken to be like the main window's.
-        FCaptionHeight = geometry().top() - frameGeometry().top();
-        const QSize frame = frameGeometry().size() - size();
+        const QMargins frame = frameMargins();
+        FCaptionHeight = frame.top();
         const QPoint at = frameGeometry().topLeft() + QPoint(0, belowCaption ? FCaptionHeight : 0);
-        dialog.move(fitToMonitor(QRect(at, dialog.size() + frame), monitorNear(*this)));
+        const QPoint dialogFrame =
+            fitToMonitor(QRect(at, dialog.size().grownBy(frame)), monitorNear(*this));
+        // The dialog has not been framed yet: its client area is placed inside the frame it
+        // will get.
+        dialog.setGeometry(QRect(dialogFrame + QPoint(frame.left(), frame.top()), dialog.size()));
     } else {
         const QRect monitor = monitorNear(*this);
         dialog.move(monitor.center() - QPoint(dialog.width() / 2, dialog.height() / 2));

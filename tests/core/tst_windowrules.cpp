@@ -18,6 +18,8 @@ private Q_SLOTS:
     void autoCloseSamples();
     void reachableGeometry_data();
     void reachableGeometry();
+    void reachableGeometryCountsTheFrame_data();
+    void reachableGeometryCountsTheFrame();
     void windowAlpha_data();
     void windowAlpha();
     void dragThreshold_data();
@@ -113,8 +115,8 @@ void TestWindowRules::reachableGeometry_data()
         << QList{200, 200, 10, 66} << QRect(200, 200, 250, 296);
     QTest::newRow("huge size shrinks to the monitor")
         << QList{0, 0, Max, Max} << QRect(0, 0, 1920, 1080);
-    QTest::newRow("huge size on the second monitor, title still reachable")
-        << QList{2000, 0, Max, Max} << QRect(2000, 0, 1280, 1024);
+    QTest::newRow("huge size on the second monitor")
+        << QList{2000, 0, Max, Max} << QRect(1920, 0, 1280, 1024);
     QTest::newRow("top far below") << QList{200, Max, 320, 310} << QRect(200, 770, 320, 310);
     QTest::newRow("top far above") << QList{200, -5000, 320, 310} << QRect(200, 0, 320, 310);
     QTest::newRow("title bar just above the top edge")
@@ -137,6 +139,29 @@ void TestWindowRules::reachableGeometry()
     const QList<QRect> monitors{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
     const hanapot::StoredGeometry window{stored[0], stored[1], stored[2], stored[3]};
     QCOMPARE(hanapot::reachableGeometry(window, monitors, QSize(250, 296)), expected);
+}
+
+void TestWindowRules::reachableGeometryCountsTheFrame_data()
+{
+    QTest::addColumn<QList<int>>("stored"); // the client area: left, top, width, height
+    QTest::addColumn<QRect>("expected");
+    // One monitor 1280 × 800; a frame of 1 pixel with a 20-pixel title bar.
+    constexpr int Max = std::numeric_limits<int>::max();
+    QTest::newRow("title bar on screen") << QList{100, 120, 320, 310} << QRect(100, 120, 320, 310);
+    QTest::newRow("client at the top edge: the title bar is above it")
+        << QList{100, 0, 320, 310} << QRect(100, 20, 320, 310);
+    QTest::newRow("huge: the frame fits the monitor")
+        << QList{10, 30, Max, Max} << QRect(1, 20, 1278, 779);
+}
+
+void TestWindowRules::reachableGeometryCountsTheFrame()
+{
+    QFETCH(QList<int>, stored);
+    QFETCH(QRect, expected);
+    const hanapot::StoredGeometry window{stored[0], stored[1], stored[2], stored[3]};
+    QCOMPARE(hanapot::reachableGeometry(window, {QRect(0, 0, 1280, 800)}, QSize(250, 296),
+                                        QMargins(1, 20, 1, 1)),
+             expected);
 }
 
 void TestWindowRules::windowAlpha_data()
