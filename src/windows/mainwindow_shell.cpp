@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 namespace hanapot {
 namespace {
@@ -41,11 +42,12 @@ QList<QRect> TfrmMain::monitorAreas()
 
 QMargins TfrmMain::frameMargins() const
 {
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    if (frame != client) {
-        return {client.left() - frame.left(), client.top() - frame.top(),
-                frame.right() - client.right(), frame.bottom() - client.bottom()};
+    // Asked of the window itself: the widget's own frame geometry is not updated when the window
+    // manager frames the window without moving it.
+    if (const QWindow *window = windowHandle(); window && window->handle()) {
+        const QMargins frame = window->frameMargins();
+        if (!frame.isNull())
+            return frame;
     }
     // Not framed yet: a title bar of the style's height is taken to lie above the window.
     return {0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
@@ -220,7 +222,8 @@ int TfrmMain::runDialog(QWidget &dialog, bool belowCaption)
         // dialog's frame is taken to be like the main window's.
         const QMargins frame = frameMargins();
         FCaptionHeight = frame.top();
-        const QPoint at = frameGeometry().topLeft() + QPoint(0, belowCaption ? FCaptionHeight : 0);
+        const QPoint frameTopLeft = geometry().topLeft() - QPoint(frame.left(), frame.top());
+        const QPoint at = frameTopLeft + QPoint(0, belowCaption ? FCaptionHeight : 0);
         const QPoint dialogFrame =
             fitToMonitor(QRect(at, dialog.size().grownBy(frame)), monitorNear(*this));
         // The dialog has not been framed yet: its client area is placed inside the frame it

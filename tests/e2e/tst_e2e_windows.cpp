@@ -118,7 +118,8 @@ private Q_SLOTS:
     void hostileGeometryOpensWithinReach();
     void showingAtStartStoresNothingNew();
     void questionOpensAboveStayOnTopWindow();
-    void dialogOpensBelowTheCaption();
+    void dialogOpensBelowTheCaptionAndInFront_data();
+    void dialogOpensBelowTheCaptionAndInFront();
 };
 
 void TestE2eWindows::initTestCase()
@@ -220,13 +221,24 @@ void TestE2eWindows::questionOpensAboveStayOnTopWindow()
 }
 
 // A dialog of the main window opens with its frame at the main window's left edge and one
-// caption below its top: at the top of the main window's client area, not a caption lower.
-void TestE2eWindows::dialogOpensBelowTheCaption()
+// caption below its top: at the top of the main window's client area, not a caption lower. It
+// opens in front of the main window, also while that is kept above other windows.
+void TestE2eWindows::dialogOpensBelowTheCaptionAndInFront_data()
 {
+    QTest::addColumn<bool>("stayOnTop");
+    QTest::newRow("normal window") << false;
+    QTest::newRow("stay-on-top window") << true;
+}
+
+void TestE2eWindows::dialogOpensBelowTheCaptionAndInFront()
+{
+    QFETCH(bool, stayOnTop);
     const PortableInstall install;
     const IsolatedEnvironment env;
     QVERIFY(install.writeFile(u"hanapot.ini"_s, "[Window]\r\nPosSave=1\r\nLeft=200\r\nTop=150\r\n"
-                                                "[Other]\r\nTabIndex=0\r\n"_ba));
+                                                "StayOnTop="_ba +
+                                                    (stayOnTop ? "1"_ba : "0"_ba) +
+                                                    "\r\n[Other]\r\nTabIndex=0\r\n"_ba));
     HanapotProcess hanapot(install, env);
     QVERIFY(hanapot.start());
     const auto main = waitForWindow(hanapot.pid(), u"Hanapot"_s, 20000);
@@ -254,8 +266,17 @@ void TestE2eWindows::dialogOpensBelowTheCaption()
     QCOMPARE(dialogFrame.left(), mainFrame.left());
     QCOMPARE(dialogFrame.top(), mainClient.top());
 
+    // In front of the main window, with the focus; a stay-on-top main window steps down for
+    // the time of the dialog, switched in place (the same window all along).
+    QVERIFY(waitFor([&] { return activeWindow() == dialog; }, 20000));
+    QVERIFY(waitFor([&] { return !keptAbove(*main); }, 20000));
+    const QList<qint64> order = stacking();
+    QVERIFY(order.indexOf(qint64(*dialog)) > order.indexOf(qint64(*main)));
+
     QVERIFY(pressKeys(u"Escape"_s));
     QVERIFY(waitFor([&] { return !isViewable(*dialog); }, 20000));
+    QVERIFY(waitFor([&] { return keptAbove(*main) == stayOnTop; }, 20000));
+    QVERIFY(isViewable(*main));
     QVERIFY(quitThroughCommand(install, env, hanapot));
 }
 
