@@ -37,7 +37,9 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception &error) {
-            hanapot::MessageBoxes().error(QString::fromLocal8Bit(error.what()));
+            // Over the window the user was working in, so that it does not open hidden.
+            hanapot::MessageBoxes(QApplication::activeWindow())
+                .error(QString::fromLocal8Bit(error.what()));
         }
         return false;
     }
