@@ -5,6 +5,7 @@
 #include "platform/pastebackends.h"
 #include "platform/singleinstance.h"
 #include "platform/unixsignals.h"
+#include "platform/windowlayer.h"
 #include "windows/mainwindow.h"
 #include "windows/messageboxes.h"
 #include "windows/startup.h"
@@ -36,7 +37,9 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception &error) {
-            hanapot::MessageBoxes().error(QString::fromLocal8Bit(error.what()));
+            // Over the window the user was working in, so that it does not open hidden.
+            hanapot::MessageBoxes(QApplication::activeWindow())
+                .error(QString::fromLocal8Bit(error.what()));
         }
         return false;
     }
@@ -133,6 +136,10 @@ int main(int argc, char *argv[])
     hanapot::AppData data(paths, messages);
     data.load();
     hanapot::TfrmMain main(data, messages);
+    const std::unique_ptr<hanapot::platform::WindowLayer> layer =
+        hanapot::platform::createWindowLayer();
+    main.setWindowLayer(layer.get());
+    messages.setOwner(&main, [&main] { return main.windowsKeptOnTop(); });
     hanapot::TfrmCreate create(main, startup.windowMinimize && !showWindow,
                                startup.miniWindowVisible);
 

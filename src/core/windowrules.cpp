@@ -1,5 +1,11 @@
 #include "windowrules.h"
 
+#include "settings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace hanapot {
@@ -60,6 +66,132 @@ QPoint fitToMonitor(const QRect &form, const QRect &monitor)
     if (right > monitorRight)
         at.setX(monitorRight - form.width());
     return at;
+}
+
+namespace {
+
+// Edges as 64-bit numbers: stored values may lie anywhere in the int range, and their sums
+// must not overflow.
+struct Span final {
+    qint64 begin;
+    qint64 end; // one past the last pixel
+
+    qint64 overlap(const Span &other) const
+    {
+        return std::max<qint64>(0, std::min(end, other.end) - std::max(begin, other.begin));
+    }
+};
+
+Span horizontal(const QRect &r)
+{
+    return {r.left(), qint64{r.left()} + r.width()};
+}
+
+Span vertical(const QRect &r)
+{
+    return {r.top(), qint64{r.top()} + r.height()};
+}
+
+qint64 distance(qint64 x, const Span &span)
+{
+    if (x < span.begin)
+        return span.begin - x;
+    if (x >= span.end)
+        return x - span.end + 1;
+    return 0;
+}
+
+// True when the top edge of the window lies on `monitor` far enough for the user to grab it.
+bool titleReachable(qint64 left, qint64 top, qint64 width, const QRect &monitor)
+{
+    const Span across{left, left + width};
+    const qint64 grip = std::min<qint64>(width, TitleGripWidth);
+    return top >= monitor.top() && top + TitleGripHeight <= vertical(monitor).end &&
+           across.overlap(horizontal(monitor)) >= grip;
+}
+
+struct Frame64 final {
+    qint64 left;
+    qint64 top;
+    qint64 width;
+    qint64 height;
+};
+
+QRect reachableFrame(const Frame64 &window, const QList<QRect> &monitors, const QSize &minimum);
+
+} // namespace
+
+QRect reachableGeometry(const StoredGeometry &window, const QList<QRect> &monitors,
+                        const QSize &minimum, const QMargins &frame)
+{
+    const QRect framed =
+        reachableFrame({qint64{window.left} - frame.left(), qint64{window.top} - frame.top(),
+                        qint64{window.width} + frame.left() + frame.right(),
+                        qint64{window.height} + frame.top() + frame.bottom()},
+                       monitors, minimum.grownBy(frame));
+    return framed.marginsRemoved(frame);
+}
+
+namespace {
+
+QRect reachableFrame(const Frame64 &window, const QList<QRect> &monitors, const QSize &minimum)
+{
+    const qint64 left = window.left;
+    const qint64 top = window.top;
+    qint64 width = std::max<qint64>(window.width, minimum.width());
+    qint64 height = std::max<qint64>(window.height, minimum.height());
+    if (monitors.isEmpty()) {
+        constexpr qint64 Largest = std::numeric_limits<int>::max() / 4;
+        return QRect(static_cast<int>(std::clamp<qint64>(left, -Largest, Largest)),
+                     static_cast<int>(std::clamp<qint64>(top, -Largest, Largest)),
+                     static_cast<int>(std::min(width, Largest)),
+                     static_cast<int>(std::min(height, Largest)));
+    }
+
+    // The monitor under the title bar's left end, or the one nearest to it.
+    const qint64 gripX = left + std::min<qint64>(width, TitleGripWidth) / 2;
+    const qint64 gripY = top + TitleGripHeight / 2;
+    const QRect *monitor = &monitors.front();
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (const QRect &m : monitors) {
+        const qint64 d = distance(gripX, horizontal(m)) + distance(gripY, vertical(m));
+        if (d < best) {
+            best = d;
+            monitor = &m;
+        }
+    }
+
+    const qint64 wanted = width + height;
+    width = std::min<qint64>(width, std::max(monitor->width(), minimum.width()));
+    height = std::min<qint64>(height, std::max(monitor->height(), minimum.height()));
+    // A window that had to shrink is put wholly on the monitor.
+    const bool shrunk = width + height != wanted;
+    const QSize size(static_cast<int>(width), static_cast<int>(height));
+    const bool reachable = std::any_of(monitors.cbegin(), monitors.cend(), [&](const QRect &m) {
+        return titleReachable(left, top, width, m);
+    });
+    if (reachable && !shrunk)
+        return QRect(QPoint(static_cast<int>(left), static_cast<int>(top)), size);
+    // Far-off values are first brought next to the monitor, so that the rectangle fits in int.
+    const qint64 nearLeft =
+        std::clamp<qint64>(left, qint64{monitor->left()} - width, horizontal(*monitor).end);
+    const qint64 nearTop =
+        std::clamp<qint64>(top, qint64{monitor->top()} - height, vertical(*monitor).end);
+    const QRect near(QPoint(static_cast<int>(nearLeft), static_cast<int>(nearTop)), size);
+    return QRect(fitToMonitor(near, *monitor), size);
+}
+
+} // namespace
+
+int windowAlpha(int percent)
+{
+    return alphaFromPercent(std::clamp(percent, MinimumOpacityPercent, 100));
+}
+
+bool dragStarts(const QPoint &pressed, const QPoint &now)
+{
+    const QPoint moved = now - pressed;
+    return std::abs(moved.x()) >= DragThreshold || std::abs(moved.y()) >= DragThreshold;
 }
 
 } // namespace hanapot

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 namespace hanapot {
@@ -17,6 +20,40 @@ bool usesNormalButtons(const QString &osName);
 // pulled onto the monitor first, then its bottom and right edges, which win when the window is
 // larger than the monitor.
 QPoint fitToMonitor(const QRect &form, const QRect &monitor);
+
+// A window's place and size as the settings file holds them: any values at all.
+struct StoredGeometry final {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The part of a window's top edge that must lie on a monitor for the user to reach its title
+// bar: this high, and this wide (or the whole width of a narrower window).
+constexpr int TitleGripHeight = 20;
+constexpr int TitleGripWidth = 48;
+
+// Where a window goes so that the user can reach it. `window` is the client area; the window
+// manager's `frame` (with the title bar at its top) lies around it. The framed window is made at
+// least `minimum` (client size) and at most as large as the monitor under its title bar (the
+// nearest monitor when none is); it keeps its place when the top edge of the frame already lies
+// on a monitor (`TitleGrip...`) and it did not have to shrink, else the whole framed window is
+// pulled onto that monitor as fitToMonitor does. `monitors` are the monitors' work areas; with
+// none, only the minimum applies. The result is the client area again.
+QRect reachableGeometry(const StoredGeometry &window, const QList<QRect> &monitors,
+                        const QSize &minimum, const QMargins &frame = {});
+
+// The opacity a translucent window is drawn with (0 to 255) for the percentage the settings
+// hold. Values outside 0 to 100 count as the nearer end, and a window never becomes so
+// transparent that the user loses it: below MinimumOpacityPercent it stays at that.
+constexpr int MinimumOpacityPercent = 10;
+int windowAlpha(int percent);
+
+// A list item is dragged once the pointer, with the left button held, has moved this many
+// pixels or more across or down from where the button went down.
+constexpr int DragThreshold = 5;
+bool dragStarts(const QPoint &pressed, const QPoint &now);
 
 // The automatic closing of the main window: it samples the pointer every 100 ms while the
 // window is shown and hides the window once the pointer has stayed outside it for the waiting

@@ -59,11 +59,17 @@ AddMenuState pmAddState(int tabIndex, bool hasSelection, bool clipboardHasText)
     return state;
 }
 
-HistoryMenuState pmHistoryState(const TItemList &history, bool allDeleteEnabled)
+HistoryButtonsState historyButtonsState(const TItemList &history)
+{
+    const bool hasItems = history.count() > 0;
+    return {hasItems && history.hasSelection(), hasItems};
+}
+
+HistoryMenuState pmHistoryState(const TItemList &history)
 {
     const bool selected = history.hasSelection();
     return {enabledIf(selected), enabledIf(selected), enabledIf(selected),
-            enabledIf(allDeleteEnabled)};
+            enabledIf(historyButtonsState(history).sbHistoryAllDelete)};
 }
 
 } // namespace hanapot

@@ -66,7 +66,18 @@ struct HistoryMenuState {
     MenuEntryState mnuHitstoryAllDelete;
 };
 
-// `allDeleteEnabled` is the state of the "全て削除" button.
-HistoryMenuState pmHistoryState(const TItemList &history, bool allDeleteEnabled);
+// The history tab's buttons. "削除" needs a selected item; "全て削除" only something to clear,
+// so a press below the last row, which selects nothing, leaves it enabled.
+struct HistoryButtonsState {
+    bool sbDelete3 = false;
+    bool sbHistoryAllDelete = false;
+
+    friend bool operator==(const HistoryButtonsState &, const HistoryButtonsState &) = default;
+};
+
+HistoryButtonsState historyButtonsState(const TItemList &history);
+
+// "履歴を全て削除(&H)" goes with the "全て削除" button; the others need a selected item.
+HistoryMenuState pmHistoryState(const TItemList &history);
 
 } // namespace hanapot

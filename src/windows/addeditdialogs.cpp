@@ -1,5 +1,7 @@
 #include "addeditdialogs.h"
 
+#include "singlelineedit.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,21 +9,18 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace hanapot {
 namespace {
 
-// An item is one line: text pasted with line breaks keeps its first line, as a single-line box
-// on Windows does, so that the list file never gets a broken line.
-void keepFirstLine(QLineEdit *edit)
+// What a screen reader calls a control that a label names: the label without its colon.
+QString nameFromLabel(const QString &label)
 {
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
-        const qsizetype cut = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-        if (cut >= 0)
-            edit->setText(text.left(cut));
-    });
+    QString name = label;
+    while (name.endsWith(u'：') || name.endsWith(u':'))
+        name.chop(1);
+    return name;
 }
 
 QHBoxLayout *buttonRow(QPushButton *ok, QPushButton *cancel)
@@ -51,9 +50,12 @@ TfrmAdd::TfrmAdd(ItemTarget target, int registPos, UserMessages &messages, QWidg
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->hide();
-    keepFirstLine(Edit);
+    keepOneLine(*Edit);
     label->setBuddy(Edit);
+    Edit->setAccessibleName(nameFromLabel(AddItemRules::labelText()));
+    Memo->setAccessibleName(nameFromLabel(AddItemRules::labelText()));
     CheckBox = new QCheckBox(AddItemRules::checkBoxText(), m_group);
+    CheckBox->setAccessibleName(AddItemRules::checkBoxText());
     groupLayout->addWidget(label);
     groupLayout->addWidget(Edit);
     groupLayout->addWidget(Memo, 1);
@@ -61,6 +63,8 @@ TfrmAdd::TfrmAdd(ItemTarget target, int registPos, UserMessages &messages, QWidg
 
     btnOK = new QPushButton(AddItemRules::okText(), this);
     btnCancel = new QPushButton(AddItemRules::cancelText(), this);
+    btnOK->setAccessibleName(AddItemRules::okText());
+    btnCancel->setAccessibleName(AddItemRules::cancelText());
     btnOK->setEnabled(false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_group, 1);
@@ -129,8 +133,10 @@ TfrmEdit::TfrmEdit(ItemTarget target, UserMessages &messages, QWidget *parent)
     edtPreview->setFocusPolicy(Qt::NoFocus);
     auto *label = new QLabel(EditItemRules::labelText(), group);
     Edit = new QLineEdit(group);
-    keepFirstLine(Edit);
+    keepOneLine(*Edit);
     label->setBuddy(Edit);
+    edtPreview->setAccessibleName(nameFromLabel(EditItemRules::previewLabelText()));
+    Edit->setAccessibleName(nameFromLabel(EditItemRules::labelText()));
     groupLayout->addWidget(previewLabel);
     groupLayout->addWidget(edtPreview);
     groupLayout->addWidget(label);
@@ -138,6 +144,8 @@ TfrmEdit::TfrmEdit(ItemTarget target, UserMessages &messages, QWidget *parent)
 
     btnOK = new QPushButton(EditItemRules::okText(), this);
     btnCancel = new QPushButton(EditItemRules::cancelText(), this);
+    btnOK->setAccessibleName(EditItemRules::okText());
+    btnCancel->setAccessibleName(EditItemRules::cancelText());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttonRow(btnOK, btnCancel));

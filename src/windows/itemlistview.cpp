@@ -1,8 +1,8 @@
 #include "itemlistview.h"
 
+#include "core/windowrules.h"
 #include "listdelegate.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -62,9 +62,7 @@ void ItemListView::mouseMoveEvent(QMouseEvent *event)
     }
     const QPoint pos = event->position().toPoint();
     if (!m_dragging) {
-        const QPoint moved = pos - m_pressPos;
-        if (std::abs(moved.x()) < QApplication::startDragDistance() &&
-            std::abs(moved.y()) < QApplication::startDragDistance())
+        if (!dragStarts(m_pressPos, pos))
             return;
         m_dragging = true;
     }

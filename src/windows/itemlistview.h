@@ -8,8 +8,8 @@ namespace hanapot {
 // The view of one of the main window's item lists. It reports what the user does in terms the
 // list rules understand: a row pressed (the row under the pointer, -1 below the last item), the
 // right button released, the Delete key, a drag of the selected item over a row and its drop.
-// A drag starts when the left button is held and the pointer has moved the platform's drag
-// distance; it never leaves the list.
+// A drag starts when the left button is held and the pointer has moved DragThreshold pixels; it
+// never leaves the list.
 class ItemListView final : public QListView {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "core/appdata.h"
 #include "core/usermessages.h"
+#include "core/windowrules.h"
 #include "windows/appicon.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
@@ -10,8 +11,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,12 +40,11 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
         {u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPAGothic"_s, u"Noto Sans CJK JP"_s});
     font.setPixelSize(12);
     setFont(font);
-    setMinimumSize(250, 2 * ListRowDelegate::RowHeight + 34);
-    // Window managers that honour size increments let the user drag the height in whole rows.
-    setSizeIncrement(1, ListRowDelegate::RowHeight);
+    setMinimumSize(250, 296);
 
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(u"pcMain"_s);
+    pcMain->setAccessibleName(u"リストの選択"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pcMain);
@@ -53,11 +53,28 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
     pcMain->addTab(makeTab(tsAA, m_data.aaTitles(), lbAA, &cbAA), u"AA"_s);
     pcMain->addTab(makeTab(tsHistory, m_data.history(), lbHistory, nullptr), u"履歴"_s);
 
+    if (auto *tabs = pcMain->findChild<QTabBar *>())
+        tabs->setAccessibleName(u"リストの選択"_s);
+    // Window managers that honour size increments let the user drag the height in whole rows.
+    setBaseSize(0, ExtraHeight + 2 * lbFavorite->frameWidth());
+    setSizeIncrement(1, ListRowDelegate::RowHeight);
+
     makeMenus();
 
-    const TSettings &s = m_data.settings();
-    move(s.windowLeft, s.windowTop);
-    resize(320, 294);
+    TSettings &s = m_data.settings();
+    // The stored place and size may be anything; the window opens where the user can reach it,
+    // and a place or size that had to change is what the settings keep from now on.
+    const QRect start =
+        reachableGeometry({s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight},
+                          monitorAreas(), minimumSize(), frameMargins());
+    s.windowLeft = start.left();
+    s.windowTop = start.top();
+    s.windowWidth = start.width();
+    s.windowHeight = start.height();
+    // The place is the client area's: before the window manager has framed the window, that is
+    // the one place every platform applies alike.
+    setGeometry(QRect(start.topLeft(), QSize(320, 294)));
+    m_startSize = start.size();
     pcMain->setCurrentIndex(
         s.otherTabIndex >= 0 && s.otherTabIndex < pcMain->count() ? s.otherTabIndex : 0);
     applyWindowStyle();
@@ -94,7 +111,6 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
     PerfectAutoHideTimer2.setSingleShot(true);
     connect(&PerfectAutoHideTimer2, &QTimer::timeout, this, &TfrmMain::PerfectAutoHideTimer2Timer);
 
-    FCaptionHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     makeTray();
     UpdateListButtons();
 }
@@ -109,6 +125,7 @@ QToolButton *TfrmMain::makeButton(QWidget *parent, const QString &text, const QS
     if (icon.isEmpty()) {
         button->setText(text);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAccessibleName(text);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     } else {
         button->setIcon(QIcon(u":/buttons/"_s + icon));
@@ -135,6 +152,7 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
         genreRow->setSpacing(2);
         *genres = new QComboBox(page);
         (*genres)->setObjectName(tab == tsKaomoji ? u"cbMain"_s : u"cbAA"_s);
+        (*genres)->setAccessibleName(tab == tsKaomoji ? u"顔文字のジャンル"_s : u"AAのジャンル"_s);
         (*genres)->setFixedHeight(GenreBoxHeight - 2);
         (*genres)->setItemDelegate(new ListRowDelegate(m_data.settings(), false, *genres));
         genreRow->addWidget(*genres, 1);
@@ -147,10 +165,13 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
         left->addLayout(genreRow);
     }
     list = new ItemListView(page);
+    static constexpr const char16_t *ListCaptions[] = {u"お気に入り", u"顔文字", u"AA", u"履歴"};
     list->setObjectName(QString::fromLatin1(ListNames[tab]));
+    list->setAccessibleName(QString::fromUtf16(ListCaptions[tab]));
     list->setModel(&model);
     list->setItemDelegate(new ListRowDelegate(m_data.settings(), true, list));
-    list->setDragEnabled(tab != tsHistory);
+    // The history keeps its order; the AA titles are reordered once their order is saved too.
+    list->setDragEnabled(tab == tsFavorite || tab == tsKaomoji);
     left->addWidget(list);
     row->addLayout(left, 1);
 
@@ -328,21 +349,27 @@ void TfrmMain::applyWindowStyle()
     const TSettings &s = m_data.settings();
     setStayOnTop(s.windowStayOnTop);
     const bool translucent = s.windowAlphaBlend && s.windowAlphaBlendMain;
-    setWindowOpacity(translucent ? alphaFromPercent(s.windowAlphaBlendValue) / 255.0 : 1.0);
+    setWindowOpacity(translucent ? windowAlpha(s.windowAlphaBlendValue) / 255.0 : 1.0);
 }
 
 void TfrmMain::storeWindowState()
 {
     TSettings &s = m_data.settings();
-    // The position is the client area's, as it is applied at start (before the window manager
-    // has framed the window), so that it does not creep by the frame on every run.
-    s.windowLeft = geometry().x();
-    s.windowTop = geometry().y();
-    // A window never shown this run still has its start-up size; the size the user chose last
-    // time stays as it was read.
+    // A window never shown this run keeps what was read. Otherwise the values change only when
+    // the window was moved or resized since it was shown: showing it, and the window manager
+    // framing it, change nothing. The place is the client area's, as it is applied at start, so
+    // that it does not creep by the frame.
     if (!FFirstShow) {
-        s.windowWidth = width();
-        s.windowHeight = height();
+        if (geometry().topLeft() != m_placedAt) {
+            m_placedAt = geometry().topLeft();
+            s.windowLeft = m_placedAt.x();
+            s.windowTop = m_placedAt.y();
+        }
+        if (size() != m_placedSize) {
+            m_placedSize = size();
+            s.windowWidth = m_placedSize.width();
+            s.windowHeight = m_placedSize.height();
+        }
     }
     s.otherTabIndex = pcMain->currentIndex();
     s.miniWindowFormHide = PerfectAutoHideTimer2.interval();

@@ -14,6 +14,10 @@ class QToolButton;
 
 namespace hanapot {
 
+namespace platform {
+class WindowLayer;
+}
+
 class AppData;
 class ItemListView;
 class TItemList;
@@ -43,6 +47,11 @@ public:
     int runDialog(QWidget &dialog, bool belowCaption = true);
     // The copy and auto-paste commands go through `engine` (not owned).
     void setPasteEngine(PasteEngine *engine) noexcept { m_paste = engine; }
+    // Keeping the window above others once it has been shown goes through `layer` (not owned);
+    // without one only the first showing can be kept above.
+    void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
+    // Keeps the window above other windows or not, without recreating it.
+    void setStayOnTop(bool on);
     // Records a text just used at the top of the history.
     void AddToHistory(const QString &text);
 
@@ -102,6 +111,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The window is this much taller than the favourites list (tab bar and margins).
+    static constexpr int ExtraHeight = 34;
+
     // Construction (mainwindow.cpp).
     QWidget *makeTab(Tab tab, TItemList &model, ItemListView *&list, QComboBox **genres);
     QToolButton *makeButton(QWidget *parent, const QString &text, const QString &icon = {});
@@ -117,7 +129,10 @@ private:
     void TrayIconMouseUp();
     void PerfectAutoHideTimer1Timer();
     void PerfectAutoHideTimer2Timer();
-    void setStayOnTop(bool on);
+    static QList<QRect> monitorAreas();
+    QMargins frameMargins() const;
+    void keepReachable();
+    void applyKeptAbove();
     int execMenu(QMenu &menu, const QPoint &at);
 
     // The lists (mainwindow_lists.cpp).
@@ -126,6 +141,7 @@ private:
     ItemListView *tabView(int tab);
     int currentTab() const;
     void saveKaomoji();
+    void updateHistoryButtons();
     void listPressed(Tab tab, int row);
     void listRightReleased(Tab tab);
     void listDragMoved(Tab tab, int row);
@@ -150,8 +166,18 @@ private:
     AppData &m_data;
     UserMessages &m_messages;
     PasteEngine *m_paste = nullptr;
+    platform::WindowLayer *m_layer = nullptr;
     bool m_quitting = false;
     bool m_resizing = false;
+    // Whether the window is kept above others now (the stay-on-top setting, dropped while a
+    // dialog is open).
+    bool m_keptAbove = false;
+    // The size the first showing gives the window: the stored one, made to fit a monitor.
+    QSize m_startSize;
+    // Where the window was put and how large it was made when it was last shown: while it is
+    // there, the stored values stand, so that merely showing the window changes nothing.
+    QPoint m_placedAt;
+    QSize m_placedSize;
 };
 
 } // namespace hanapot

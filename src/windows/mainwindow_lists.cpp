@@ -138,15 +138,19 @@ void TfrmMain::UpdateListButtons()
     case tsAA:
         // The AA commands come with the AA windows; their buttons stay disabled until then.
         break;
-    case tsHistory: {
-        const bool on = listButtonsEnabled(m_data.history());
-        sbDelete3->setEnabled(on);
-        sbHistoryAllDelete->setEnabled(on);
+    case tsHistory:
+        updateHistoryButtons();
         break;
-    }
     default:
         break;
     }
+}
+
+void TfrmMain::updateHistoryButtons()
+{
+    const HistoryButtonsState state = historyButtonsState(m_data.history());
+    sbDelete3->setEnabled(state.sbDelete3);
+    sbHistoryAllDelete->setEnabled(state.sbHistoryAllDelete);
 }
 
 void TfrmMain::saveKaomoji()
@@ -212,7 +216,7 @@ void TfrmMain::AutoScrollTimerTimer()
 void TfrmMain::AddToHistory(const QString &text)
 {
     hanapot::AddToHistory(m_data.history(), text, m_data.settings().historyMaxItem);
-    UpdateListButtons();
+    updateHistoryButtons();
 }
 
 // Favourites and kaomoji are recorded in the history when used; a history item is used as it
@@ -326,10 +330,8 @@ void TfrmMain::mnuPopupMenuAddSubClick()
 void TfrmMain::sbHistoryAllDeleteClick()
 {
     FHoldOpen = true;
-    if (clearHistory(m_data.history(), m_messages)) {
-        sbHistoryAllDelete->setEnabled(false);
-        sbDelete3->setEnabled(false);
-    }
+    if (clearHistory(m_data.history(), m_messages))
+        updateHistoryButtons();
     FHoldOpen = false;
 }
 
@@ -372,8 +374,7 @@ void TfrmMain::pmAddPopup()
 
 void TfrmMain::pmHistoryPopup()
 {
-    const HistoryMenuState state =
-        pmHistoryState(m_data.history(), sbHistoryAllDelete->isEnabled());
+    const HistoryMenuState state = pmHistoryState(m_data.history());
     apply(mnuAutoPasteHistory, state.mnuAutoPasteHistory);
     apply(mnuCopyHistory, state.mnuCopyHistory);
     apply(mnuHistoryDelete, state.mnuHistoryDelete);

@@ -3,6 +3,7 @@
 #include "core/appdata.h"
 #include "core/windowrules.h"
 #include "mainwindow.h"
+#include "platform/windowlayer.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
 
@@ -12,13 +13,13 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 namespace hanapot {
 namespace {
 
-// The window is this much taller than the favourites list (tab bar and margins).
-constexpr int ExtraHeight = 34;
 constexpr int GenreBoxHeight = 18;
 
 QRect monitorNear(const QWidget &window)
@@ -31,14 +32,52 @@ QRect monitorNear(const QWidget &window)
 
 } // namespace
 
+QList<QRect> TfrmMain::monitorAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
+}
+
+QMargins TfrmMain::frameMargins() const
+{
+    // Asked of the window itself: the widget's own frame geometry is not updated when the window
+    // manager frames the window without moving it.
+    if (const QWindow *window = windowHandle(); window && window->handle()) {
+        const QMargins frame = window->frameMargins();
+        if (!frame.isNull())
+            return frame;
+    }
+    // Not framed yet: a title bar of the style's height is taken to lie above the window.
+    return {0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
+}
+
+// Whenever the window is shown it is brought where its title bar can be reached, no larger than
+// the monitor.
+void TfrmMain::keepReachable()
+{
+    const QRect client = geometry();
+    const QRect at = reachableGeometry({client.x(), client.y(), client.width(), client.height()},
+                                       monitorAreas(), minimumSize(), frameMargins());
+    if (at != client)
+        setGeometry(at);
+}
+
 void TfrmMain::showEvent(QShowEvent *event)
 {
     if (FFirstShow) {
         FFirstShow = false;
-        const TSettings &s = m_data.settings();
-        resize(s.windowWidth, s.windowHeight);
+        resize(m_startSize);
     }
+    keepReachable();
+    m_placedAt = geometry().topLeft();
+    m_placedSize = size();
     QWidget::showEvent(event);
+    // The window is mapped with the layer it was first shown in; a later switch is repeated
+    // once it is mapped again.
+    if (m_keptAbove != windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        QMetaObject::invokeMethod(this, &TfrmMain::applyKeptAbove, Qt::QueuedConnection);
     // The keyboard starts in the list, so that arrows, Enter, Delete and the menu key work at once.
     if (ItemListView *list = tabView(currentTab()))
         list->setFocus();
@@ -70,7 +109,9 @@ void TfrmMain::FormResize()
     m_resizing = true;
     const int frame = 2 * lbFavorite->frameWidth();
     const int row = ListRowDelegate::RowHeight;
-    const int rows = std::max(2, (height() - ExtraHeight - frame) / row);
+    int rows = std::max(2, (height() - ExtraHeight - frame) / row);
+    if (rows * row + frame + ExtraHeight < minimumHeight())
+        ++rows;
     const int favorite = rows * row + frame;
     lbFavorite->setFixedHeight(favorite);
     lbHistory->setFixedHeight(favorite);
@@ -130,9 +171,7 @@ void TfrmMain::TrayIconClick()
     if (isVisible())
         return;
     const QPoint cursor = QCursor::pos();
-    const QSize size = FFirstShow
-                           ? QSize(m_data.settings().windowWidth, m_data.settings().windowHeight)
-                           : frameGeometry().size();
+    const QSize size = FFirstShow ? m_startSize : frameGeometry().size();
     QRect monitor;
     if (const QScreen *screen = QGuiApplication::screenAt(cursor))
         monitor = screen->geometry();
@@ -157,13 +196,21 @@ int TfrmMain::execMenu(QMenu &menu, const QPoint &at)
 
 void TfrmMain::setStayOnTop(bool on)
 {
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
+    m_keptAbove = on;
+    // Before the window is first made, the hint goes with it. Changing the hint later would make
+    // a new window, so a window that exists switches its layer through the window manager.
+    if (FFirstShow && !testAttribute(Qt::WA_WState_Created)) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, on);
         return;
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    // Changing the flags hides the window; bring it back as it was.
-    if (wasVisible)
-        show();
+    }
+    if (isVisible())
+        applyKeptAbove();
+}
+
+void TfrmMain::applyKeptAbove()
+{
+    if (m_layer && isVisible())
+        m_layer->setKeptAbove(winId(), m_keptAbove);
 }
 
 int TfrmMain::runDialog(QWidget &dialog, bool belowCaption)
@@ -171,8 +218,17 @@ int TfrmMain::runDialog(QWidget &dialog, bool belowCaption)
     FHoldOpen = true;
     dialog.adjustSize();
     if (isVisible()) {
-        const QPoint at(geometry().left(), geometry().top() + (belowCaption ? FCaptionHeight : 0));
-        dialog.move(fitToMonitor(QRect(at, dialog.frameGeometry().size()), monitorNear(*this)));
+        // The caption's height is what the window manager's frame adds above the window; the
+        // dialog's frame is taken to be like the main window's.
+        const QMargins frame = frameMargins();
+        FCaptionHeight = frame.top();
+        const QPoint frameTopLeft = geometry().topLeft() - QPoint(frame.left(), frame.top());
+        const QPoint at = frameTopLeft + QPoint(0, belowCaption ? FCaptionHeight : 0);
+        const QPoint dialogFrame =
+            fitToMonitor(QRect(at, dialog.size().grownBy(frame)), monitorNear(*this));
+        // The dialog has not been framed yet: its client area is placed inside the frame it
+        // will get.
+        dialog.setGeometry(QRect(dialogFrame + QPoint(frame.left(), frame.top()), dialog.size()));
     } else {
         const QRect monitor = monitorNear(*this);
         dialog.move(monitor.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
@@ -191,7 +247,7 @@ int TfrmMain::runDialog(QWidget &dialog, bool belowCaption)
 
 bool TfrmMain::windowsKeptOnTop() const
 {
-    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    return m_keptAbove;
 }
 
 void TfrmMain::bringProgramToFront()

@@ -1,8 +1,37 @@
 #include "messageboxes.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 namespace hanapot {
+namespace {
+
+QMessageBox::StandardButton run(QMessageBox::Icon icon, const QString &text, const QString &caption,
+                                QMessageBox::StandardButtons buttons, QWidget *parent,
+                                bool keepAbove)
+{
+    QMessageBox box(icon, caption, text, buttons, parent);
+    // A new box gets its layer with its first showing; nothing is recreated.
+    if (keepAbove)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (buttons.testFlag(QMessageBox::Yes))
+        box.setDefaultButton(QMessageBox::Yes);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace
+
+QWidget *MessageBoxes::boxParent() const
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return m_owner && m_owner->isVisible() ? m_owner : nullptr;
+}
+
+bool MessageBoxes::keepsBoxAbove() const
+{
+    return m_ownerKeptAbove && m_ownerKeptAbove();
+}
 
 void MessageBoxes::show(Icon icon, const QString &text, const QString &caption)
 {
@@ -21,16 +50,15 @@ void MessageBoxes::show(Icon icon, const QString &text, const QString &caption)
         boxIcon = QMessageBox::Question;
         break;
     }
-    QMessageBox box(boxIcon, caption, text, QMessageBox::Ok, m_parent);
-    box.exec();
+    run(boxIcon, text, caption, QMessageBox::Ok, boxParent(), keepsBoxAbove());
 }
 
 UserMessages::Answer MessageBoxes::ask(const QString &text, const QString &caption)
 {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                    m_parent);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    const QMessageBox::StandardButton answer =
+        run(QMessageBox::Question, text, caption, QMessageBox::Yes | QMessageBox::No, boxParent(),
+            keepsBoxAbove());
+    return answer == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 } // namespace hanapot

@@ -1,6 +1,7 @@
 #include "core/windowrules.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 using hanapot::AutoCloseRule;
@@ -15,6 +16,14 @@ private Q_SLOTS:
     void fitToMonitor();
     void autoCloseSamples_data();
     void autoCloseSamples();
+    void reachableGeometry_data();
+    void reachableGeometry();
+    void reachableGeometryCountsTheFrame_data();
+    void reachableGeometryCountsTheFrame();
+    void windowAlpha_data();
+    void windowAlpha();
+    void dragThreshold_data();
+    void dragThreshold();
 };
 
 void TestWindowRules::osNames_data()
@@ -87,6 +96,114 @@ void TestWindowRules::autoCloseSamples()
     QFETCH(bool, holdOpen);
     QFETCH(AutoCloseRule::Countdown, countdown);
     QCOMPARE(AutoCloseRule::sample(QRect(100, 100, 250, 300), pointer, holdOpen), countdown);
+}
+
+void TestWindowRules::reachableGeometry_data()
+{
+    QTest::addColumn<QList<int>>("stored"); // left, top, width, height
+    QTest::addColumn<QRect>("expected");
+    // One monitor 1920 × 1080 at the origin and a second 1280 × 1024 to its right; the minimum
+    // size is 250 × 296.
+    constexpr int Max = std::numeric_limits<int>::max();
+    constexpr int Min = std::numeric_limits<int>::min();
+    QTest::newRow("on screen stays") << QList{200, 200, 320, 310} << QRect(200, 200, 320, 310);
+    QTest::newRow("on the second monitor stays")
+        << QList{2500, 100, 320, 310} << QRect(2500, 100, 320, 310);
+    QTest::newRow("partly off the right edge, title reachable, stays")
+        << QList{1800, 300, 320, 310} << QRect(1800, 300, 320, 310);
+    QTest::newRow("below the minimum grows")
+        << QList{200, 200, 10, 66} << QRect(200, 200, 250, 296);
+    QTest::newRow("huge size shrinks to the monitor")
+        << QList{0, 0, Max, Max} << QRect(0, 0, 1920, 1080);
+    QTest::newRow("huge size on the second monitor")
+        << QList{2000, 0, Max, Max} << QRect(1920, 0, 1280, 1024);
+    QTest::newRow("top far below") << QList{200, Max, 320, 310} << QRect(200, 770, 320, 310);
+    QTest::newRow("top far above") << QList{200, -5000, 320, 310} << QRect(200, 0, 320, 310);
+    QTest::newRow("title bar just above the top edge")
+        << QList{200, -1, 320, 310} << QRect(200, 0, 320, 310);
+    QTest::newRow("only the bottom strip on screen")
+        << QList{200, 1070, 320, 310} << QRect(200, 770, 320, 310);
+    QTest::newRow("left far away") << QList{Min, 100, 320, 310} << QRect(0, 100, 320, 310);
+    QTest::newRow("right of every monitor")
+        << QList{Max, 100, 320, 310} << QRect(2880, 100, 320, 310);
+    QTest::newRow("below the shorter second monitor")
+        << QList{2500, 1050, 320, 310} << QRect(2500, 714, 320, 310);
+    QTest::newRow("all four extreme") << QList{Max, Max, Max, Max} << QRect(1920, 0, 1280, 1024);
+    QTest::newRow("negative size") << QList{200, 200, -5, Min} << QRect(200, 200, 250, 296);
+}
+
+void TestWindowRules::reachableGeometry()
+{
+    QFETCH(QList<int>, stored);
+    QFETCH(QRect, expected);
+    const QList<QRect> monitors{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    const hanapot::StoredGeometry window{stored[0], stored[1], stored[2], stored[3]};
+    QCOMPARE(hanapot::reachableGeometry(window, monitors, QSize(250, 296)), expected);
+}
+
+void TestWindowRules::reachableGeometryCountsTheFrame_data()
+{
+    QTest::addColumn<QList<int>>("stored"); // the client area: left, top, width, height
+    QTest::addColumn<QRect>("expected");
+    // One monitor 1280 × 800; a frame of 1 pixel with a 20-pixel title bar.
+    constexpr int Max = std::numeric_limits<int>::max();
+    QTest::newRow("title bar on screen") << QList{100, 120, 320, 310} << QRect(100, 120, 320, 310);
+    QTest::newRow("client at the top edge: the title bar is above it")
+        << QList{100, 0, 320, 310} << QRect(100, 20, 320, 310);
+    QTest::newRow("huge: the frame fits the monitor")
+        << QList{10, 30, Max, Max} << QRect(1, 20, 1278, 779);
+}
+
+void TestWindowRules::reachableGeometryCountsTheFrame()
+{
+    QFETCH(QList<int>, stored);
+    QFETCH(QRect, expected);
+    const hanapot::StoredGeometry window{stored[0], stored[1], stored[2], stored[3]};
+    QCOMPARE(hanapot::reachableGeometry(window, {QRect(0, 0, 1280, 800)}, QSize(250, 296),
+                                        QMargins(1, 20, 1, 1)),
+             expected);
+}
+
+void TestWindowRules::windowAlpha_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("60") << 60 << 153;
+    QTest::newRow("50 rounds half to even") << 50 << 128;
+    QTest::newRow("100") << 100 << 255;
+    QTest::newRow("above 100") << 250 << 255;
+    QTest::newRow("largest") << std::numeric_limits<int>::max() << 255;
+    QTest::newRow("0 stays visible") << 0 << 26;
+    QTest::newRow("negative stays visible") << -40 << 26;
+    QTest::newRow("smallest") << std::numeric_limits<int>::min() << 26;
+    QTest::newRow("at the floor") << 10 << 26;
+    QTest::newRow("just above the floor") << 11 << 28;
+}
+
+void TestWindowRules::windowAlpha()
+{
+    QFETCH(int, percent);
+    QFETCH(int, alpha);
+    QCOMPARE(hanapot::windowAlpha(percent), alpha);
+}
+
+void TestWindowRules::dragThreshold_data()
+{
+    QTest::addColumn<QPoint>("moved");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("4 down") << QPoint(0, 4) << false;
+    QTest::newRow("4 across and 4 down") << QPoint(4, 4) << false;
+    QTest::newRow("5 down") << QPoint(0, 5) << true;
+    QTest::newRow("5 up") << QPoint(0, -5) << true;
+    QTest::newRow("5 left") << QPoint(-5, 0) << true;
+}
+
+void TestWindowRules::dragThreshold()
+{
+    QFETCH(QPoint, moved);
+    QFETCH(bool, starts);
+    const QPoint pressed(100, 100);
+    QCOMPARE(hanapot::dragStarts(pressed, pressed + moved), starts);
 }
 
 QTEST_APPLESS_MAIN(TestWindowRules)

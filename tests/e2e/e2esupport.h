@@ -176,6 +176,11 @@ enum class Visibility { ViewableOnly, All };
 // icon (which has no title). The X server makes no other link between a window and a process.
 QList<WId> windowsOfPid(qint64 pid, Visibility visibility = Visibility::ViewableOnly);
 
+// The value part of what xprop prints for a property ("NAME = value", without the type; for
+// window ids the list after "window id # ") of `window`, or of the root window when there is
+// none; nothing when the property is missing.
+std::optional<QString> xpropValue(std::optional<WId> window, const QString &property);
+
 // _NET_WM_NAME, or WM_NAME when there is none. Empty for a window that has gone away.
 QString windowTitle(WId window);
 // The atoms of _NET_WM_WINDOW_TYPE in the window's order of preference

@@ -51,19 +51,32 @@ QList<WId> parseDecimalIds(const QByteArray &output)
     return ids;
 }
 
-// The value part of an xprop line "NAME = value" (xprop -notype), or nothing when the window
-// lacks the property.
-std::optional<QString> xpropValue(WId window, const QString &property)
+} // namespace
+
+std::optional<QString> xpropValue(std::optional<WId> window, const QString &property)
 {
-    const auto out = runTool(u"xprop"_s, {u"-id"_s, idArgument(window), u"-notype"_s, property});
+    QStringList arguments;
+    if (window)
+        arguments << u"-id"_s << idArgument(*window);
+    else
+        arguments << u"-root"_s;
+    arguments << u"-notype"_s << property;
+    const auto out = runTool(u"xprop"_s, arguments);
     if (!out)
         return std::nullopt;
     const QString text = QString::fromUtf8(*out).trimmed();
-    const qsizetype eq = text.indexOf(u" = "_s);
-    if (!text.startsWith(property) || eq < 0)
+    if (!text.startsWith(property))
         return std::nullopt;
-    return text.mid(eq + 3).trimmed();
+    const QString rest = text.mid(property.size());
+    if (rest.startsWith(u" = "_s))
+        return rest.mid(3).trimmed();
+    // Window ids come as "NAME: window id # 0x..., 0x...".
+    if (rest.startsWith(u": window id # "_s))
+        return rest.mid(14).trimmed();
+    return std::nullopt;
 }
+
+namespace {
 
 std::optional<qint64> pidOfWindow(WId window)
 {

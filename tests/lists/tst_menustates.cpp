@@ -116,29 +116,34 @@ void TestMenuStates::pmAdd()
 
 void TestMenuStates::pmHistory_data()
 {
+    QTest::addColumn<QStringList>("items");
     QTest::addColumn<int>("selected");
-    QTest::addColumn<bool>("allDelete");
-    // autoPaste copy delete allDelete
+    // buttons: delete allDelete; menu: autoPaste copy delete allDelete
     QTest::addColumn<QStringList>("expected");
 
     const QString on = u"on"_s, off = u"off"_s;
-    QTest::newRow("selected") << 0 << true << QStringList{on, on, on, on};
-    // A right click below the last item selects nothing; the delete-all button may still be on.
-    QTest::newRow("nothing selected") << -1 << true << QStringList{off, off, off, on};
-    QTest::newRow("button off") << 0 << false << QStringList{on, on, on, off};
+    const QStringList two{u"a"_s, u"b"_s};
+    QTest::newRow("selected") << two << 0 << QStringList{on, on, on, on, on, on};
+    QTest::newRow("last selected") << two << 1 << QStringList{on, on, on, on, on, on};
+    // A press below the last row selects nothing: only what needs a selection goes off.
+    QTest::newRow("press below the last row")
+        << two << -1 << QStringList{off, on, off, off, off, on};
+    QTest::newRow("empty") << QStringList{} << -1 << QStringList{off, off, off, off, off, off};
 }
 
 void TestMenuStates::pmHistory()
 {
+    QFETCH(QStringList, items);
     QFETCH(int, selected);
-    QFETCH(bool, allDelete);
     QFETCH(QStringList, expected);
 
     TItemList history;
-    fill(history, {u"a"_s, u"b"_s}, selected);
-    const hanapot::HistoryMenuState s = hanapot::pmHistoryState(history, allDelete);
-    const QStringList actual{show(s.mnuAutoPasteHistory), show(s.mnuCopyHistory),
-                             show(s.mnuHistoryDelete), show(s.mnuHitstoryAllDelete)};
+    fill(history, items, selected);
+    const hanapot::HistoryButtonsState b = hanapot::historyButtonsState(history);
+    const hanapot::HistoryMenuState m = hanapot::pmHistoryState(history);
+    const QStringList actual{show({b.sbDelete3, true}),   show({b.sbHistoryAllDelete, true}),
+                             show(m.mnuAutoPasteHistory), show(m.mnuCopyHistory),
+                             show(m.mnuHistoryDelete),    show(m.mnuHitstoryAllDelete)};
     QCOMPARE(actual, expected);
 }
 

@@ -1,6 +1,4 @@
-#include "common/fakemessages.h"
-#include "core/appdata.h"
-#include "platform/fake/fakepasteplatform.h"
+#include "mainwindowfixture.h"
 #include "windows/addeditdialogs.h"
 #include "windows/itemlistview.h"
 #include "windows/mainwindow.h"
@@ -26,63 +24,8 @@
 using namespace Qt::Literals::StringLiterals;
 using hanapot::AppData;
 using hanapot::TfrmMain;
-using hanapot::test::FakeMessages;
-
-namespace {
-
-// A main window over a small portable installation: favourites f1, f2; one genre 喜 with
-// kaomoji k1, k2, k3; history h1.
-struct Fixture {
-    Fixture()
-    {
-        for (const QString &sub : {u"Data/FaceMark"_s, u"Data/Other"_s, u"Data/AA"_s})
-            QDir().mkpath(dir.filePath(sub));
-        write(u"GenreList.ini"_s, "[FMItem]\r\nCount=0\r\n0=\x8a\xec\r\n"_ba);
-        write(u"Data/FaceMark/喜.txt"_s, "k1\r\nk2\r\nk3\r\n"_ba);
-        write(u"Data/Other/お気に入り.txt"_s, "f1\r\nf2\r\n"_ba);
-        write(u"Data/Other/履歴.txt"_s, "h1\r\n"_ba);
-        write(u"Data/Other/ポップアップメニュー.txt"_s, ""_ba);
-        data = std::make_unique<AppData>(hanapot::TDataPaths::fromAppDir(dir.path(), u"hanapot"_s),
-                                         messages);
-        data->load();
-        window = std::make_unique<TfrmMain>(*data, messages);
-        paste = std::make_unique<hanapot::PasteEngine>(
-            platform.clipboard(), platform.keyInjector(), platform.windowSystem(), data->settings(),
-            [this](const QString &text) { window->AddToHistory(text); });
-        window->setPasteEngine(paste.get());
-    }
-    void write(const QString &rel, const QByteArray &bytes) const
-    {
-        QFile f(dir.filePath(rel));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(bytes);
-    }
-    QByteArray read(const QString &rel) const
-    {
-        QFile f(dir.filePath(rel));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void showTab(int tab) const { window->pcMain->setCurrentIndex(tab); }
-
-    QTemporaryDir dir;
-    FakeMessages messages;
-    std::unique_ptr<AppData> data;
-    std::unique_ptr<TfrmMain> window;
-    hanapot::platform::FakePastePlatform platform;
-    std::unique_ptr<hanapot::PasteEngine> paste;
-};
-
-// Runs `step` on the modal dialog of type D once it is open.
-template <typename D> void onModal(const std::function<void(D &)> &step)
-{
-    QTimer::singleShot(0, [step] {
-        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        step(*dialog);
-    });
-}
-
-} // namespace
+using hanapot::test::Fixture;
+using hanapot::test::onModal;
 
 class TestMainWindow final : public QObject {
     Q_OBJECT
@@ -126,10 +69,9 @@ void TestMainWindow::listButtonsFollowTheSelection()
                                           : f.data->history();
     list.setSelectedIndex(selected);
     w.UpdateListButtons();
-    const QList<QToolButton *> buttons =
-        tab == 0   ? QList<QToolButton *>{w.sbEdit1, w.sbDelete1}
-        : tab == 1 ? QList<QToolButton *>{w.sbEdit2, w.sbDelete2}
-                   : QList<QToolButton *>{w.sbDelete3, w.sbHistoryAllDelete};
+    const QList<QToolButton *> buttons = tab == 0   ? QList<QToolButton *>{w.sbEdit1, w.sbDelete1}
+                                         : tab == 1 ? QList<QToolButton *>{w.sbEdit2, w.sbDelete2}
+                                                    : QList<QToolButton *>{w.sbDelete3};
     for (QToolButton *button : buttons)
         QCOMPARE(button->isEnabled(), enabled);
 }
@@ -168,7 +110,7 @@ void TestMainWindow::contextMenuStates()
     Q_EMIT w.pmHistory->aboutToShow();
     QVERIFY(!w.mnuAutoPasteHistory->isEnabled());
     QVERIFY(!w.mnuHistoryDelete->isEnabled());
-    QVERIFY(!w.mnuHitstoryAllDelete->isEnabled());
+    QVERIFY(w.mnuHitstoryAllDelete->isEnabled()); // there is still a history to clear
 }
 
 void TestMainWindow::addDialogReportsDuplicateAndRegisters()

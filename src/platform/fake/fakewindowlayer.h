@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/windowlayer.h"
+
+#include <QList>
+
+namespace hanapot::platform {
+
+// Records every layer switch, in order, for tests.
+class FakeWindowLayer final : public WindowLayer {
+public:
+    struct Switch final {
+        NativeWindow window = 0;
+        bool above = false;
+        friend bool operator==(const Switch &, const Switch &) = default;
+    };
+
+    void setKeptAbove(NativeWindow window, bool above) override;
+
+    // The last state asked for `window`; false when none was.
+    bool keptAbove(NativeWindow window) const;
+
+    QList<Switch> switches;
+};
+
+} // namespace hanapot::platform

@@ -1,0 +1,84 @@
+#pragma once
+
+// A main window over a small portable installation in a temporary folder, with the scripted
+// platform and message boxes, for the widget tests of the main window.
+
+#include "common/fakemessages.h"
+#include "core/appdata.h"
+#include "paste/pasteengine.h"
+#include "platform/fake/fakepasteplatform.h"
+#include "platform/fake/fakewindowlayer.h"
+#include "windows/mainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace hanapot::test {
+
+using namespace Qt::Literals::StringLiterals;
+
+// A main window over a small portable installation: favourites f1, f2; one genre 喜 with
+// kaomoji k1, k2, k3; history h1.
+struct Fixture {
+    // `settings` is the content of hanapot.ini; none when empty.
+    explicit Fixture(const QByteArray &settings = {})
+    {
+        if (!settings.isEmpty())
+            write(u"hanapot.ini"_s, settings);
+        for (const QString &sub : {u"Data/FaceMark"_s, u"Data/Other"_s, u"Data/AA"_s})
+            QDir().mkpath(dir.filePath(sub));
+        write(u"GenreList.ini"_s, "[FMItem]\r\nCount=0\r\n0=\x8a\xec\r\n"_ba);
+        write(u"Data/FaceMark/喜.txt"_s, "k1\r\nk2\r\nk3\r\n"_ba);
+        write(u"Data/Other/お気に入り.txt"_s, "f1\r\nf2\r\n"_ba);
+        write(u"Data/Other/履歴.txt"_s, "h1\r\n"_ba);
+        write(u"Data/Other/ポップアップメニュー.txt"_s, ""_ba);
+        data = std::make_unique<AppData>(hanapot::TDataPaths::fromAppDir(dir.path(), u"hanapot"_s),
+                                         messages);
+        data->load();
+        window = std::make_unique<TfrmMain>(*data, messages);
+        window->setWindowLayer(&layer);
+        paste = std::make_unique<hanapot::PasteEngine>(
+            platform.clipboard(), platform.keyInjector(), platform.windowSystem(), data->settings(),
+            [this](const QString &text) { window->AddToHistory(text); });
+        window->setPasteEngine(paste.get());
+    }
+    void write(const QString &rel, const QByteArray &bytes) const
+    {
+        QFile f(dir.filePath(rel));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+    QByteArray read(const QString &rel) const
+    {
+        QFile f(dir.filePath(rel));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void showTab(int tab) const { window->pcMain->setCurrentIndex(tab); }
+
+    QTemporaryDir dir;
+    FakeMessages messages;
+    hanapot::platform::FakeWindowLayer layer;
+    std::unique_ptr<AppData> data;
+    std::unique_ptr<TfrmMain> window;
+    hanapot::platform::FakePastePlatform platform;
+    std::unique_ptr<hanapot::PasteEngine> paste;
+};
+
+// Runs `step` on the modal dialog of type D once it is open.
+template <typename D> void onModal(const std::function<void(D &)> &step)
+{
+    QTimer::singleShot(0, [step] {
+        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        step(*dialog);
+    });
+}
+
+} // namespace hanapot::test

@@ -1,0 +1,411 @@
+// The main window as a window: where it opens, its size, its layer above other windows, the
+// boxes and dialogs it opens, dragging in its lists and what a screen reader learns of it.
+
+#include "mainwindowfixture.h"
+#include "windows/addeditdialogs.h"
+#include "windows/itemlistview.h"
+#include "windows/listdelegate.h"
+#include "windows/messageboxes.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+using hanapot::TfrmMain;
+using hanapot::platform::FakeWindowLayer;
+using hanapot::test::Fixture;
+using hanapot::test::onModal;
+
+namespace {
+
+QRect screenArea()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// The value of `key` in the [Window] section of the settings file as written.
+QByteArray windowKey(const Fixture &f, const QByteArray &key)
+{
+    const QList<QByteArray> lines = f.read(u"hanapot.ini"_s).split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith(QByteArray(key + '=')))
+            return line.mid(key.size() + 1).trimmed();
+    }
+    return {};
+}
+
+void showAndWait(TfrmMain &w)
+{
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+}
+
+// The controls a user works with, on screen in `top`, that a screen reader names to the user
+// by their accessible name: nothing else tells what they are for.
+QStringList unnamedControls(QWidget &top)
+{
+    QStringList unnamed;
+    const QList<QWidget *> children = top.findChildren<QWidget *>();
+    for (QWidget *w : children) {
+        if (!w->isVisibleTo(&top) || qobject_cast<QScrollBar *>(w))
+            continue;
+        const bool control = qobject_cast<QAbstractButton *>(w) ||
+                             qobject_cast<QAbstractItemView *>(w) || qobject_cast<QComboBox *>(w) ||
+                             qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
+                             qobject_cast<QTabBar *>(w) || qobject_cast<QAbstractSlider *>(w) ||
+                             qobject_cast<QAbstractSpinBox *>(w);
+        if (!control)
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed.append(QString::fromLatin1(w->metaObject()->className()) + u' ' +
+                           w->objectName());
+    }
+    return unnamed;
+}
+
+// A press of the left button at `from` in the list, a move to `to` with the button held, and
+// the release there, as the list's viewport receives them.
+void dragInList(hanapot::ItemListView &view, QPoint from, QPoint to)
+{
+    QWidget *viewport = view.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
+} // namespace
+
+class TestMainWindowShell final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void storedGeometryIsBroughtOnScreen_data();
+    void storedGeometryIsBroughtOnScreen();
+    void showingAloneChangesNoStoredValue();
+    void minimumSizeKeepsEveryButtonWhole();
+    void translucencyNeverHidesTheWindow_data();
+    void translucencyNeverHidesTheWindow();
+    void stayOnTopSwitchesInPlace();
+    void dialogsDropTheLayerWhileOpen();
+    void boxesOpenAboveTheWindowTheyConcern();
+    void historyPressLeavesClearingEnabled_data();
+    void historyPressLeavesClearingEnabled();
+    void dragsReorderOnlyWhereTheOrderIsSaved_data();
+    void dragsReorderOnlyWhereTheOrderIsSaved();
+    void everyControlHasAnAccessibleName();
+};
+
+void TestMainWindowShell::storedGeometryIsBroughtOnScreen_data()
+{
+    QTest::addColumn<QByteArray>("window");
+    QTest::newRow("huge size") << "Left=10\r\nTop=10\r\nWidth=2147483647\r\nHeight=2147483647"_ba;
+    QTest::newRow("top far below") << "Left=10\r\nTop=0x7FFFFFFF\r\nWidth=320\r\nHeight=310"_ba;
+    QTest::newRow("top far above") << "Left=10\r\nTop=-5000\r\nWidth=320\r\nHeight=310"_ba;
+    QTest::newRow("left far right") << "Left=2147483647\r\nTop=10\r\nWidth=320\r\nHeight=310"_ba;
+    QTest::newRow("everything extreme")
+        << "Left=-2147483648\r\nTop=2147483647\r\nWidth=2147483647\r\nHeight=-2147483648"_ba;
+}
+
+// Whatever the settings say, the window opens on the monitor, no larger than it, and the
+// corrected place and size are what is saved.
+void TestMainWindowShell::storedGeometryIsBroughtOnScreen()
+{
+    QFETCH(QByteArray, window);
+    Fixture f("[Window]\r\nPosSave=1\r\n"_ba + window + "\r\n"_ba);
+    TfrmMain &w = *f.window;
+    showAndWait(w);
+    const QRect screen = screenArea();
+    const QRect frame = w.frameGeometry();
+    // The frame is no larger than the monitor, and its top edge, where the title bar is, lies
+    // on it.
+    QVERIFY(frame.width() <= screen.width() && frame.height() <= screen.height());
+    QVERIFY(frame.top() >= screen.top() && frame.top() + 20 <= screen.bottom());
+    QVERIFY(frame.left() >= screen.left() && frame.left() + 48 <= screen.right());
+    QVERIFY(w.width() >= 250 && w.height() >= 296);
+
+    f.data->saveAll();
+    const int left = windowKey(f, "Left").toInt();
+    const int top = windowKey(f, "Top").toInt();
+    const int width = windowKey(f, "Width").toInt();
+    const int height = windowKey(f, "Height").toInt();
+    QVERIFY(width <= screen.width() && height <= screen.height());
+    QVERIFY(top >= screen.top() && top + 20 <= screen.bottom());
+    QVERIFY(left >= screen.left() && left + 48 <= screen.right());
+}
+
+// Showing and hiding the window, with nothing moved or resized, leaves the stored place and
+// size as they were read, even where the window snaps its height to whole list rows.
+void TestMainWindowShell::showingAloneChangesNoStoredValue()
+{
+    Fixture f("[Window]\r\nPosSave=1\r\nLeft=31\r\nTop=47\r\nWidth=333\r\nHeight=311\r\n"_ba);
+    TfrmMain &w = *f.window;
+    showAndWait(w);
+    w.hide();
+    showAndWait(w);
+    f.data->saveAll();
+    QCOMPARE(windowKey(f, "Left"), "31"_ba);
+    QCOMPARE(windowKey(f, "Top"), "47"_ba);
+    QCOMPARE(windowKey(f, "Width"), "333"_ba);
+    QCOMPARE(windowKey(f, "Height"), "311"_ba);
+
+    // A real move is kept.
+    w.move(w.pos() + QPoint(20, 10));
+    f.data->saveAll();
+    QCOMPARE(windowKey(f, "Left"), "51"_ba);
+    QCOMPARE(windowKey(f, "Top"), "57"_ba);
+}
+
+void TestMainWindowShell::minimumSizeKeepsEveryButtonWhole()
+{
+    Fixture f;
+    TfrmMain &w = *f.window;
+    QCOMPARE(w.minimumSize(), QSize(250, 296));
+    showAndWait(w);
+    w.resize(100, 100);
+    QVERIFY(w.width() >= 250 && w.height() >= 296);
+    for (int tab = 0; tab < w.pcMain->count(); ++tab) {
+        f.showTab(tab);
+        QApplication::processEvents();
+        const QList<QToolButton *> buttons = w.pcMain->widget(tab)->findChildren<QToolButton *>();
+        for (const QToolButton *b : buttons) {
+            if (b->minimumHeight() == b->maximumHeight())
+                continue; // made that size on purpose
+            QVERIFY2(b->height() >= b->sizeHint().height(),
+                     qPrintable(u"tab %1: %2 is %3 px high"_s.arg(tab)
+                                    .arg(b->accessibleName())
+                                    .arg(b->height())));
+        }
+    }
+}
+
+void TestMainWindowShell::translucencyNeverHidesTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("60") << "60"_ba << 153;
+    QTest::newRow("0") << "0"_ba << 26;
+    QTest::newRow("negative") << "-100"_ba << 26;
+    QTest::newRow("above 100") << "1000"_ba << 255;
+}
+
+void TestMainWindowShell::translucencyNeverHidesTheWindow()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, alpha);
+    Fixture f("[Window]\r\nAlphaBlend=1\r\nAlphaBlendMain=1\r\nAlphaBlendValue="_ba + value +
+              "\r\n"_ba);
+    QCOMPARE(qRound(f.window->windowOpacity() * 255), alpha);
+}
+
+// Stay-on-top is a hint before the window first shows; afterwards the layer is switched through
+// the platform, and the window is neither recreated nor hidden.
+void TestMainWindowShell::stayOnTopSwitchesInPlace()
+{
+    Fixture f("[Window]\r\nStayOnTop=1\r\n"_ba);
+    TfrmMain &w = *f.window;
+    QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(w.windowsKeptOnTop());
+    showAndWait(w);
+    QVERIFY(f.layer.switches.isEmpty());
+    const WId id = w.winId();
+
+    w.setStayOnTop(false);
+    QCOMPARE(f.layer.switches, (QList<FakeWindowLayer::Switch>{{id, false}}));
+    QVERIFY(!w.windowsKeptOnTop());
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.winId(), id);
+    QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint)); // the flags stay as created
+
+    // Hidden and shown again, the window is mapped with its first layer; the switch is repeated.
+    w.hide();
+    showAndWait(w);
+    QTRY_COMPARE_WITH_TIMEOUT(f.layer.switches.size(), 2, 20000);
+    QCOMPARE(f.layer.switches.last(), (FakeWindowLayer::Switch{id, false}));
+    QCOMPARE(w.winId(), id);
+}
+
+// While a dialog of the main window is open, the stay-on-top window steps down so the dialog can
+// come in front of it, and goes back up afterwards.
+void TestMainWindowShell::dialogsDropTheLayerWhileOpen()
+{
+    Fixture f("[Window]\r\nStayOnTop=1\r\n"_ba);
+    TfrmMain &w = *f.window;
+    showAndWait(w);
+    const WId id = w.winId();
+    f.showTab(1);
+    f.data->kaomoji().setSelectedIndex(0);
+    bool keptAboveWhileOpen = true;
+    QWidget *dialogParent = nullptr;
+    onModal<hanapot::TfrmEdit>([&](hanapot::TfrmEdit &dialog) {
+        keptAboveWhileOpen = w.windowsKeptOnTop();
+        dialogParent = dialog.parentWidget();
+        dialog.reject();
+    });
+    w.mnuEdit->trigger();
+    QVERIFY(!keptAboveWhileOpen);
+    QCOMPARE(dialogParent, &w);
+    QCOMPARE(f.layer.switches, (QList<FakeWindowLayer::Switch>{{id, false}, {id, true}}));
+    QVERIFY(w.windowsKeptOnTop());
+}
+
+// A box opens over the dialog that is open, else over the main window while it is shown, and is
+// kept above other windows while the main window is.
+void TestMainWindowShell::boxesOpenAboveTheWindowTheyConcern()
+{
+    Fixture f;
+    TfrmMain &w = *f.window;
+    bool keptAbove = true;
+    hanapot::MessageBoxes boxes;
+    boxes.setOwner(&w, [&keptAbove] { return keptAbove; });
+    QCOMPARE(boxes.boxParent(), nullptr); // the main window is hidden
+
+    showAndWait(w);
+    QWidget *parent = nullptr;
+    bool boxAbove = false;
+    auto answerYes = [&] {
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            parent = box->parentWidget();
+            boxAbove = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            box->button(QMessageBox::Yes)->click();
+        });
+    };
+    answerYes();
+    QCOMPARE(boxes.ask(u"「f1」 を削除しますか？"_s, u"Hanapot"_s),
+             hanapot::UserMessages::Answer::Yes);
+    QCOMPARE(parent, &w);
+    QVERIFY(boxAbove);
+
+    // From inside a dialog: over the dialog.
+    keptAbove = false;
+    QDialog dialog(&w);
+    QWidget *parentInDialog = nullptr;
+    QTimer::singleShot(0, [&] {
+        answerYes();
+        boxes.ask(u"?"_s, u"Hanapot"_s);
+        parentInDialog = parent;
+        dialog.reject();
+    });
+    dialog.exec();
+    QCOMPARE(parentInDialog, &dialog);
+    QVERIFY(!boxAbove);
+}
+
+void TestMainWindowShell::historyPressLeavesClearingEnabled_data()
+{
+    QTest::addColumn<QByteArray>("history");
+    QTest::addColumn<bool>("belowLastRow");
+    // delete, delete all, and the menu's delete and delete all
+    QTest::addColumn<QList<bool>>("enabled");
+    QTest::newRow("press on a row") << "h1\r\nh2\r\n"_ba << false << QList{true, true, true, true};
+    QTest::newRow("press below the last row")
+        << "h1\r\nh2\r\n"_ba << true << QList{false, true, false, true};
+    QTest::newRow("empty history") << ""_ba << true << QList{false, false, false, false};
+}
+
+void TestMainWindowShell::historyPressLeavesClearingEnabled()
+{
+    QFETCH(QByteArray, history);
+    QFETCH(bool, belowLastRow);
+    QFETCH(QList<bool>, enabled);
+    Fixture f;
+    f.write(u"Data/Other/履歴.txt"_s, history);
+    f.data->load();
+    TfrmMain &w = *f.window;
+    f.showTab(3);
+    showAndWait(w);
+    const int row = hanapot::ListRowDelegate::RowHeight;
+    const QPoint at(20, belowLastRow ? row * f.data->history().count() + row / 2 : row / 2);
+    QTest::mousePress(w.lbHistory->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w.lbHistory->viewport(), Qt::LeftButton, {}, at);
+    Q_EMIT w.pmHistory->aboutToShow();
+    const QList<bool> actual{w.sbDelete3->isEnabled(), w.sbHistoryAllDelete->isEnabled(),
+                             w.mnuHistoryDelete->isEnabled(), w.mnuHitstoryAllDelete->isEnabled()};
+    QCOMPARE(actual, enabled);
+}
+
+void TestMainWindowShell::dragsReorderOnlyWhereTheOrderIsSaved_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("moveBy"); // pixels down from the press on the first row
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("favourites, 5 pixels: a drag") << 0 << 5 << QStringList{u"f2"_s, u"f1"_s};
+    // Still within the first row: a drag onto its own row moves nothing.
+    QTest::newRow("favourites, 4 pixels: no drag") << 0 << 4 << QStringList{u"f1"_s, u"f2"_s};
+    QTest::newRow("AA titles: never") << 2 << 5 << QStringList{u"a1"_s, u"a2"_s};
+}
+
+// A drag starts at 5 pixels; the AA titles, whose order is not saved yet, are not dragged.
+void TestMainWindowShell::dragsReorderOnlyWhereTheOrderIsSaved()
+{
+    QFETCH(int, tab);
+    QFETCH(int, moveBy);
+    QFETCH(QStringList, order);
+    Fixture f;
+    TfrmMain &w = *f.window;
+    hanapot::TItemList &list = tab == 0 ? f.data->favorites() : f.data->aaTitles();
+    if (tab == 2)
+        list.setContent({{u"a1"_s, u"a2"_s}, hanapot::TextEncoding::Cp932});
+    f.showTab(tab);
+    showAndWait(w);
+    hanapot::ItemListView &view = tab == 0 ? *w.lbFavorite : *w.lbAA;
+    const int row = hanapot::ListRowDelegate::RowHeight;
+    // Pressed near the bottom of the first row, the 5-pixel move ends on the second row.
+    const QPoint from(20, row - 4);
+    int dragMoves = 0;
+    connect(&view, &hanapot::ItemListView::dragMoved, this, [&dragMoves] { ++dragMoves; });
+    dragInList(view, from, from + QPoint(0, moveBy));
+    QCOMPARE(list.items(), order);
+    QCOMPARE(dragMoves > 0, tab == 0 && moveBy >= 5);
+}
+
+void TestMainWindowShell::everyControlHasAnAccessibleName()
+{
+    Fixture f;
+    TfrmMain &w = *f.window;
+    showAndWait(w);
+    for (int tab = 0; tab < w.pcMain->count(); ++tab) {
+        f.showTab(tab);
+        const QStringList unnamed = unnamedControls(w);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(u"tab %1: "_s.arg(tab) + unnamed.join(u", "_s)));
+    }
+
+    f.showTab(1);
+    f.data->kaomoji().setSelectedIndex(0);
+    hanapot::TfrmAdd add(
+        hanapot::ItemTarget::forTab(1, f.data->favorites(), f.data->kaomoji(), f.data->genreName()),
+        0, f.messages, &w);
+    add.show();
+    QCOMPARE(unnamedControls(add), QStringList{});
+    add.CheckBox->click(); // the many-items box
+    QVERIFY(add.Memo->isVisible());
+    QCOMPARE(unnamedControls(add), QStringList{});
+
+    hanapot::TfrmEdit edit(
+        hanapot::ItemTarget::forTab(1, f.data->favorites(), f.data->kaomoji(), f.data->genreName()),
+        f.messages, &w);
+    edit.show();
+    QCOMPARE(unnamedControls(edit), QStringList{});
+}
+
+QTEST_MAIN(TestMainWindowShell)
+#include "tst_mainwindowshell.moc"
