@@ -113,7 +113,7 @@ std::optional<int> handleCommandLine(int argc, char *argv[], bool &showWindow)
         }
         return std::nullopt; // --show with no copy running: start one, with its main window
     case Sent::NotAnswering:
-        // The command waits in the running copy's queue: it is carried out when it answers.
+        // The command has been handed over: the copy carries it out once it answers again.
         std::fputs("Hanapot is running but not answering (busy); it will carry out the command "
                    "when it can.\n",
                    stderr);
