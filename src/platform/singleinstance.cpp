@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
 #include <cerrno>
@@ -93,7 +94,7 @@ private:
 SingleInstance::Environment SingleInstance::Environment::fromProcess()
 {
     return {qEnvironmentVariable("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_CACHE_HOME"),
-            qEnvironmentVariable("HOME")};
+            qEnvironmentVariable("HOME"), u"/run/user/%1"_s.arg(::geteuid())};
 }
 
 SingleInstance::SingleInstance(const QString &name, Environment environment, QObject *parent)
@@ -104,35 +105,62 @@ SingleInstance::SingleInstance(const QString &name, Environment environment, QOb
 
 SingleInstance::~SingleInstance() = default;
 
+// $XDG_RUNTIME_DIR when it is a private folder of this user (it may be reached through a link);
+// otherwise empty, with the reason in `why`.
+QString SingleInstance::runtimeFolder(const Environment &environment, QString *why)
+{
+    if (!QDir::isAbsolutePath(environment.runtimeDir)) {
+        *why = u"XDG_RUNTIME_DIR is not set"_s;
+        return {};
+    }
+    const QString runtime = QDir::cleanPath(environment.runtimeDir);
+    return isPrivateFolder(runtime, true, why) ? runtime : QString();
+}
+
+// The user's cache folder + "/hanapot", whether it exists or not; empty without a home folder.
+QString SingleInstance::cacheFolder(const Environment &environment)
+{
+    if (QDir::isAbsolutePath(environment.cacheHome))
+        return QDir::cleanPath(environment.cacheHome) + u"/hanapot"_s;
+    const QString home = homeFolder(environment);
+    return home.isEmpty() ? QString() : QDir::cleanPath(home + u"/.cache/hanapot"_s);
+}
+
+QStringList SingleInstance::existingFolders(const Environment &environment)
+{
+    QStringList folders;
+    QString why;
+    if (const QString runtime = runtimeFolder(environment, &why); !runtime.isEmpty())
+        folders.append(runtime);
+    if (QDir::isAbsolutePath(environment.usualRuntimeDir)) {
+        const QString usual = QDir::cleanPath(environment.usualRuntimeDir);
+        if (!folders.contains(usual) && isPrivateFolder(usual, true))
+            folders.append(usual);
+    }
+    if (const QString cache = cacheFolder(environment);
+        !cache.isEmpty() && !folders.contains(cache) && isPrivateFolder(cache, false))
+        folders.append(cache);
+    return folders;
+}
+
 SingleInstance::Folder SingleInstance::lockFolder(const Environment &environment, bool create)
 {
-    const QString runtime = QDir::cleanPath(environment.runtimeDir);
-    if (QDir::isAbsolutePath(environment.runtimeDir)) {
-        // The session's own folder; it may be reached through a link.
-        QString why;
-        if (isPrivateFolder(runtime, true, &why))
-            return {runtime, {}};
-        if (create)
-            qWarning("Hanapot: XDG_RUNTIME_DIR %s is not a private folder of this user (%s); the "
-                     "lock goes to the cache folder",
-                     qUtf8Printable(runtime), qUtf8Printable(why));
-    }
+    QString why;
+    if (const QString runtime = runtimeFolder(environment, &why); !runtime.isEmpty())
+        return {runtime, {}};
+    if (create && !environment.runtimeDir.isEmpty())
+        qWarning("Hanapot: XDG_RUNTIME_DIR %s is not a private folder of this user (%s); the "
+                 "lock goes to the cache folder",
+                 qUtf8Printable(environment.runtimeDir), qUtf8Printable(why));
 
-    QString cache = QDir::cleanPath(environment.cacheHome);
-    if (!QDir::isAbsolutePath(environment.cacheHome)) {
-        const QString home = homeFolder(environment);
-        if (home.isEmpty())
-            return {{}, u"no home folder"_s};
-        cache = QDir::cleanPath(home + u"/.cache"_s);
-    }
-    const QString folder = cache + u"/hanapot"_s;
-    if (!create) {
-        QString why;
+    const QString folder = cacheFolder(environment);
+    if (folder.isEmpty())
+        return {{}, u"no home folder"_s};
+    if (!create)
         return isPrivateFolder(folder, false, &why) ? Folder{folder, {}} : Folder{{}, why};
-    }
 
-    if (const QString why = makeFolders(cache, 0700); !why.isEmpty())
-        return {{}, u"cannot create the lock file in %1: %2"_s.arg(folder, why)};
+    if (const QString failed = makeFolders(QFileInfo(folder).path(), 0700); !failed.isEmpty())
+        return {{}, u"cannot create the lock file in %1: %2"_s.arg(folder, failed)};
     if (::mkdir(nativePath(folder).constData(), 0700) != 0 && errno != EEXIST)
         return {{}, u"cannot create the lock file in %1: %2"_s.arg(folder, qt_error_string(errno))};
     // A folder made earlier with wider rights is ours to narrow; one that belongs to someone else
@@ -141,7 +169,7 @@ SingleInstance::Folder SingleInstance::lockFolder(const Environment &environment
     if (::lstat(nativePath(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
         st.st_uid == ::geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         ::chmod(nativePath(folder).constData(), S_IRWXU);
-    if (QString why; !isPrivateFolder(folder, false, &why))
+    if (!isPrivateFolder(folder, false, &why))
         return {{}, u"cannot create the lock file in %1: %2"_s.arg(folder, why)};
     return {folder, {}};
 }
@@ -186,6 +214,14 @@ SingleInstance::Acquired SingleInstance::tryAcquire()
         return Acquired::Failed;
     }
     m_lock = std::make_unique<Lock>(fd);
+    // A copy started where the environment named the other folder (a session with and one
+    // without a runtime folder) holds its lock there: it is just as much the running copy.
+    for (const QString &other : existingFolders(m_environment)) {
+        if (other != m_folder && isLockHeld(lockFileIn(other, m_name))) {
+            m_lock.reset();
+            return Acquired::AlreadyRunning;
+        }
+    }
 
     // A socket left by a copy that ended is ours to replace now that we hold the lock.
     const QString socket = socketIn(m_folder, m_name);
@@ -222,17 +258,24 @@ SingleInstance::Sent SingleInstance::send(const QString &name, const QString &co
                                           const Environment &environment, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    const Folder folder = lockFolder(environment, false);
-    if (folder.path.isEmpty())
+    // The running copy is the one that holds a lock, in whichever folder it took it.
+    QString folder;
+    for (const QString &candidate : existingFolders(environment)) {
+        if (isLockHeld(lockFileIn(candidate, name))) {
+            folder = candidate;
+            break;
+        }
+    }
+    if (folder.isEmpty())
         return Sent::NotRunning;
-    const QString lockFile = lockFileIn(folder.path, name);
+    const QString lockFile = lockFileIn(folder, name);
 
     QLocalSocket socket;
     for (;;) {
         // Only a copy that holds the lock is running; a socket without it is a leftover.
         if (!isLockHeld(lockFile))
             return Sent::NotRunning;
-        socket.connectToServer(socketIn(folder.path, name));
+        socket.connectToServer(socketIn(folder, name));
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
             break;
         socket.abort();

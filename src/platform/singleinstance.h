@@ -3,6 +3,7 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace hanapot::platform {
@@ -13,7 +14,9 @@ namespace hanapot::platform {
 //
 // Both live in a folder private to the user: $XDG_RUNTIME_DIR when it is one, otherwise the
 // user's cache folder + "/hanapot", made private. Never a folder shared with other users, where
-// another user could take the lock first and keep this one from starting.
+// another user could take the lock first and keep this one from starting. A running copy is
+// looked for in each of these folders, so that an invocation whose environment differs from the
+// running copy's (with a runtime folder and without) still finds it.
 //
 // The lock is an open-file-description lock (fcntl F_OFD_SETLK) on the lock file: the kernel
 // drops it when the copy ends in any way, so a copy that crashed never leaves a lock behind, and
@@ -26,6 +29,9 @@ public:
         QString runtimeDir; // XDG_RUNTIME_DIR
         QString cacheHome;  // XDG_CACHE_HOME
         QString home;       // HOME
+        // Where a login session's runtime folder usually is (/run/user/<uid>): a copy started in
+        // such a session is looked for there by an invocation whose environment names none.
+        QString usualRuntimeDir;
         static Environment fromProcess();
     };
 
@@ -73,6 +79,10 @@ public:
     static Folder lockFolder(const Environment &environment, bool create);
     // True when some process holds the lock on `lockFile`; the lock is not taken to find out.
     static bool isLockHeld(const QString &lockFile);
+    // The folders where a running copy may hold its lock, as they are now (nothing is made):
+    // the private runtime folder, the usual runtime folder when it is private, and the private
+    // cache folder when it exists.
+    static QStringList existingFolders(const Environment &environment);
 
 Q_SIGNALS:
     // A later invocation sent a command. The connected slot says through `reply` whether the
@@ -82,6 +92,8 @@ Q_SIGNALS:
 
 private:
     class Lock;
+    static QString runtimeFolder(const Environment &environment, QString *why);
+    static QString cacheFolder(const Environment &environment);
     void onNewConnection();
 
     QString m_name;

@@ -54,7 +54,12 @@ struct Home {
     QString runtime() const { return dir.filePath(u"runtime"_s); }
     QString home() const { return dir.filePath(u"home"_s); }
     QString cache() const { return dir.filePath(u"home/.cache"_s); }
-    SingleInstance::Environment environment() const { return {runtime(), cache(), home()}; }
+    // The usual runtime folder of a login session is not there unless a test says so.
+    QString usualRuntime() const { return dir.filePath(u"run-user"_s); }
+    SingleInstance::Environment environment() const
+    {
+        return {runtime(), cache(), home(), usualRuntime()};
+    }
 
     QTemporaryDir dir;
 };
@@ -86,6 +91,8 @@ private Q_SLOTS:
     void folder();
     void lookingDoesNotCreate();
     void secondCopyIsRefusedUntilTheFirstEnds();
+    void copyHoldingTheOtherFolderIsFound_data();
+    void copyHoldingTheOtherFolderIsFound();
     void lockThatCannotBeTakenSaysWhy_data();
     void lockThatCannotBeTakenSaysWhy();
     void commandsAreAnsweredAtOnce();
@@ -154,7 +161,7 @@ void TestSingleInstance::folder()
 void TestSingleInstance::lookingDoesNotCreate()
 {
     const Home h;
-    const SingleInstance::Environment environment{{}, h.cache(), h.home()};
+    const SingleInstance::Environment environment{{}, h.cache(), h.home(), h.usualRuntime()};
     QVERIFY(SingleInstance::lockFolder(environment, false).path.isEmpty());
     QVERIFY(!QFileInfo::exists(h.cache()));
     QCOMPARE(SingleInstance::send(name(), u"show"_s, environment, 2000), Sent::NotRunning);
@@ -183,6 +190,39 @@ void TestSingleInstance::secondCopyIsRefusedUntilTheFirstEnds()
     QVERIFY(QFileInfo::exists(lockFile));
     QVERIFY(!SingleInstance::isLockHeld(lockFile));
     QCOMPARE(second.tryAcquire(), Acquired::Yes);
+}
+
+void TestSingleInstance::copyHoldingTheOtherFolderIsFound_data()
+{
+    QTest::addColumn<bool>("firstHasRuntime"); // the running copy's session has a runtime folder
+    QTest::newRow("running with, asked without") << true;
+    QTest::newRow("running without, asked with") << false;
+}
+
+// A copy started from a session with a runtime folder and a later start or command from one
+// without (or the other way round) still find each other: there is one copy per user.
+void TestSingleInstance::copyHoldingTheOtherFolderIsFound()
+{
+    QFETCH(bool, firstHasRuntime);
+    const Home h;
+    SingleInstance::Environment with = h.environment();
+    // A session without XDG_RUNTIME_DIR; the other session's runtime folder is where login
+    // sessions usually have theirs.
+    SingleInstance::Environment without = with;
+    without.runtimeDir.clear();
+    without.usualRuntimeDir = h.runtime();
+    const auto &first = firstHasRuntime ? with : without;
+    const auto &later = firstHasRuntime ? without : with;
+
+    SingleInstance running(name(), first);
+    connect(&running, &SingleInstance::commandReceived, this,
+            [](const QString &, QString *reply) { *reply = u"accepted"_s; });
+    QCOMPARE(running.tryAcquire(), Acquired::Yes);
+    QCOMPARE(running.folder(), firstHasRuntime ? h.runtime() : h.cache() + u"/hanapot"_s);
+
+    SingleInstance second(name(), later);
+    QCOMPARE(second.tryAcquire(), Acquired::AlreadyRunning);
+    QCOMPARE(sendFromThread(u"show"_s, later), Sent::Accepted);
 }
 
 void TestSingleInstance::lockThatCannotBeTakenSaysWhy_data()
@@ -219,7 +259,7 @@ void TestSingleInstance::lockThatCannotBeTakenSaysWhy()
     } else if (setup == u"cache under a file"_s) {
         QFile file(h.dir.filePath(u"file"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        environment = {{}, h.dir.filePath(u"file/.cache"_s), h.home()};
+        environment = {{}, h.dir.filePath(u"file/.cache"_s), h.home(), h.usualRuntime()};
     }
 
     SingleInstance instance(name(), environment);
