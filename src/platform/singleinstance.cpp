@@ -34,8 +34,8 @@ QString socketIn(const QString &folder, const QString &name)
     return folder + u'/' + name + u".socket"_s;
 }
 
-// A folder that only this user can enter: a real folder (not a link to one), owned by the
-// effective user, with no rights for the group or others.
+// A folder that only this user can enter: a folder (a link to one only with `followLink`),
+// owned by the effective user, with no rights for the group or others.
 bool isPrivateFolder(const QString &path, bool followLink, QString *why = nullptr)
 {
     struct stat st = {};
@@ -86,6 +86,15 @@ public:
     Lock(const Lock &) = delete;
     Lock &operator=(const Lock &) = delete;
     ~Lock() { ::close(m_fd); }
+
+    // True when `path` names the locked file itself (through another name of its folder).
+    bool isFile(const QString &path) const
+    {
+        struct stat own = {};
+        struct stat other = {};
+        return ::fstat(m_fd, &own) == 0 && ::stat(nativePath(path).constData(), &other) == 0 &&
+               own.st_dev == other.st_dev && own.st_ino == other.st_ino;
+    }
 
 private:
     int m_fd;
@@ -217,7 +226,8 @@ SingleInstance::Acquired SingleInstance::tryAcquire()
     // A copy started where the environment named the other folder (a session with and one
     // without a runtime folder) holds its lock there: it is just as much the running copy.
     for (const QString &other : existingFolders(m_environment)) {
-        if (other != m_folder && isLockHeld(lockFileIn(other, m_name))) {
+        const QString otherLock = lockFileIn(other, m_name);
+        if (!m_lock->isFile(otherLock) && isLockHeld(otherLock)) {
             m_lock.reset();
             return Acquired::AlreadyRunning;
         }

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void secondCopyIsRefusedUntilTheFirstEnds();
     void copyHoldingTheOtherFolderIsFound_data();
     void copyHoldingTheOtherFolderIsFound();
+    void ownLockUnderAnotherNameIsNotAnotherCopy();
     void lockThatCannotBeTakenSaysWhy_data();
     void lockThatCannotBeTakenSaysWhy();
     void commandsAreAnsweredAtOnce();
@@ -223,6 +224,19 @@ void TestSingleInstance::copyHoldingTheOtherFolderIsFound()
     SingleInstance second(name(), later);
     QCOMPARE(second.tryAcquire(), Acquired::AlreadyRunning);
     QCOMPARE(sendFromThread(u"show"_s, later), Sent::Accepted);
+}
+
+// The runtime folder named through a link is the usual runtime folder itself: the copy's own
+// lock seen under the other name is not another copy.
+void TestSingleInstance::ownLockUnderAnotherNameIsNotAnotherCopy()
+{
+    const Home h;
+    QVERIFY(QFile::link(h.runtime(), h.usualRuntime()));
+    SingleInstance::Environment environment = h.environment();
+    environment.runtimeDir = h.usualRuntime();
+    environment.usualRuntimeDir = h.runtime();
+    SingleInstance only(name(), environment);
+    QCOMPARE(only.tryAcquire(), Acquired::Yes);
 }
 
 void TestSingleInstance::lockThatCannotBeTakenSaysWhy_data()
