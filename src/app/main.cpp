@@ -72,6 +72,14 @@ void seedUserData(const QString &appDir)
     }
 }
 
+// How an invocation ends.
+enum ExitCode : int {
+    Done = 0,
+    NotRunning = 1,   // --quit, and no copy holds the lock
+    NotAnswering = 2, // a copy holds the lock but does not answer (busy, or stopped)
+    Failed = 3,       // the lock could not be taken, or the running copy refused the command
+};
+
 // The command line: --help, and the commands for a running copy. These need no display. Returns
 // the exit code when the invocation is finished here, or nothing when the program is to start
 // (`showWindow` then says whether --show asked for the main window).
@@ -83,7 +91,9 @@ std::optional<int> handleCommandLine(int argc, char *argv[], bool &showWindow)
     parser.setApplicationDescription(
         u"Hanapot: a resident palette of kaomoji and ASCII art.\n"
         "Without options it starts in the notification area; started a second time it only says "
-        "that it is already running."_s);
+        "that it is already running.\n"
+        "Exit codes of --show and --quit: 0 the running Hanapot took the command, 1 Hanapot is not "
+        "running (--quit), 2 it is running but not answering, 3 it refused the command."_s);
     parser.addHelpOption();
     const QCommandLineOption show(u"show"_s, u"Show the main window of the running Hanapot."_s);
     const QCommandLineOption quit(u"quit"_s, u"Save everything and end the running Hanapot."_s);
@@ -95,13 +105,41 @@ std::optional<int> handleCommandLine(int argc, char *argv[], bool &showWindow)
     if (!parser.isSet(quit) && !parser.isSet(show))
         return std::nullopt;
     const QString command = parser.isSet(quit) ? u"quit"_s : u"show"_s;
-    if (hanapot::platform::SingleInstance::send(QString::fromLatin1(InstanceName), command))
-        return 0;
-    if (parser.isSet(quit)) {
-        std::fputs("Hanapot is not running.\n", stderr);
-        return 1;
+    using Sent = hanapot::platform::SingleInstance::Sent;
+    switch (hanapot::platform::SingleInstance::send(QString::fromLatin1(InstanceName), command)) {
+    case Sent::Accepted:
+        return Done;
+    case Sent::NotRunning:
+        if (parser.isSet(quit)) {
+            std::fputs("Hanapot is not running.\n", stderr);
+            return NotRunning;
+        }
+        return std::nullopt; // --show with no copy running: start one, with its main window
+    case Sent::NotAnswering:
+        // The command has been handed over: the copy carries it out once it answers again.
+        std::fputs("Hanapot is running but not answering (busy); it will carry out the command "
+                   "when it can.\n",
+                   stderr);
+        return NotAnswering;
+    case Sent::Unreachable:
+        std::fputs("Hanapot is running but not answering: its command socket cannot be "
+                   "reached.\n",
+                   stderr);
+        return NotAnswering;
+    case Sent::Refused:
+        std::fputs("The running Hanapot refused the command.\n", stderr);
+        return Failed;
     }
-    return std::nullopt; // --show with no copy running: start one, with its main window
+    return Failed;
+}
+
+// The question when the portable data folder cannot be written.
+QString readOnlyQuestion(const QString &folder)
+{
+    return u"データフォルダ 「%1」 に書き込めません。\n"
+           "読み取り専用で使いますか？ 変更は保存されません。\n\n"
+           "「いいえ」を選ぶと Hanapot を終了します。"_s.arg(
+               QDir::toNativeSeparators(QDir::cleanPath(folder)));
 }
 
 } // namespace
@@ -115,25 +153,59 @@ int main(int argc, char *argv[])
     HanapotApplication app(argc, argv);
     QApplication::setApplicationName(u"Hanapot"_s);
     QApplication::setQuitOnLastWindowClosed(false);
+    hanapot::MessageBoxes messages;
 
+    // Commands from outside are answered at once and wait until the program can act on them.
+    hanapot::PendingCommands commands;
     hanapot::platform::SingleInstance instance(QString::fromLatin1(InstanceName));
-    if (!instance.tryAcquire()) {
-        hanapot::MessageBoxes().information(u"Hanapotはすでに起動しています。"_s);
-        return 0;
+    QObject::connect(&instance, &hanapot::platform::SingleInstance::commandReceived, &commands,
+                     [&commands](const QString &command, QString *reply) {
+                         if (command == u"show"_s || command == u"quit"_s) {
+                             commands.enqueue(command);
+                             *reply = u"accepted"_s;
+                         }
+                     });
+    switch (instance.tryAcquire()) {
+    case hanapot::platform::SingleInstance::Acquired::Yes:
+        break;
+    case hanapot::platform::SingleInstance::Acquired::AlreadyRunning:
+        messages.information(u"Hanapotはすでに起動しています。"_s);
+        return Done;
+    case hanapot::platform::SingleInstance::Acquired::Failed:
+        std::fprintf(stderr, "Hanapot: %s\n", qUtf8Printable(instance.errorString()));
+        messages.error(instance.errorString());
+        return Failed;
     }
+    // The session's end or Ctrl+C: Quit, as soon as the program can act on it.
+    hanapot::platform::UnixSignals signals_;
+    QObject::connect(&signals_, &hanapot::platform::UnixSignals::terminationRequested, &commands,
+                     [&commands] { commands.enqueue(u"quit"_s); });
 
-    const QString appDir = hanapot::TDataPaths::chooseAppDir(
+    using Kind = hanapot::TDataPaths::AppDirChoice::Kind;
+    const auto choice = hanapot::TDataPaths::chooseAppDir(
         QCoreApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/hanapot"_s);
-    if (appDir != QDir(QCoreApplication::applicationDirPath()).absolutePath() + u'/')
-        seedUserData(appDir);
+    bool readOnly = false;
+    switch (choice.kind) {
+    case Kind::Portable:
+        break;
+    case Kind::UserData:
+        seedUserData(choice.appDir);
+        break;
+    case Kind::PortableReadOnly:
+        // The user's data stays where it is: used as it is, or not at all.
+        if (!messages.confirm(readOnlyQuestion(choice.unwritableFolder)))
+            return Done;
+        readOnly = true;
+        break;
+    }
     const auto paths = hanapot::TDataPaths::fromAppDir(
-        appDir, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        choice.appDir, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 
-    hanapot::MessageBoxes messages;
     const hanapot::StartupKeys startup =
         hanapot::readStartupKeys(hanapot::IniFile(paths.SettingsFile));
     hanapot::AppData data(paths, messages);
+    data.setReadOnly(readOnly);
     data.load();
     hanapot::TfrmMain main(data, messages);
     const std::unique_ptr<hanapot::platform::WindowLayer> layer =
@@ -151,19 +223,15 @@ int main(int argc, char *argv[])
     main.setPasteEngine(&paste);
 
     QObject::connect(&main, &hanapot::TfrmMain::quitFinished, &app, &QCoreApplication::quit);
-    QObject::connect(&instance, &hanapot::platform::SingleInstance::commandReceived, &main,
-                     [&main](const QString &command, QString *reply) {
-                         if (command == u"show"_s) {
+    QObject::connect(&create, &hanapot::TfrmCreate::startupFinished, &commands,
+                     &hanapot::PendingCommands::markStarted);
+    QObject::connect(&commands, &hanapot::PendingCommands::commandReady, &main,
+                     [&main](const QString &command) {
+                         if (command == u"show"_s)
                              main.mnuHanapotOpenClick();
-                             *reply = u"ok"_s;
-                         } else if (command == u"quit"_s) {
+                         else if (command == u"quit"_s)
                              main.sbQuit1Click();
-                             *reply = u"ok"_s;
-                         }
                      });
-    hanapot::platform::UnixSignals signals_;
-    QObject::connect(&signals_, &hanapot::platform::UnixSignals::terminationRequested, &main,
-                     [&main] { main.sbQuit1Click(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
                      [&main](QSessionManager &) { main.FormCloseQuery(); });
     return QApplication::exec();

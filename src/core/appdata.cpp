@@ -121,6 +121,8 @@ void AppData::selectAAGenre(int index)
 
 void AppData::scheduleSave()
 {
+    if (m_readOnly)
+        return;
     if (!m_saveTimer.isActive())
         m_saveTimer.start();
 }
@@ -139,6 +141,8 @@ void AppData::report(const std::optional<QString> &error, const QString &path)
 
 bool AppData::saveAll()
 {
+    if (m_readOnly)
+        return true;
     m_saveTimer.stop();
     Q_EMIT aboutToSave();
     bool ok = true;

@@ -61,6 +61,10 @@ public:
     bool savePending() const { return m_saveTimer.isActive(); }
     void setSaveDelay(int milliseconds) { m_saveTimer.setInterval(milliseconds); }
 
+    // While set, nothing is written: saveAll and scheduleSave do nothing (the user chose to use a
+    // data folder that cannot be written).
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
 Q_SIGNALS:
     // Just before anything is written: the windows put their positions and sizes into the
     // settings.
@@ -89,6 +93,7 @@ private:
     PopupGenreConfig m_popup;
     QTimer m_saveTimer;
     QSet<QString> m_failedPaths; // reported once until they can be written again
+    bool m_readOnly = false;
 };
 
 } // namespace hanapot

@@ -34,12 +34,29 @@ TDataPaths TDataPaths::fromAppDir(const QString &appDir, const QString &programN
     return p;
 }
 
-QString TDataPaths::chooseAppDir(const QString &executableDir, const QString &userDataDir)
+TDataPaths::AppDirChoice TDataPaths::chooseAppDir(const QString &executableDir,
+                                                  const QString &userDataDir,
+                                                  const WritableProbe &isWritable)
 {
-    const QFileInfo data(withSlash(executableDir) + u"Data"_s);
-    if (data.isDir() && data.isWritable())
-        return withSlash(executableDir);
-    return withSlash(userDataDir);
+    const QString appDir = withSlash(executableDir);
+    if (!QFileInfo(appDir + u"Data"_s).isDir())
+        return {AppDirChoice::Kind::UserData, withSlash(userDataDir), {}};
+
+    // Root may write almost anywhere; the file system's own answer for this process (access(2))
+    // holds for root too: only a read-only file system stops it.
+    const auto writable = [&isWritable](const QString &folder) {
+        return isWritable ? isWritable(folder) : QFileInfo(folder).isWritable();
+    };
+    const QString folders[] = {appDir, appDir + u"Data/"_s, appDir + u"Data/FaceMark/"_s,
+                               appDir + u"Data/Other/"_s, appDir + u"Data/AA/"_s};
+    for (const QString &folder : folders) {
+        // A missing list folder is part of the layout (Data/Other is left alone when missing).
+        if (!QFileInfo(folder).isDir())
+            continue;
+        if (!writable(folder))
+            return {AppDirChoice::Kind::PortableReadOnly, appDir, folder};
+    }
+    return {AppDirChoice::Kind::Portable, appDir, {}};
 }
 
 bool isPathSafeName(const QString &name)

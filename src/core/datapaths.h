@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace hanapot {
@@ -22,10 +23,29 @@ struct TDataPaths {
     // settings file is programName + ".ini" in AppDir (with any extension replaced).
     static TDataPaths fromAppDir(const QString &appDir, const QString &programName);
 
-    // The folder that holds the data: the executable's folder when a writable "Data" folder is
-    // there (a portable installation, such as the build tree), otherwise the user's data folder
-    // `userDataDir` (normally $XDG_DATA_HOME/hanapot).
-    static QString chooseAppDir(const QString &executableDir, const QString &userDataDir);
+    // Where the data lives, decided once at start.
+    struct AppDirChoice {
+        enum class Kind {
+            Portable,         // a "Data" folder beside the program, and the program can write there
+            PortableReadOnly, // a "Data" folder beside the program that cannot be written
+            UserData,         // no "Data" folder beside the program: the user's data folder
+        };
+        Kind kind = Kind::UserData;
+        QString appDir;           // with its final "/"
+        QString unwritableFolder; // PortableReadOnly: the first folder that cannot be written
+    };
+    // Tells whether the program can create and replace files in a folder.
+    using WritableProbe = std::function<bool(const QString &folder)>;
+
+    // The folder that holds the data: the executable's folder when a "Data" folder is there (a
+    // portable installation, such as the build tree), otherwise the user's data folder
+    // `userDataDir` (normally $XDG_DATA_HOME/hanapot). A portable installation is writable when
+    // the program can write in the executable's folder (the settings and the catalogue), in
+    // "Data" and in those of its three folders that exist; one that is not is never exchanged for
+    // the user's data folder behind the user's back: the caller asks what to do. By default
+    // `isWritable` asks the file system for this process.
+    static AppDirChoice chooseAppDir(const QString &executableDir, const QString &userDataDir,
+                                     const WritableProbe &isWritable = {});
 
     QString GenreListFile() const { return AppDir + QStringLiteral("GenreList.ini"); }
 

@@ -1,43 +1,106 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
-#include <optional>
 
 namespace hanapot::platform {
 
-// One running copy per user: a lock file taken in one atomic step (test and take cannot be split
-// by a second start), and a local socket, reachable by this user only, through which a later
+// One running copy per user: a lock taken in one atomic step (test and take cannot be split by a
+// second start), and a local socket, reachable by this user only, through which a later
 // invocation hands its command ("show", "quit") to the running copy.
+//
+// Both live in a folder private to the user: $XDG_RUNTIME_DIR when it is one, otherwise the
+// user's cache folder + "/hanapot", made private. Never a folder shared with other users, where
+// another user could take the lock first and keep this one from starting. A running copy is
+// looked for in each of these folders, so that an invocation whose environment differs from the
+// running copy's (with a runtime folder and without) still finds it.
+//
+// The lock is an open-file-description lock (fcntl F_OFD_SETLK) on the lock file: the kernel
+// drops it when the copy ends in any way, so a copy that crashed never leaves a lock behind, and
+// a later invocation can ask whether it is held without taking it.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
-    // `name` names the lock and the socket inside the user's runtime folder.
-    explicit SingleInstance(const QString &name, QObject *parent = nullptr);
+    // What decides the folder; by default this process's environment.
+    struct Environment {
+        QString runtimeDir; // XDG_RUNTIME_DIR
+        QString cacheHome;  // XDG_CACHE_HOME
+        QString home;       // HOME
+        // Where a login session's runtime folder usually is (/run/user/<uid>): a copy started in
+        // such a session is looked for there by an invocation whose environment names none.
+        QString usualRuntimeDir;
+        static Environment fromProcess();
+    };
+
+    struct Folder {
+        QString path;  // without a final "/"; empty when there is none
+        QString error; // why there is none
+    };
+
+    enum class Acquired {
+        Yes,            // this process is now the only copy
+        AlreadyRunning, // another copy holds the lock
+        Failed,         // the lock could not be taken for another reason: errorString()
+    };
+
+    enum class Sent {
+        Accepted,     // the running copy took the command
+        Refused,      // the running copy answered, but does not know the command
+        NotRunning,   // no copy holds the lock
+        NotAnswering, // a copy holds the lock and has the command, but did not answer in time
+        Unreachable,  // a copy holds the lock but its socket cannot be reached
+    };
+
+    // `name` names the lock and the socket inside the folder.
+    explicit SingleInstance(const QString &name,
+                            Environment environment = Environment::fromProcess(),
+                            QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is now the only instance. The lock lives until the process ends.
-    bool tryAcquire();
+    // Takes the lock, then listens for commands. The lock lives until the object goes away (the
+    // program keeps it until it ends).
+    Acquired tryAcquire();
+    // After Failed: "cannot create the lock file in <folder>: <reason>".
+    const QString &errorString() const noexcept { return m_error; }
+    // The folder of the lock and the socket; set by tryAcquire.
+    const QString &folder() const noexcept { return m_folder; }
 
-    // Sends `command` to the running instance and waits for its answer. Returns nullopt when no
-    // instance answers.
-    static std::optional<QString> send(const QString &name, const QString &command,
-                                       int timeoutMs = 3000);
+    // Hands `command` to the running copy and waits at most `timeoutMs` for its answer. A copy
+    // that holds the lock but has not listened yet (it is starting) is tried again until then.
+    static Sent send(const QString &name, const QString &command,
+                     const Environment &environment = Environment::fromProcess(),
+                     int timeoutMs = 5000);
 
-    static QString runtimeFolder();
+    // The folder for the lock and the socket. With `create` the private fallback folder is made
+    // when it is missing; without, only a folder that is already there and private is given.
+    static Folder lockFolder(const Environment &environment, bool create);
+    // True when some process holds the lock on `lockFile`; the lock is not taken to find out.
+    static bool isLockHeld(const QString &lockFile);
+    // The folders where a running copy may hold its lock, as they are now (nothing is made):
+    // the private runtime folder, the usual runtime folder when it is private, and the private
+    // cache folder when it exists.
+    static QStringList existingFolders(const Environment &environment);
 
 Q_SIGNALS:
-    // A later invocation asked for something; return the answer through `reply`.
+    // A later invocation sent a command. The connected slot says through `reply` whether the
+    // command is taken ("accepted"); it must not wait for the command to be carried out, since
+    // the sender is waiting for the answer.
     void commandReceived(const QString &command, QString *reply);
 
 private:
+    class Lock;
+    static QString runtimeFolder(const Environment &environment, QString *why);
+    static QString cacheFolder(const Environment &environment);
     void onNewConnection();
 
     QString m_name;
-    std::unique_ptr<QLockFile> m_lock;
+    Environment m_environment;
+    QString m_folder;
+    QString m_error;
+    std::unique_ptr<Lock> m_lock;
     QLocalServer m_server;
 };
 

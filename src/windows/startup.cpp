@@ -2,6 +2,9 @@
 
 #include "mainwindow.h"
 
+#include <QApplication>
+#include <QThread>
+
 namespace hanapot {
 
 TfrmCreate::TfrmCreate(TfrmMain &main, bool startMinimized, bool showMiniWindow, QObject *parent)
@@ -19,6 +22,50 @@ void TfrmCreate::TimerTimer()
     Timer.stop();
     if (!FStartMinimized)
         m_main.mnuHanapotOpenClick();
+    Q_EMIT startupFinished();
+}
+
+PendingCommands::PendingCommands(int mainLoopLevel, QObject *parent)
+    : QObject(parent), m_mainLoopLevel(mainLoopLevel)
+{
+    // Nothing announces that a box has closed; while commands wait they look again often enough
+    // for a person not to notice.
+    m_poll.setInterval(50);
+    connect(&m_poll, &QTimer::timeout, this, &PendingCommands::dispatch);
+}
+
+void PendingCommands::enqueue(const QString &command)
+{
+    m_waiting.append(command);
+    // Never at once: the sender is answered first, and the command runs from the event loop.
+    if (!m_poll.isActive())
+        m_poll.start(0);
+}
+
+void PendingCommands::markStarted()
+{
+    m_started = true;
+    if (!m_waiting.isEmpty())
+        m_poll.start(0);
+}
+
+bool PendingCommands::canRunNow() const
+{
+    return m_started && QThread::currentThread()->loopLevel() <= m_mainLoopLevel &&
+           !QApplication::activeModalWidget();
+}
+
+bool PendingCommands::dispatch()
+{
+    while (!m_waiting.isEmpty() && canRunNow())
+        Q_EMIT commandReady(m_waiting.takeFirst());
+    if (m_waiting.isEmpty() || !m_started) {
+        // Before start-up has finished, markStarted looks again.
+        m_poll.stop();
+        return m_waiting.isEmpty();
+    }
+    m_poll.start(50);
+    return false;
 }
 
 } // namespace hanapot

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QTimer>
 
 namespace hanapot {
@@ -18,10 +20,47 @@ public:
     bool FShowMiniWindow;
     QTimer Timer;
 
+Q_SIGNALS:
+    // The first windows are up: the program can act on what it is asked from outside.
+    void startupFinished();
+
 private:
     void TimerTimer();
 
     TfrmMain &m_main;
+};
+
+// Commands from outside (a later invocation, a termination request) wait here until the program
+// can act on them: start-up has finished and no box or dialog of ours waits for the user (none of
+// its nested event loops runs, no modal window is open). Carried out inside one of those, a
+// command would run in the middle of what the box interrupted (the loading of the data, a
+// question), and a Quit there would save half-done work. They are carried out in the order they
+// came.
+class PendingCommands final : public QObject {
+    Q_OBJECT
+public:
+    // `mainLoopLevel` is the nesting depth of the event loop that runs when nothing waits for
+    // the user: 1 under QApplication::exec.
+    explicit PendingCommands(int mainLoopLevel = 1, QObject *parent = nullptr);
+
+    void enqueue(const QString &command);
+    // Start-up has finished: commands may run from now on.
+    void markStarted();
+
+    // True when a command may run now.
+    bool canRunNow() const;
+    // Runs what waits if the program can act now; true when nothing is left waiting.
+    bool dispatch();
+    const QStringList &waiting() const noexcept { return m_waiting; }
+
+Q_SIGNALS:
+    void commandReady(const QString &command);
+
+private:
+    int m_mainLoopLevel;
+    bool m_started = false;
+    QStringList m_waiting;
+    QTimer m_poll; // runs only while commands wait
 };
 
 } // namespace hanapot

@@ -224,13 +224,16 @@ void TestListFile::portableWhenDataIsBesideTheProgram()
     QTemporaryDir program;
     QTemporaryDir user;
     // No Data folder beside the program: an installed program keeps the data in the user's folder.
-    QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()), user.path() + u'/');
+    QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()).appDir,
+             user.path() + u'/');
     // A file named Data is not a data folder.
     QVERIFY(writeFile(program.filePath(u"Data"_s), "x"_ba));
-    QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()), user.path() + u'/');
+    QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()).appDir,
+             user.path() + u'/');
     QVERIFY(QFile::remove(program.filePath(u"Data"_s)));
     QVERIFY(QDir(program.path()).mkdir(u"Data"_s));
-    QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()), program.path() + u'/');
+    QCOMPARE(hanapot::TDataPaths::chooseAppDir(program.path(), user.path()).appDir,
+             program.path() + u'/');
 
     const auto paths = hanapot::TDataPaths::fromAppDir(program.path(), u"hanapot"_s);
     QCOMPARE(paths.SettingsFile, program.path() + u"/hanapot.ini"_s);

@@ -1,0 +1,122 @@
+// Commands from outside wait until the program can act on them.
+
+#include "windows/startup.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+using hanapot::PendingCommands;
+
+namespace {
+
+// Runs `inside` from within the dialog's own event loop, then closes the dialog.
+void execWith(QDialog &dialog, const std::function<void()> &inside)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, inside] {
+        inside();
+        dialog.accept();
+    });
+    dialog.exec();
+}
+
+} // namespace
+
+class TestStartup final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void commandsWaitForTheEndOfStartup();
+    void commandsWaitWhileABoxWaitsForTheUser();
+    void commandsWaitWhileAModalWindowIsOpen();
+    void commandsWaitWhileANestedLoopRuns();
+};
+
+// The tests drive the event loop with QTest's waits, outside any QEventLoop: level 0 is the
+// level at which nothing waits for the user.
+void TestStartup::commandsWaitForTheEndOfStartup()
+{
+    PendingCommands commands(0);
+    QSignalSpy ready(&commands, &PendingCommands::commandReady);
+    commands.enqueue(u"show"_s);
+    commands.enqueue(u"quit"_s);
+    QVERIFY(!commands.canRunNow());
+    QVERIFY(!commands.dispatch());
+    QCoreApplication::processEvents();
+    QCOMPARE(ready.count(), 0);
+
+    commands.markStarted();
+    // Never inside the call that queued them: the sender is answered first.
+    QCOMPARE(ready.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 2, 20000);
+    QCOMPARE(ready.at(0).at(0).toString(), u"show"_s);
+    QCOMPARE(ready.at(1).at(0).toString(), u"quit"_s);
+    QVERIFY(commands.waiting().isEmpty());
+}
+
+void TestStartup::commandsWaitWhileABoxWaitsForTheUser()
+{
+    PendingCommands commands(0);
+    commands.markStarted();
+    QSignalSpy ready(&commands, &PendingCommands::commandReady);
+
+    QDialog box;
+    bool heldInside = false;
+    execWith(box, [&] {
+        commands.enqueue(u"quit"_s);
+        // Whatever runs inside the box's loop holds the command.
+        QCoreApplication::processEvents();
+        QTest::qWait(200);
+        heldInside = !commands.canRunNow() && !commands.dispatch() && ready.isEmpty();
+    });
+    QVERIFY(heldInside);
+    // The box is gone: the command runs.
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 20000);
+}
+
+void TestStartup::commandsWaitWhileAModalWindowIsOpen()
+{
+    PendingCommands commands(0);
+    commands.markStarted();
+    QSignalSpy ready(&commands, &PendingCommands::commandReady);
+
+    // Modal without a loop of its own.
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QVERIFY(QApplication::activeModalWidget() == &dialog);
+    commands.enqueue(u"show"_s);
+    QTest::qWait(200);
+    QVERIFY(!commands.dispatch());
+    QCOMPARE(ready.count(), 0);
+
+    dialog.hide();
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 20000);
+}
+
+// A menu run with exec() or a paste waiting for its target runs a loop of its own without any
+// modal window.
+void TestStartup::commandsWaitWhileANestedLoopRuns()
+{
+    PendingCommands commands(0);
+    commands.markStarted();
+    QSignalSpy ready(&commands, &PendingCommands::commandReady);
+
+    QEventLoop loop;
+    bool heldInside = false;
+    QTimer::singleShot(0, &loop, [&] {
+        commands.enqueue(u"quit"_s);
+        QTest::qWait(200);
+        heldInside =
+            QApplication::activeModalWidget() == nullptr && !commands.dispatch() && ready.isEmpty();
+        loop.quit();
+    });
+    loop.exec();
+    QVERIFY(heldInside);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 20000);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
