@@ -37,35 +37,38 @@ QString cannotWrite(const QString &path)
     return u"%1 に書き込めません"_s.arg(path);
 }
 
-bool fitsEncoding(const ListFileContent &content, TextEncoding encoding)
-{
-    if (encoding == TextEncoding::Utf8)
-        return true;
-    const qsizetype n = content.items.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const bool hasBytes = i < content.itemBytes.size() && !content.itemBytes[i].isEmpty();
-        if (!hasBytes && !isCp932Encodable(content.items[i]))
-            return false;
-    }
-    return true;
-}
-
-QByteArray joinLines(const ListFileContent &content, TextEncoding encoding, bool useItemBytes)
+// The lines of the list in `encoding`, each item with its own bytes when `useItemBytes` and it
+// has them. Empty with `ok` false when some item has no form in the encoding.
+QByteArray joinLines(const ListFileContent &content, TextEncoding encoding, bool useItemBytes,
+                     bool *ok)
 {
     QByteArray out;
     qsizetype length = 0;
     for (const QString &item : content.items)
-        length += item.size() * 3 + 2;
+        length += item.size() * 2 + 2;
     out.reserve(length);
     const qsizetype n = content.items.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (useItemBytes && i < content.itemBytes.size() && !content.itemBytes[i].isEmpty())
+        if (useItemBytes && i < content.itemBytes.size() && !content.itemBytes[i].isEmpty()) {
             out += content.itemBytes[i];
-        else
-            out += encodeText(content.items[i], encoding);
+        } else if (!appendEncoded(out, content.items[i], encoding)) {
+            *ok = false;
+            return {};
+        }
         out += "\r\n";
     }
+    *ok = true;
     return out;
+}
+
+char16_t unit(char c) noexcept
+{
+    return static_cast<unsigned char>(c);
+}
+
+char16_t unit(QChar c) noexcept
+{
+    return c.unicode();
 }
 
 // Replaces the file with `data`, checking every step: the old file stays unless all of the new
@@ -158,40 +161,59 @@ ListFileContent parseListFile(QByteArrayView bytes)
     if (nul >= 0)
         bytes = bytes.first(nul);
     ListFileContent content;
-    // CR and LF are never part of a two-byte character in either encoding, so the lines can be
-    // cut before decoding and each line decodes as it would inside the whole file.
     content.encoding = detectEncoding(bytes);
-    auto addLine = [&content](QByteArrayView line) {
-        content.items.append(withEscapedBytesReplaced(decodeAs(line, content.encoding)));
-        content.itemBytes.append(line.toByteArray());
+    // CR and LF are never part of a two-byte character in either encoding, so the lines can be
+    // cut in the bytes or in the text alike. UTF-8 that decodes encodes back to the same bytes;
+    // a code page 932 line keeps its bytes when they hold a byte of no character (shown as U+FFFD)
+    // or a character's second code.
+    auto forEachLine = [](auto whole, auto &&add) {
+        const qsizetype n = whole.size();
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = unit(whole[i]);
+            if (c != u'\r' && c != u'\n')
+                continue;
+            add(whole.sliced(start, i - start));
+            if (c == u'\r' && i + 1 < n && unit(whole[i + 1]) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+        if (start < n)
+            add(whole.sliced(start));
     };
-    const qsizetype n = bytes.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        addLine(bytes.sliced(start, i - start));
-        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    if (content.encoding == TextEncoding::Utf8) {
+        const QString text = decodeAs(bytes, TextEncoding::Utf8);
+        forEachLine(QStringView(text), [&content](QStringView line) {
+            content.items.append(line.toString());
+            content.itemBytes.append(QByteArray());
+        });
+    } else {
+        forEachLine(bytes, [&content](QByteArrayView line) {
+            bool exact = true;
+            const QString text = decodeCp932(line, &exact);
+            content.items.append(exact ? text : withEscapedBytesReplaced(text));
+            content.itemBytes.append(exact ? QByteArray() : line.toByteArray());
+        });
     }
-    if (start < n)
-        addLine(bytes.sliced(start));
     return content;
 }
 
 QByteArray formatListFile(const ListFileContent &content, TextEncoding *used)
 {
-    TextEncoding encoding =
-        fitsEncoding(content, content.encoding) ? content.encoding : TextEncoding::Utf8;
-    QByteArray bytes = joinLines(content, encoding, encoding == content.encoding);
-    // A file is read in one encoding only: code page 932 bytes that happen to be valid UTF-8
-    // would read back as other text, so such a list is written as UTF-8 instead, and UTF-8 is
-    // always read back as the text it was made from.
-    if (parseListFile(bytes).items != content.items) {
+    TextEncoding encoding = content.encoding;
+    bool ok = true;
+    QByteArray bytes = joinLines(content, encoding, true, &ok);
+    if (!ok) {
         encoding = TextEncoding::Utf8;
-        bytes = joinLines(content, encoding, false);
+        bytes = joinLines(content, encoding, false, &ok);
+    }
+    // A file is read in one encoding only, the one detectEncoding() finds. Where that is not the
+    // one written (code page 932 bytes that happen to be valid UTF-8, say), the bytes are read
+    // back, and when they would show other items the list is written as UTF-8, which reads back
+    // as the text it was made from.
+    if (detectEncoding(bytes) != encoding && parseListFile(bytes).items != content.items) {
+        encoding = TextEncoding::Utf8;
+        bytes = joinLines(content, encoding, false, &ok);
     }
     if (used)
         *used = encoding;

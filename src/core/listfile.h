@@ -18,7 +18,8 @@ struct ListFileContent {
     QStringList items;
     TextEncoding encoding = TextEncoding::Cp932;
     // In the order of `items`: the bytes of the item's line in the file (in `encoding`, without
-    // the line break). An empty entry, or none at all, for an item added or edited since the load.
+    // the line break) when encoding its text again would not give them back. An empty entry, or
+    // none at all, for any other item and for an item added or edited since the load.
     QList<QByteArray> itemBytes = {};
 };
 

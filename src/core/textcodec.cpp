@@ -142,13 +142,15 @@ bool hasNonAscii(QByteArrayView bytes) noexcept
     return false;
 }
 
-QByteArray encodeUtf8(QStringView text)
+void appendUtf8(QByteArray &out, QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size() * 3);
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            out.append(static_cast<char>(c));
+            continue;
+        }
         char32_t cp = c;
         if (QChar::isHighSurrogate(c) && i + 1 < n &&
             QChar::isLowSurrogate(text[i + 1].unicode())) {
@@ -159,9 +161,7 @@ QByteArray encodeUtf8(QStringView text)
             // and raw bytes would make the whole file unreadable as UTF-8.
             cp = 0xFFFD;
         }
-        if (cp < 0x80) {
-            out.append(static_cast<char>(cp));
-        } else if (cp < 0x800) {
+        if (cp < 0x800) {
             out.append(static_cast<char>(0xC0 | (cp >> 6)));
             out.append(static_cast<char>(0x80 | (cp & 0x3F)));
         } else if (cp < 0x10000) {
@@ -175,18 +175,41 @@ QByteArray encodeUtf8(QStringView text)
             out.append(static_cast<char>(0x80 | (cp & 0x3F)));
         }
     }
-    return out;
+}
+
+// Appends nothing and returns false when some character has no code page 932 form.
+bool appendCp932(QByteArray &out, QStringView text)
+{
+    const Cp932Tables &t = tables();
+    const qsizetype start = out.size();
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (isEscapedByte(c)) {
+            out.append(static_cast<char>(c - 0xDC00));
+            continue;
+        }
+        const quint16 code = c == 0 ? 0 : t.encode[c];
+        if (code == 0 && c != 0) {
+            out.truncate(start);
+            return false;
+        }
+        if (code > 0xFF)
+            out.append(static_cast<char>(code >> 8));
+        out.append(static_cast<char>(code & 0xFF));
+    }
+    return true;
 }
 
 } // namespace
 
-QString decodeCp932(QByteArrayView bytes)
+QString decodeCp932(QByteArrayView bytes, bool *exact)
 {
     const Cp932Tables &t = tables();
     QString out;
     out.resize(bytes.size());
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     qsizetype len = 0;
+    bool same = true; // encoding the text gives these bytes back
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
@@ -198,15 +221,24 @@ QString decodeCp932(QByteArrayView bytes)
             const auto trail = static_cast<unsigned char>(bytes[i + 1]);
             const char16_t c = t.pair[b][trail];
             if (c != Invalid) {
+                same = same && t.encode[c] == ((b << 8) | trail);
                 dst[len++] = c;
                 ++i;
                 continue;
             }
         }
         const char16_t c = t.single[b];
-        dst[len++] = c != Invalid ? c : escapeByte(b);
+        if (c != Invalid) {
+            same = same && t.encode[c] == b;
+            dst[len++] = c;
+        } else {
+            same = false;
+            dst[len++] = escapeByte(b);
+        }
     }
     out.truncate(len);
+    if (exact)
+        *exact = same;
     return out;
 }
 
@@ -253,29 +285,25 @@ bool isCp932Encodable(QStringView text)
     return true;
 }
 
+bool appendEncoded(QByteArray &out, QStringView text, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Cp932)
+        return appendCp932(out, text);
+    appendUtf8(out, text);
+    return true;
+}
+
 QByteArray encodeText(QStringView text, TextEncoding preferred, TextEncoding *used)
 {
-    if (preferred == TextEncoding::Utf8 || !isCp932Encodable(text)) {
-        if (used)
-            *used = TextEncoding::Utf8;
-        return encodeUtf8(text);
-    }
-    if (used)
-        *used = TextEncoding::Cp932;
-    const Cp932Tables &t = tables();
     QByteArray out;
     out.reserve(text.size() * 2);
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (isEscapedByte(c)) {
-            out.append(static_cast<char>(c - 0xDC00));
-            continue;
-        }
-        const quint16 code = c == 0 ? 0 : t.encode[c];
-        if (code > 0xFF)
-            out.append(static_cast<char>(code >> 8));
-        out.append(static_cast<char>(code & 0xFF));
-    }
+    TextEncoding encoding = preferred;
+    if (encoding == TextEncoding::Cp932 && !appendCp932(out, text))
+        encoding = TextEncoding::Utf8;
+    if (encoding == TextEncoding::Utf8)
+        appendUtf8(out, text);
+    if (used)
+        *used = encoding;
     return out;
 }
 

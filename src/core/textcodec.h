@@ -31,8 +31,10 @@ DecodedText decodeText(QByteArrayView bytes);
 // Decodes bytes in the given encoding (code page 932 with the escapes above; UTF-8 must be valid).
 QString decodeAs(QByteArrayView bytes, TextEncoding encoding);
 
-// Decodes code page 932 bytes alone (the escapes above apply).
-QString decodeCp932(QByteArrayView bytes);
+// Decodes code page 932 bytes alone (the escapes above apply). `exact`, when given, tells whether
+// encoding the text gives these very bytes back (false when they hold a byte of no character or a
+// character's second code).
+QString decodeCp932(QByteArrayView bytes, bool *exact = nullptr);
 
 // The text as the user sees it: each escaped byte becomes U+FFFD.
 QString withEscapedBytesReplaced(QString text);
@@ -43,6 +45,10 @@ QString withEscapedBytesReplaced(QString text);
 // U+FFFD, so the file reads back as UTF-8 with the replacement character where the byte was.
 // `used`, when given, receives the encoding that was written.
 QByteArray encodeText(QStringView text, TextEncoding preferred, TextEncoding *used = nullptr);
+
+// Appends `text` in exactly `encoding`. Returns false, appending nothing, when some character has
+// no code page 932 form.
+bool appendEncoded(QByteArray &out, QStringView text, TextEncoding encoding);
 
 // True when every character of `text` has a code page 932 form (escaped raw bytes count as such).
 bool isCp932Encodable(QStringView text);
