@@ -17,27 +17,13 @@ using namespace Qt::Literals::StringLiterals;
 using hanapot::ListFileContent;
 using hanapot::TextEncoding;
 using hanapot::test::FakeMessages;
+using hanapot::test::FileStamp;
 using hanapot::test::readFile;
+using hanapot::test::stampOf;
 using hanapot::test::writeFile;
 using Status = hanapot::ListLoadResult::Status;
 
 namespace {
-
-// Which file a path names and when it was last written: a rewrite through a temporary file and a
-// rename always changes the inode.
-struct FileStamp {
-    ino_t inode = 0;
-    qint64 modifiedNs = 0;
-    bool operator==(const FileStamp &) const = default;
-};
-
-FileStamp stampOf(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {st.st_ino, qint64{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
-}
 
 // Runs writeFileAtomically() in a child process whose files may not grow beyond `limit` bytes, as
 // on a full disk: the write fails with EFBIG (SIGXFSZ is ignored) wherever it happens to fail.
