@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -150,13 +152,97 @@ bool SaveAATitleList(const TDataPaths &paths, const QString &aaGenre, const List
     return true;
 }
 
-QStringList DeletePaths(const QStringList &paths)
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path with links and ".." resolved as far as it exists, without a final separator.
+std::optional<fs::path> resolved(const fs::path &path)
 {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(path, ec);
+    if (ec || real.empty())
+        return std::nullopt;
+    if (!real.has_filename() && real.has_relative_path())
+        real = real.parent_path();
+    return real;
+}
+
+bool strictlyInside(const fs::path &path, const fs::path &folder)
+{
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f)
+            return false;
+    return p != path.end();
+}
+
+bool insideAny(const fs::path &path, const std::vector<fs::path> &folders)
+{
+    return std::any_of(folders.cbegin(), folders.cend(),
+                       [&path](const fs::path &folder) { return strictlyInside(path, folder); });
+}
+
+// What deleting `path` would remove, when that lies strictly inside one of `folders`.
+std::optional<fs::path> deletableTarget(const QString &path, const std::vector<fs::path> &folders)
+{
+    fs::path given(QFile::encodeName(path).toStdString());
+    if (!given.is_absolute())
+        return std::nullopt;
+    if (!given.has_filename())
+        given = given.parent_path();
+    const fs::path name = given.filename();
+    if (name.empty() || name == "." || name == "..")
+        return std::nullopt;
+    // The folder part is resolved; the last name is what gets removed (a link itself, not what it
+    // points to).
+    const auto parent = resolved(given.parent_path());
+    if (!parent)
+        return std::nullopt;
+    const fs::path target = *parent / name;
+    if (!insideAny(target, folders))
+        return std::nullopt;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        const auto destination = resolved(target);
+        if (!destination || !insideAny(*destination, folders))
+            return std::nullopt;
+    }
+    return target;
+}
+
+std::vector<fs::path> dataFolders(const TDataPaths &dataPaths)
+{
+    std::vector<fs::path> folders;
+    for (const QString &dir : {dataPaths.FaceMarkDir, dataPaths.OtherDir, dataPaths.AADir}) {
+        const fs::path folder(QFile::encodeName(dir).toStdString());
+        if (!folder.is_absolute())
+            continue;
+        if (const auto real = resolved(folder))
+            folders.push_back(*real);
+    }
+    return folders;
+}
+
+} // namespace
+
+bool canDeletePath(const TDataPaths &dataPaths, const QString &path)
+{
+    return deletableTarget(path, dataFolders(dataPaths)).has_value();
+}
+
+QStringList DeletePaths(const TDataPaths &dataPaths, const QStringList &paths)
+{
+    const std::vector<fs::path> folders = dataFolders(dataPaths);
     QStringList failed;
     for (const QString &path : paths) {
+        const auto target = deletableTarget(path, folders);
+        if (!target) {
+            failed.append(path);
+            continue;
+        }
         std::error_code ec;
-        const std::filesystem::path native(QFile::encodeName(path).toStdString());
-        std::filesystem::remove_all(native, ec);
+        fs::remove_all(*target, ec);
         if (ec)
             failed.append(path);
     }

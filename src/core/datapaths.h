@@ -73,8 +73,13 @@ bool SaveKaomojiList(const TDataPaths &paths, const QString &genre, const ListFi
 bool SaveAATitleList(const TDataPaths &paths, const QString &aaGenre, const ListFileContent &titles,
                      UserMessages &messages);
 
-// Deletes the named files and folders (folders with everything in them), without asking.
-// Returns the paths that could not be deleted.
-QStringList DeletePaths(const QStringList &paths);
+// Deletes the named files and folders (folders with everything in them), without asking. Only
+// what lies strictly inside the FaceMark, Other or AA folder of `dataPaths` is deleted, judged
+// after resolving links and "..": a path outside them, one of those folders itself, a relative
+// path or a link that leads outside is refused. Returns the paths that were refused or could not
+// be deleted.
+QStringList DeletePaths(const TDataPaths &dataPaths, const QStringList &paths);
+// True when DeletePaths() would delete `path` (it need not exist).
+bool canDeletePath(const TDataPaths &dataPaths, const QString &path);
 
 } // namespace hanapot

@@ -4,84 +4,250 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace hanapot {
+namespace {
+
+// A file descriptor, closed with its owner.
+class FileDescriptor final {
+public:
+    explicit FileDescriptor(int fd) noexcept : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const noexcept { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+QString cannotWrite(const QString &path)
+{
+    return u"%1 に書き込めません"_s.arg(path);
+}
+
+// The lines of the list in `encoding`, each item with its own bytes when `useItemBytes` and it
+// has them. Empty with `ok` false when some item has no form in the encoding.
+QByteArray joinLines(const ListFileContent &content, TextEncoding encoding, bool useItemBytes,
+                     bool *ok)
+{
+    QByteArray out;
+    qsizetype length = 0;
+    for (const QString &item : content.items)
+        length += item.size() * 2 + 2;
+    out.reserve(length);
+    const qsizetype n = content.items.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (useItemBytes && i < content.itemBytes.size() && !content.itemBytes[i].isEmpty()) {
+            out += content.itemBytes[i];
+        } else if (!appendEncoded(out, content.items[i], encoding)) {
+            *ok = false;
+            return {};
+        }
+        out += "\r\n";
+    }
+    *ok = true;
+    return out;
+}
+
+char16_t unit(char c) noexcept
+{
+    return static_cast<unsigned char>(c);
+}
+
+char16_t unit(QChar c) noexcept
+{
+    return c.unicode();
+}
+
+// Replaces the file with `data`, checking every step: the old file stays unless all of the new
+// one reached the disk.
+std::optional<QString> replaceFile(const QString &path, const QByteArray &data)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return cannotWrite(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return cannotWrite(path);
+    // QSaveFile::commit() neither reports a failed sync nor sees every short write, so each step
+    // is checked here before the rename is allowed.
+    const bool written =
+        file.write(data) == data.size() && file.flush() && ::fsync(file.handle()) == 0;
+    if (!written) {
+        file.cancelWriting(); // the temporary file goes with `file`
+        return cannotWrite(path);
+    }
+    if (!file.commit())
+        return cannotWrite(path);
+    return std::nullopt;
+}
+
+bool holdsExactly(const QString &path, const QByteArray &data)
+{
+    const DataFileRead current = readDataFile(path, data.size());
+    return current.status == ListLoadResult::Status::Ok && current.bytes == data;
+}
+
+} // namespace
+
+DataFileRead readDataFile(const QString &path, qint64 maxSize)
+{
+    DataFileRead result;
+    auto unreadable = [&] {
+        result.status = ListLoadResult::Status::Unreadable;
+        result.error = u"%1 を開けません"_s.arg(path);
+        result.bytes.clear();
+        return result;
+    };
+    const QByteArray native = QFile::encodeName(path);
+    // Looked at before opening: opening a device or a FIFO can block or have effects of its own.
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? result : unreadable();
+    if (!S_ISREG(st.st_mode) || st.st_size > maxSize)
+        return unreadable();
+    const FileDescriptor fd(
+        ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0)
+        return errno == ENOENT ? result : unreadable();
+    // The path may have been swapped between the look and the open.
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxSize)
+        return unreadable();
+
+    // The file may still grow while it is read: never read more than one byte past the limit.
+    QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
+    qint64 length = 0;
+    for (;;) {
+        if (length == bytes.size()) {
+            if (length > maxSize)
+                return unreadable();
+            bytes.resize(
+                static_cast<qsizetype>(std::min(std::max(length * 2, qint64{4096}), maxSize + 1)));
+        }
+        const ssize_t got =
+            ::read(fd.get(), bytes.data() + length, static_cast<size_t>(bytes.size() - length));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return unreadable();
+        }
+        if (got == 0)
+            break;
+        length += got;
+    }
+    if (length > maxSize)
+        return unreadable();
+    bytes.truncate(static_cast<qsizetype>(length));
+    result.status = ListLoadResult::Status::Ok;
+    result.bytes = std::move(bytes);
+    return result;
+}
 
 ListFileContent parseListFile(QByteArrayView bytes)
 {
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes = bytes.first(nul);
-    DecodedText decoded = decodeText(bytes);
     ListFileContent content;
-    content.encoding = decoded.encoding;
-    const QStringView text = decoded.text;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c != u'\r' && c != u'\n')
-            continue;
-        content.items.append(text.sliced(start, i - start).toString());
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+    content.encoding = detectEncoding(bytes);
+    // CR and LF are never part of a two-byte character in either encoding, so the lines can be
+    // cut in the bytes or in the text alike. UTF-8 that decodes encodes back to the same bytes;
+    // a code page 932 line keeps its bytes when they hold a byte of no character (shown as U+FFFD)
+    // or a character's second code.
+    auto forEachLine = [](auto whole, auto &&add) {
+        const qsizetype n = whole.size();
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = unit(whole[i]);
+            if (c != u'\r' && c != u'\n')
+                continue;
+            add(whole.sliced(start, i - start));
+            if (c == u'\r' && i + 1 < n && unit(whole[i + 1]) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+        if (start < n)
+            add(whole.sliced(start));
+    };
+    if (content.encoding == TextEncoding::Utf8) {
+        const QString text = decodeAs(bytes, TextEncoding::Utf8);
+        forEachLine(QStringView(text), [&content](QStringView line) {
+            content.items.append(line.toString());
+            content.itemBytes.append(QByteArray());
+        });
+    } else {
+        forEachLine(bytes, [&content](QByteArrayView line) {
+            bool exact = true;
+            const QString text = decodeCp932(line, &exact);
+            content.items.append(exact ? text : withEscapedBytesReplaced(text));
+            content.itemBytes.append(exact ? QByteArray() : line.toByteArray());
+        });
     }
-    if (start < n)
-        content.items.append(text.sliced(start).toString());
     return content;
 }
 
-QByteArray formatListFile(const ListFileContent &content)
+QByteArray formatListFile(const ListFileContent &content, TextEncoding *used)
 {
-    qsizetype length = 0;
-    for (const QString &item : content.items)
-        length += item.size() + 2;
-    QString text;
-    text.reserve(length);
-    for (const QString &item : content.items) {
-        text += item;
-        text += u"\r\n"_s;
+    TextEncoding encoding = content.encoding;
+    bool ok = true;
+    QByteArray bytes = joinLines(content, encoding, true, &ok);
+    if (!ok) {
+        encoding = TextEncoding::Utf8;
+        bytes = joinLines(content, encoding, false, &ok);
     }
-    return encodeText(text, content.encoding);
+    // A file is read in one encoding only, the one detectEncoding() finds. Where that is not the
+    // one written (code page 932 bytes that happen to be valid UTF-8, say), the bytes are read
+    // back, and when they would show other items the list is written as UTF-8, which reads back
+    // as the text it was made from.
+    if (detectEncoding(bytes) != encoding && parseListFile(bytes).items != content.items) {
+        encoding = TextEncoding::Utf8;
+        bytes = joinLines(content, encoding, false, &ok);
+    }
+    if (used)
+        *used = encoding;
+    return bytes;
 }
 
 ListLoadResult loadListFile(const QString &path)
 {
+    DataFileRead read = readDataFile(path);
     ListLoadResult result;
-    QFile file(path);
-    if (!file.exists())
-        return result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.status = ListLoadResult::Status::Unreadable;
-        result.error = u"%1 を開けません"_s.arg(path);
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.status = ListLoadResult::Status::Unreadable;
-        result.error = u"%1 を開けません"_s.arg(path);
-        return result;
-    }
-    result.status = ListLoadResult::Status::Ok;
-    result.content = parseListFile(bytes);
+    result.status = read.status;
+    result.error = std::move(read.error);
+    if (read.status == ListLoadResult::Status::Ok)
+        result.content = parseListFile(read.bytes);
     return result;
 }
 
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+    if (holdsExactly(path, data))
         return std::nullopt;
-    file.cancelWriting();
-    return u"%1 に書き込めません"_s.arg(path);
+    return replaceFile(path, data);
 }
 
 std::optional<QString> saveListFile(const QString &path, const ListFileContent &content)
 {
-    return writeFileAtomically(path, formatListFile(content));
+    const QByteArray bytes = formatListFile(content);
+    // A file that already reads as these items is left as it is, with its own line breaks and
+    // codes.
+    const DataFileRead current = readDataFile(path);
+    if (current.status == ListLoadResult::Status::Ok &&
+        (current.bytes == bytes || parseListFile(current.bytes).items == content.items))
+        return std::nullopt;
+    return replaceFile(path, bytes);
 }
 
 void ShowLoadError(UserMessages &messages, const QString &fileName)

@@ -2,6 +2,8 @@
 
 #include "textcodec.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -10,11 +12,15 @@ namespace hanapot {
 
 class UserMessages;
 
-// The items of one list file and the encoding they were stored in, so that saving them again
-// writes the same bytes.
+// The items of one list file, the encoding they were stored in and the bytes each item had there,
+// so that saving them again writes the same bytes.
 struct ListFileContent {
     QStringList items;
     TextEncoding encoding = TextEncoding::Cp932;
+    // In the order of `items`: the bytes of the item's line in the file (in `encoding`, without
+    // the line break) when encoding its text again would not give them back. An empty entry, or
+    // none at all, for any other item and for an item added or edited since the load.
+    QList<QByteArray> itemBytes = {};
 };
 
 struct ListLoadResult {
@@ -24,20 +30,41 @@ struct ListLoadResult {
     QString error; // for Unreadable: the text to show
 };
 
+// The largest data file the program reads; anything larger is not a file it wrote.
+inline constexpr qint64 MaxDataFileSize = qint64{256} * 1024 * 1024;
+
+struct DataFileRead {
+    ListLoadResult::Status status = ListLoadResult::Status::Missing;
+    QByteArray bytes;
+    QString error; // for Unreadable: the text to show
+};
+
+// Reads a whole data file without ever blocking: only a regular file (a link to one is followed)
+// is read; a FIFO, a device, a folder or a file larger than `maxSize` is Unreadable.
+DataFileRead readDataFile(const QString &path, qint64 maxSize = MaxDataFileSize);
+
 // List file format: one item per line. A line ends at CR, LF or CR LF; a NUL byte ends the
 // content; a final line break adds no empty item; items are kept exactly (no trimming, no byte
-// order mark handling).
+// order mark handling). The whole file is read in one encoding; a byte that is no character in
+// it shows as U+FFFD in its item, whose bytes keep the original.
 ListFileContent parseListFile(QByteArrayView bytes);
-// Every item followed by CR LF, the last one included; an empty list is 0 bytes.
-QByteArray formatListFile(const ListFileContent &content);
+// Every item followed by CR LF, the last one included; an empty list is 0 bytes. An item that has
+// its bytes from the file is written with them while the file keeps its encoding; other items are
+// encoded. When some item has no form in the file's encoding, or the bytes would read back as
+// other items, the whole list is written as UTF-8 instead. Whatever is written reads back as the
+// same items. `used`, when given, receives the encoding that was written.
+QByteArray formatListFile(const ListFileContent &content, TextEncoding *used = nullptr);
 
 ListLoadResult loadListFile(const QString &path);
 // Writes the list atomically: the file on disk is either the old one or the new one, whatever
-// happens in between. Returns the error text on failure.
+// happens in between. A file that already holds these items (whatever its line breaks) is left
+// untouched. Returns the error text on failure.
 std::optional<QString> saveListFile(const QString &path, const ListFileContent &content);
 
-// Writes `data` to `path` atomically. Returns the error text ("<path> に書き込めません") on
-// failure.
+// Writes `data` to `path` atomically: the old file is replaced only once every byte of the new one
+// has been written and synced to the disk; on any failure it stays as it was. A file that already
+// holds exactly `data` is not written at all, and something that is not a regular file is never
+// replaced. Returns the error text ("<path> に書き込めません") on failure.
 std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &data);
 
 // "「" + file name + "」 の読み込みに失敗しました。" as a warning.

@@ -48,10 +48,11 @@ private:
     iconv_t m_cd;
 };
 
-// The code page 932 tables, built once from the C library's converter. Only sequences that
-// survive a round trip are kept: code page 932 maps some characters from two places (the NEC and
-// IBM copies of the extension kanji), and such a second copy is treated like any undecodable
-// byte pair so that it is written back exactly as it was read.
+// The code page 932 tables, built once from the C library's converter, which decodes every code
+// that Windows decodes. Some characters have two or three codes (NEC row 13, the NEC-selected IBM
+// extensions and the IBM extensions repeat characters of JIS X 0208 and of each other): all of
+// them decode, and encoding gives the code Windows prefers. Lists keep the bytes their items were
+// read from, so an item nobody edited is written back with the code it had.
 struct Cp932Tables {
     std::array<char16_t, 256> single{};
     std::array<std::array<char16_t, 256>, 256> pair{};
@@ -67,41 +68,58 @@ struct Cp932Tables {
         if (!toUtf16.valid() || !fromUtf16.valid())
             qFatal("The C library has no code page 932 converter");
 
-        auto learn = [&](const char *bytes, size_t len) -> char16_t {
+        auto decodeOne = [&](const char *bytes, size_t len) -> char16_t {
             char out[8];
             size_t outLen = 0;
             if (!toUtf16.convert(bytes, len, out, sizeof out, &outLen) || outLen != 2)
                 return Invalid;
-            const auto c = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                                                 (static_cast<unsigned char>(out[1]) << 8));
-            char back[8];
-            size_t backLen = 0;
-            if (!fromUtf16.convert(out, 2, back, sizeof back, &backLen) || backLen != len ||
-                std::char_traits<char>::compare(back, bytes, len) != 0)
-                return Invalid;
-            return c;
+            return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                         (static_cast<unsigned char>(out[1]) << 8));
+        };
+        // The code the converter writes for `c`, or 0 when it has none.
+        auto preferredCode = [&](char16_t c) -> quint16 {
+            const char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+            char out[8];
+            size_t outLen = 0;
+            if (!fromUtf16.convert(in, 2, out, sizeof out, &outLen) || outLen == 0 || outLen > 2)
+                return 0;
+            const auto first = static_cast<unsigned char>(out[0]);
+            return outLen == 1
+                       ? first
+                       : static_cast<quint16>((first << 8) | static_cast<unsigned char>(out[1]));
+        };
+        auto decodesTo = [&](quint16 code, char16_t c) {
+            return code > 0xFF ? pair[code >> 8][code & 0xFF] == c : single[code] == c;
         };
 
         for (int b = 0; b < 256; ++b) {
             if (isLeadByte(static_cast<unsigned char>(b)))
                 continue;
             const char byte = static_cast<char>(b);
-            const char16_t c = learn(&byte, 1);
-            single[static_cast<size_t>(b)] = c;
-            if (c != Invalid)
-                encode[c] = static_cast<quint16>(b);
+            single[static_cast<size_t>(b)] = decodeOne(&byte, 1);
         }
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
             if (!isLeadByte(static_cast<unsigned char>(lead)))
                 continue;
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
                 const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                const char16_t c = learn(bytes, 2);
-                pair[static_cast<size_t>(lead)][static_cast<size_t>(trail)] = c;
-                if (c != Invalid && encode[c] == 0)
-                    encode[c] = static_cast<quint16>((lead << 8) | trail);
+                pair[static_cast<size_t>(lead)][static_cast<size_t>(trail)] = decodeOne(bytes, 2);
             }
         }
+        // Every decoded character gets the converter's preferred code; should the converter
+        // have none that decodes back to it, the first code that reads as it.
+        auto learnCode = [&](char16_t c, quint16 code) {
+            if (c == Invalid || c == 0 || encode[c] != 0)
+                return;
+            const quint16 preferred = preferredCode(c);
+            encode[c] = preferred != 0 && decodesTo(preferred, c) ? preferred : code;
+        };
+        for (int b = 0; b < 256; ++b)
+            learnCode(single[static_cast<size_t>(b)], static_cast<quint16>(b));
+        for (int lead = 0x81; lead <= 0xFC; ++lead)
+            for (int trail = 0x40; trail <= 0xFC; ++trail)
+                learnCode(pair[static_cast<size_t>(lead)][static_cast<size_t>(trail)],
+                          static_cast<quint16>((lead << 8) | trail));
     }
 };
 
@@ -124,15 +142,13 @@ bool hasNonAscii(QByteArrayView bytes) noexcept
     return false;
 }
 
-QByteArray encodeUtf8(QStringView text)
+void appendUtf8(QByteArray &out, QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size() * 3);
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (isEscapedByte(c)) {
-            out.append(static_cast<char>(c - 0xDC00));
+        if (c < 0x80) {
+            out.append(static_cast<char>(c));
             continue;
         }
         char32_t cp = c;
@@ -141,11 +157,11 @@ QByteArray encodeUtf8(QStringView text)
             cp = QChar::surrogateToUcs4(c, text[i + 1].unicode());
             ++i;
         } else if (QChar::isSurrogate(c)) {
-            cp = 0xFFFD; // a broken pair has no UTF-8 form
+            // A byte that read as no character, or a broken pair: UTF-8 has no form for them,
+            // and raw bytes would make the whole file unreadable as UTF-8.
+            cp = 0xFFFD;
         }
-        if (cp < 0x80) {
-            out.append(static_cast<char>(cp));
-        } else if (cp < 0x800) {
+        if (cp < 0x800) {
             out.append(static_cast<char>(0xC0 | (cp >> 6)));
             out.append(static_cast<char>(0x80 | (cp & 0x3F)));
         } else if (cp < 0x10000) {
@@ -159,18 +175,41 @@ QByteArray encodeUtf8(QStringView text)
             out.append(static_cast<char>(0x80 | (cp & 0x3F)));
         }
     }
-    return out;
+}
+
+// Appends nothing and returns false when some character has no code page 932 form.
+bool appendCp932(QByteArray &out, QStringView text)
+{
+    const Cp932Tables &t = tables();
+    const qsizetype start = out.size();
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (isEscapedByte(c)) {
+            out.append(static_cast<char>(c - 0xDC00));
+            continue;
+        }
+        const quint16 code = c == 0 ? 0 : t.encode[c];
+        if (code == 0 && c != 0) {
+            out.truncate(start);
+            return false;
+        }
+        if (code > 0xFF)
+            out.append(static_cast<char>(code >> 8));
+        out.append(static_cast<char>(code & 0xFF));
+    }
+    return true;
 }
 
 } // namespace
 
-QString decodeCp932(QByteArrayView bytes)
+QString decodeCp932(QByteArrayView bytes, bool *exact)
 {
     const Cp932Tables &t = tables();
     QString out;
     out.resize(bytes.size());
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     qsizetype len = 0;
+    bool same = true; // encoding the text gives these bytes back
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
@@ -182,28 +221,55 @@ QString decodeCp932(QByteArrayView bytes)
             const auto trail = static_cast<unsigned char>(bytes[i + 1]);
             const char16_t c = t.pair[b][trail];
             if (c != Invalid) {
+                same = same && t.encode[c] == ((b << 8) | trail);
                 dst[len++] = c;
                 ++i;
                 continue;
             }
         }
         const char16_t c = t.single[b];
-        dst[len++] = c != Invalid ? c : escapeByte(b);
+        if (c != Invalid) {
+            same = same && t.encode[c] == b;
+            dst[len++] = c;
+        } else {
+            same = false;
+            dst[len++] = escapeByte(b);
+        }
     }
     out.truncate(len);
+    if (exact)
+        *exact = same;
     return out;
+}
+
+TextEncoding detectEncoding(QByteArrayView bytes)
+{
+    if (hasNonAscii(bytes) && bytes.isValidUtf8())
+        return TextEncoding::Utf8;
+    return TextEncoding::Cp932;
+}
+
+QString decodeAs(QByteArrayView bytes, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Cp932)
+        return decodeCp932(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(bytes);
 }
 
 DecodedText decodeText(QByteArrayView bytes)
 {
-    if (hasNonAscii(bytes)) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                      QStringDecoder::Flag::ConvertInitialBom);
-        QString text = utf8.decode(bytes);
-        if (!utf8.hasError())
-            return {std::move(text), TextEncoding::Utf8};
-    }
-    return {decodeCp932(bytes), TextEncoding::Cp932};
+    const TextEncoding encoding = detectEncoding(bytes);
+    return {decodeAs(bytes, encoding), encoding};
+}
+
+QString withEscapedBytesReplaced(QString text)
+{
+    for (QChar &ch : text)
+        if (isEscapedByte(ch.unicode()))
+            ch = QChar(QChar::ReplacementCharacter);
+    return text;
 }
 
 bool isCp932Encodable(QStringView text)
@@ -219,29 +285,25 @@ bool isCp932Encodable(QStringView text)
     return true;
 }
 
+bool appendEncoded(QByteArray &out, QStringView text, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Cp932)
+        return appendCp932(out, text);
+    appendUtf8(out, text);
+    return true;
+}
+
 QByteArray encodeText(QStringView text, TextEncoding preferred, TextEncoding *used)
 {
-    if (preferred == TextEncoding::Utf8 || !isCp932Encodable(text)) {
-        if (used)
-            *used = TextEncoding::Utf8;
-        return encodeUtf8(text);
-    }
-    if (used)
-        *used = TextEncoding::Cp932;
-    const Cp932Tables &t = tables();
     QByteArray out;
     out.reserve(text.size() * 2);
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (isEscapedByte(c)) {
-            out.append(static_cast<char>(c - 0xDC00));
-            continue;
-        }
-        const quint16 code = c == 0 ? 0 : t.encode[c];
-        if (code > 0xFF)
-            out.append(static_cast<char>(code >> 8));
-        out.append(static_cast<char>(code & 0xFF));
-    }
+    TextEncoding encoding = preferred;
+    if (encoding == TextEncoding::Cp932 && !appendCp932(out, text))
+        encoding = TextEncoding::Utf8;
+    if (encoding == TextEncoding::Utf8)
+        appendUtf8(out, text);
+    if (used)
+        *used = encoding;
     return out;
 }
 

@@ -17,19 +17,38 @@ struct DecodedText {
     TextEncoding encoding = TextEncoding::Cp932;
 };
 
-// Decodes the bytes of a file. Bytes holding non-ASCII text that is valid UTF-8 are read as
-// UTF-8; everything else as code page 932. A byte that belongs to no character (in either
-// encoding) becomes the lone surrogate U+DC80 + (byte - 0x80), so that encodeText() gives the very
-// same byte back: nothing the user had on disk is lost by a load and a save.
+// The one encoding a file is read in: UTF-8 when its bytes hold non-ASCII text that is valid
+// UTF-8 as a whole, code page 932 otherwise.
+TextEncoding detectEncoding(QByteArrayView bytes);
+
+// Decodes the bytes of a file in the encoding detectEncoding() gives. A byte that belongs to no
+// character becomes the lone surrogate U+DC00 + byte, so that encodeText() in code page 932 gives
+// the very same byte back. Every code page 932 code that Windows decodes is decoded, also the
+// second and third codes of a character; encodeText() writes such a character with the code
+// Windows prefers.
 DecodedText decodeText(QByteArrayView bytes);
 
-// Decodes code page 932 bytes alone (the escapes above apply).
-QString decodeCp932(QByteArrayView bytes);
+// Decodes bytes in the given encoding (code page 932 with the escapes above; UTF-8 must be valid).
+QString decodeAs(QByteArrayView bytes, TextEncoding encoding);
+
+// Decodes code page 932 bytes alone (the escapes above apply). `exact`, when given, tells whether
+// encoding the text gives these very bytes back (false when they hold a byte of no character or a
+// character's second code).
+QString decodeCp932(QByteArrayView bytes, bool *exact = nullptr);
+
+// The text as the user sees it: each escaped byte becomes U+FFFD.
+QString withEscapedBytesReplaced(QString text);
 
 // Encodes text for a file. With `preferred` == Utf8 the text is written as UTF-8. With Cp932 it is
 // written as code page 932 when every character has a code page 932 form, and as UTF-8 otherwise.
+// UTF-8 output is always valid UTF-8: an escaped byte (which has no UTF-8 form) is written as
+// U+FFFD, so the file reads back as UTF-8 with the replacement character where the byte was.
 // `used`, when given, receives the encoding that was written.
 QByteArray encodeText(QStringView text, TextEncoding preferred, TextEncoding *used = nullptr);
+
+// Appends `text` in exactly `encoding`. Returns false, appending nothing, when some character has
+// no code page 932 form.
+bool appendEncoded(QByteArray &out, QStringView text, TextEncoding encoding);
 
 // True when every character of `text` has a code page 932 form (escaped raw bytes count as such).
 bool isCp932Encodable(QStringView text);

@@ -8,8 +8,8 @@
 namespace hanapot {
 
 // An ordered list of single-line items with a selection (-1 for none) and a top index (the first
-// visible row), as the main window's lists show them. It remembers the encoding its file had, so
-// that saving an unchanged list writes the same bytes.
+// visible row), as the main window's lists show them. It remembers the encoding its file had and
+// the bytes each item had there, so that saving writes an item nobody edited with its own bytes.
 //
 // Every list operation of the program relies on the selection following the item it belongs to:
 //  - inserting at or before the selected row shifts the selection down, after it leaves it alone;
@@ -33,7 +33,7 @@ public:
     // Replaces the whole list, as loading a file does; nothing is selected afterwards and the
     // list is scrolled to its top.
     void setContent(ListFileContent content);
-    ListFileContent content() const { return {m_items, m_encoding}; }
+    ListFileContent content() const { return {m_items, m_encoding, m_itemBytes}; }
     void clear();
 
     int selectedIndex() const noexcept { return m_selected; }
@@ -80,6 +80,8 @@ private:
     void clampTopIndex();
 
     QStringList m_items;
+    // Parallel to m_items: the bytes an item was loaded from, empty for an added or edited one.
+    QList<QByteArray> m_itemBytes;
     TextEncoding m_encoding = TextEncoding::Cp932;
     int m_selected = -1;
     int m_top = 0;

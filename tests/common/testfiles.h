@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <sys/stat.h>
 
 namespace hanapot::test {
 
@@ -18,6 +19,23 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Which file a path names and when it was last written. A replacement through a temporary file
+// and a rename always gets a new inode, so an unchanged stamp means the file was not rewritten.
+struct FileStamp {
+    ino_t inode = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+// The stamp of the file at `path`; all zero when there is none.
+inline FileStamp stampOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_ino, qint64{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 } // namespace hanapot::test

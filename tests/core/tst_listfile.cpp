@@ -7,13 +7,59 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using hanapot::ListFileContent;
 using hanapot::TextEncoding;
 using hanapot::test::FakeMessages;
+using hanapot::test::FileStamp;
 using hanapot::test::readFile;
+using hanapot::test::stampOf;
 using hanapot::test::writeFile;
+using Status = hanapot::ListLoadResult::Status;
+
+namespace {
+
+// Runs writeFileAtomically() in a child process whose files may not grow beyond `limit` bytes, as
+// on a full disk: the write fails with EFBIG (SIGXFSZ is ignored) wherever it happens to fail.
+// Returns the error text the writer gave, or "written" when it claimed success.
+QString writeWithFileSizeLimit(const QString &path, const QByteArray &data, rlim_t limit)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return u"no pipe"_s;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            ::_exit(2);
+        const auto error = hanapot::writeFileAtomically(path, data);
+        const QByteArray answer = error ? error->toUtf8() : "written"_ba;
+        const bool sent = ::write(pipeFds[1], answer.constData(),
+                                  static_cast<size_t>(answer.size())) == answer.size();
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(pipeFds[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, got);
+    ::close(pipeFds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return u"the child failed"_s;
+    return QString::fromUtf8(answer);
+}
+
+} // namespace
 
 class TestListFile final : public QObject {
     Q_OBJECT
@@ -31,7 +77,21 @@ private Q_SLOTS:
     void saveAATitleList();
     void unsafeNamesGiveNoPath_data();
     void unsafeNamesGiveNoPath();
-    void deletePaths();
+    void mixedEncodingsReadBackAsShown_data();
+    void mixedEncodingsReadBackAsShown();
+    void unchangedListIsNotRewritten();
+    void changedListKeepsTheOtherItemsBytes();
+    void identicalDataIsNotWritten();
+    void failedWriteLeavesOldFile_data();
+    void failedWriteLeavesOldFile();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void sizeLimit();
+    void nonFilesAreNeverReplaced_data();
+    void nonFilesAreNeverReplaced();
+    void deletePathsStaysInsideTheDataFolders_data();
+    void deletePathsStaysInsideTheDataFolders();
+    void deletePathsDeletesFoldersWhole();
     void portableWhenDataIsBesideTheProgram();
 };
 
@@ -204,19 +264,345 @@ void TestListFile::unsafeNamesGiveNoPath()
     QCOMPARE(paths.aaEntryFile(u"g"_s, name).has_value(), safe);
 }
 
-void TestListFile::deletePaths()
+void TestListFile::mixedEncodingsReadBackAsShown_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<int>("removed"); // -1: none
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<TextEncoding>("written");
+    QTest::addColumn<QByteArray>("kept"); // bytes the written file must hold
+
+    const QString kaomoji = u"(◕‿◕)"_s;
+    QTest::newRow("cp932, a cp932 item added")
+        << "(\x81\x4c\x81\x45\x83\xd6)\r\n"_ba << QStringList{u"ソ"_s} << -1
+        << QStringList{u"(´・ω)"_s, u"ソ"_s} << TextEncoding::Cp932
+        << "(\x81\x4c\x81\x45\x83\xd6)\r\n\x83\x5c\r\n"_ba;
+    QTest::newRow("cp932 with an undecodable pair, a cp932 item added")
+        << "x\x85\x40y\r\n\x83\x5c\r\n"_ba << QStringList{u"ア"_s} << -1
+        << QStringList{u"x\uFFFD@y"_s, u"ソ"_s, u"ア"_s} << TextEncoding::Cp932
+        << "x\x85\x40y\r\n\x83\x5c\r\n\x83\x41\r\n"_ba;
+    QTest::newRow("cp932 with an undecodable pair, an item outside cp932 added")
+        << "x\x85\x40y\r\n\x83\x5c\r\n"_ba << QStringList{kaomoji} << -1
+        << QStringList{u"x\uFFFD@y"_s, u"ソ"_s, kaomoji} << TextEncoding::Utf8
+        << (u"x\uFFFD@y\r\nソ\r\n"_s + kaomoji + u"\r\n"_s).toUtf8();
+    QTest::newRow("undecodable single bytes, an item outside cp932 added")
+        << "\xb6\x80\xa0\xfd\xfe\xff\r\nabc\x83\r\n"_ba << QStringList{u"🙂"_s} << -1
+        << QStringList{u"ｶ\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_s, u"abc\uFFFD"_s, u"🙂"_s}
+        << TextEncoding::Utf8 << u"abc\uFFFD\r\n🙂\r\n"_s.toUtf8();
+    QTest::newRow("second codes, a cp932 item added")
+        << "\xed\x40\xfa\x58\r\n\x87\x90\r\n"_ba << QStringList{u"纊"_s} << -1
+        << QStringList{u"纊㈱"_s, u"≒"_s, u"纊"_s} << TextEncoding::Cp932
+        << "\xed\x40\xfa\x58\r\n\x87\x90\r\n\xfa\x5c\r\n"_ba;
+    QTest::newRow("second codes, an item outside cp932 added")
+        << "\xed\x40\xfa\x58\r\n"_ba << QStringList{kaomoji} << -1
+        << QStringList{u"纊㈱"_s, kaomoji} << TextEncoding::Utf8
+        << (u"纊㈱\r\n"_s + kaomoji + u"\r\n"_s).toUtf8();
+    QTest::newRow("utf-8, a cp932 item added")
+        << (kaomoji + u"\r\n"_s).toUtf8() << QStringList{u"ソ"_s} << -1
+        << QStringList{kaomoji, u"ソ"_s} << TextEncoding::Utf8
+        << (kaomoji + u"\r\nソ\r\n"_s).toUtf8();
+    QTest::newRow("utf-8, the item outside cp932 removed")
+        << (u"ソ\r\n"_s + kaomoji + u"\r\n"_s).toUtf8() << QStringList() << 1
+        << QStringList{u"ソ"_s} << TextEncoding::Utf8 << u"ソ\r\n"_s.toUtf8();
+    // E3 81 83 5C is 縺 and ソ in code page 932 but reads as valid UTF-8 once the lone lead byte
+    // that made the file code page 932 is gone.
+    QTest::newRow("cp932 left looking like utf-8")
+        << "\xe3\x81\x83\x5c\r\n\x83\r\n"_ba << QStringList() << 1 << QStringList{u"縺ソ"_s}
+        << TextEncoding::Utf8 << u"縺ソ\r\n"_s.toUtf8();
+    QTest::newRow("ascii, an item outside cp932 added")
+        << "(^_^)\r\n"_ba << QStringList{kaomoji} << -1 << QStringList{u"(^_^)"_s, kaomoji}
+        << TextEncoding::Utf8 << (u"(^_^)\r\n"_s + kaomoji + u"\r\n"_s).toUtf8();
+}
+
+void TestListFile::mixedEncodingsReadBackAsShown()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, added);
+    QFETCH(int, removed);
+    QFETCH(QStringList, shown);
+    QFETCH(TextEncoding, written);
+    QFETCH(QByteArray, kept);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"お気に入り.txt"_s);
+    QVERIFY(writeFile(path, file));
+    hanapot::ListLoadResult loaded = hanapot::loadListFile(path);
+    QCOMPARE(loaded.status, Status::Ok);
+    ListFileContent &list = loaded.content;
+    if (removed >= 0) {
+        list.items.removeAt(removed);
+        list.itemBytes.removeAt(removed);
+    }
+    list.items += added; // new items have no bytes of their own
+    QCOMPARE(list.items, shown);
+
+    TextEncoding used = TextEncoding::Cp932;
+    const QByteArray bytes = hanapot::formatListFile(list, &used);
+    QCOMPARE(used, written);
+    QVERIFY2(bytes.contains(kept), bytes.toHex(' ').constData());
+    QVERIFY(!hanapot::saveListFile(path, list));
+    QCOMPARE(readFile(path), bytes);
+    // Restart after restart, the items read back as they were shown and are written the same.
+    for (int restart = 0; restart < 3; ++restart) {
+        const hanapot::ListLoadResult again = hanapot::loadListFile(path);
+        QCOMPARE(again.status, Status::Ok);
+        QCOMPARE(again.content.items, shown);
+        QCOMPARE(again.content.encoding, written);
+        QCOMPARE(hanapot::formatListFile(again.content), bytes);
+        QVERIFY(!hanapot::saveListFile(path, again.content));
+        QCOMPARE(readFile(path), bytes);
+    }
+}
+
+void TestListFile::unchangedListIsNotRewritten()
+{
+    // LF breaks and second codes: a rewrite would change both.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"お気に入り.txt"_s);
+    const QByteArray bytes = "\xed\x40\n\x87\x90\nx\n"_ba;
+    QVERIFY(writeFile(path, bytes));
+    const FileStamp before = stampOf(path);
+    const hanapot::ListLoadResult loaded = hanapot::loadListFile(path);
+    QCOMPARE(loaded.content.items, (QStringList{u"纊"_s, u"≒"_s, u"x"_s}));
+
+    QVERIFY(!hanapot::saveListFile(path, loaded.content));
+    // The same items made afresh, with none of the file's bytes, are not a change either.
+    QVERIFY(!hanapot::saveListFile(path, {loaded.content.items, TextEncoding::Cp932}));
+    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(stampOf(path), before);
+}
+
+void TestListFile::changedListKeepsTheOtherItemsBytes()
 {
     QTemporaryDir dir;
-    const QString folder = dir.filePath(u"AA/動物"_s);
-    QVERIFY(QDir().mkpath(folder));
+    const QString path = dir.filePath(u"履歴.txt"_s);
+    QVERIFY(writeFile(path, "\xed\x40\nx\x85\x40y\n\x87\x90\nold\n"_ba));
+    ListFileContent list = hanapot::loadListFile(path).content;
+    list.items[3] = u"new"_s;
+    list.itemBytes[3].clear();
+    list.items.move(0, 2);
+    list.itemBytes.move(0, 2);
+
+    QVERIFY(!hanapot::saveListFile(path, list));
+    QCOMPARE(readFile(path), "x\x85\x40y\r\n\x87\x90\r\n\xed\x40\r\nnew\r\n"_ba);
+}
+
+void TestListFile::identicalDataIsNotWritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"hanapot.ini"_s);
+    QVERIFY(writeFile(path, "[Window]\r\nTop=1\r\n"_ba));
+    const FileStamp before = stampOf(path);
+    QVERIFY(!hanapot::writeFileAtomically(path, "[Window]\r\nTop=1\r\n"_ba));
+    QCOMPARE(stampOf(path), before);
+    QVERIFY(!hanapot::writeFileAtomically(path, "[Window]\r\nTop=2\r\n"_ba));
+    QVERIFY(stampOf(path) != before);
+    QCOMPARE(readFile(path), "[Window]\r\nTop=2\r\n"_ba);
+}
+
+void TestListFile::failedWriteLeavesOldFile_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("limit");
+
+    // Small data waits in the writer's buffer and fails when it is flushed; large data fails in
+    // the middle of the write itself.
+    QTest::newRow("fails at the flush") << QByteArray(200, 'n') << 64;
+    QTest::newRow("fails part-way through the write") << QByteArray(1 << 20, 'n') << 4096;
+    QTest::newRow("no room at all") << QByteArray(10, 'n') << 0;
+}
+
+void TestListFile::failedWriteLeavesOldFile()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, limit);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"履歴.txt"_s);
+    const QByteArray old = "old\r\nitems\r\n"_ba;
+    QVERIFY(writeFile(path, old));
+    QCOMPARE(writeWithFileSizeLimit(path, data, static_cast<rlim_t>(limit)),
+             path + u" に書き込めません"_s);
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"履歴.txt"_s});
+
+    // Without the limit the same write goes through.
+    QCOMPARE(writeWithFileSizeLimit(path, data, RLIM_INFINITY), u"written"_s);
+    QCOMPARE(readFile(path), data);
+}
+
+void TestListFile::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << u"fifo"_s;
+    QTest::newRow("link to an endless device") << u"zero"_s;
+    QTest::newRow("folder") << u"folder"_s;
+    QTest::newRow("larger than the limit") << u"huge"_s;
+}
+
+void TestListFile::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"お気に入り.txt"_s);
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == u"fifo"_s) {
+        // Nobody writes to it: opening it for reading the usual way would wait forever.
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == u"zero"_s) {
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+    } else if (kind == u"folder"_s) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        // Sparse: it takes no room on the disk, and nothing of it may be read into memory.
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(hanapot::MaxDataFileSize + 1));
+    }
+
+    const hanapot::ListLoadResult loaded = hanapot::loadListFile(path);
+    QCOMPARE(loaded.status, Status::Unreadable);
+    QVERIFY(loaded.error.contains(path));
+    QVERIFY(loaded.content.items.isEmpty());
+}
+
+void TestListFile::sizeLimit()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.txt"_s);
+    QVERIFY(writeFile(path, "0123456789"_ba));
+    const hanapot::DataFileRead atLimit = hanapot::readDataFile(path, 10);
+    QCOMPARE(atLimit.status, Status::Ok);
+    QCOMPARE(atLimit.bytes, "0123456789"_ba);
+    QCOMPARE(hanapot::readDataFile(path, 9).status, Status::Unreadable);
+    QCOMPARE(hanapot::readDataFile(dir.filePath(u"none.txt"_s)).status, Status::Missing);
+    // A link that leads nowhere is a missing file, as it would be for any file function.
+    QVERIFY(QFile::link(dir.filePath(u"gone.txt"_s), dir.filePath(u"dangling.txt"_s)));
+    QCOMPARE(hanapot::readDataFile(dir.filePath(u"dangling.txt"_s)).status, Status::Missing);
+}
+
+void TestListFile::nonFilesAreNeverReplaced_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("FIFO") << true;
+    QTest::newRow("link to a device") << false;
+}
+
+void TestListFile::nonFilesAreNeverReplaced()
+{
+    QFETCH(bool, fifo);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"ポップアップメニュー.txt"_s);
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(u"/dev/null"_s, path));
+
+    QCOMPARE(hanapot::saveListFile(path, {{u"a"_s}, TextEncoding::Cp932}),
+             std::optional<QString>(path + u" に書き込めません"_s));
+    QCOMPARE(hanapot::writeFileAtomically(path, "a\r\n"_ba),
+             std::optional<QString>(path + u" に書き込めません"_s));
+    const QFileInfo info(path);
+    if (fifo)
+        QVERIFY(!info.isFile() && info.exists() && !info.isSymLink());
+    else
+        QCOMPARE(info.symLinkTarget(), u"/dev/null"_s);
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"ポップアップメニュー.txt"_s});
+}
+
+void TestListFile::deletePathsStaysInsideTheDataFolders_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the program's folder
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("AA entry") << u"Data/AA/g/entry.txt"_s << true;
+    QTest::newRow("AA genre folder") << u"Data/AA/g"_s << true;
+    QTest::newRow("AA genre folder with a final slash") << u"Data/AA/g/"_s << true;
+    QTest::newRow("kaomoji file") << u"Data/FaceMark/顔.txt"_s << true;
+    QTest::newRow("favourites") << u"Data/Other/お気に入り.txt"_s << true;
+    QTest::newRow("not there") << u"Data/AA/g/none.txt"_s << true;
+    QTest::newRow("a link that stays inside (the link goes)") << u"Data/AA/inside"_s << true;
+    QTest::newRow("dot dot out of the data") << u"Data/AA/../../../outside/keep.txt"_s << false;
+    QTest::newRow("dot dot back to a data folder") << u"Data/AA/g/.."_s << false;
+    QTest::newRow("dot") << u"Data/AA/."_s << false;
+    QTest::newRow("dot dot to the settings") << u"Data/AA/../../hanapot.ini"_s << false;
+    QTest::newRow("a link that leads outside") << u"Data/AA/outside"_s << false;
+    QTest::newRow("through a link that leads outside") << u"Data/AA/outside/keep.txt"_s << false;
+    QTest::newRow("AA folder") << u"Data/AA"_s << false;
+    QTest::newRow("AA folder with a final slash") << u"Data/AA/"_s << false;
+    QTest::newRow("FaceMark folder") << u"Data/FaceMark"_s << false;
+    QTest::newRow("Other folder") << u"Data/Other"_s << false;
+    QTest::newRow("Data folder") << u"Data"_s << false;
+    QTest::newRow("program folder") << u""_s << false;
+    QTest::newRow("settings file") << u"hanapot.ini"_s << false;
+    QTest::newRow("catalogue") << u"GenreList.ini"_s << false;
+    QTest::newRow("beside the program folder") << u"../outside/keep.txt"_s << false;
+    QTest::newRow("relative path") << u"relative:Data/AA/g"_s << false;
+    QTest::newRow("empty path") << u"relative:"_s << false;
+}
+
+void TestListFile::deletePathsStaysInsideTheDataFolders()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, deleted);
+
+    QTemporaryDir root;
+    const QString app = root.filePath(u"app"_s);
+    const auto paths = hanapot::TDataPaths::fromAppDir(app, u"hanapot"_s);
+    // Everything that must survive, unless the row deletes it.
+    const QStringList files{
+        u"Data/AA/g/entry.txt"_s, u"Data/FaceMark/顔.txt"_s, u"Data/Other/お気に入り.txt"_s,
+        u"hanapot.ini"_s,         u"GenreList.ini"_s,        u"../outside/keep.txt"_s};
+    for (const QString &file : files) {
+        const QString full = QDir(app).filePath(file);
+        QVERIFY(QDir().mkpath(QFileInfo(full).path()));
+        QVERIFY(writeFile(full, "x"_ba));
+    }
+    QVERIFY(QFile::link(u"g"_s, paths.AADir + u"inside"_s));
+    QVERIFY(QFile::link(u"../../../outside"_s, paths.AADir + u"outside"_s));
+
+    const QString given =
+        target.startsWith(u"relative:"_s) ? target.mid(9) : QDir::cleanPath(app) + u'/' + target;
+    const QFileInfo before(given);
+    const bool existed = before.exists() || before.isSymLink();
+    QCOMPARE(hanapot::canDeletePath(paths, given), deleted);
+    const QStringList failed = hanapot::DeletePaths(paths, {given});
+    QCOMPARE(failed, deleted ? QStringList() : QStringList{given});
+    const QFileInfo after(given);
+    QCOMPARE(after.exists() || after.isSymLink(), existed && !deleted);
+    QVERIFY(QFileInfo(paths.AADir).isDir() && QFileInfo(paths.OtherDir).isDir() &&
+            QFileInfo(paths.FaceMarkDir).isDir());
+    // Nothing but the named entry is gone: a deleted link took nothing with it.
+    for (const QString &file : files) {
+        const QString full = QDir::cleanPath(QDir(app).filePath(file));
+        if (!deleted || !full.startsWith(QDir::cleanPath(given)))
+            QVERIFY2(QFileInfo::exists(full), qPrintable(file));
+    }
+}
+
+void TestListFile::deletePathsDeletesFoldersWhole()
+{
+    QTemporaryDir dir;
+    const auto paths = hanapot::TDataPaths::fromAppDir(dir.path(), u"hanapot"_s);
+    const QString folder = paths.AADir + u"動物"_s;
+    QVERIFY(QDir().mkpath(folder + u"/deeper"_s));
     QVERIFY(writeFile(folder + u"/ねこ.txt"_s, "x"_ba));
-    const QString file = dir.filePath(u"single.txt"_s);
+    QVERIFY(writeFile(folder + u"/deeper/いぬ.txt"_s, "x"_ba));
+    const QString file = paths.FaceMarkDir + u"顔.txt"_s;
+    QVERIFY(QDir().mkpath(paths.FaceMarkDir));
     QVERIFY(writeFile(file, "x"_ba));
 
-    QVERIFY(hanapot::DeletePaths({folder, file}).isEmpty());
+    QVERIFY(hanapot::DeletePaths(paths, {folder, file}).isEmpty());
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(!QFileInfo::exists(file));
-    QVERIFY(QFileInfo::exists(dir.filePath(u"AA"_s)));
+    QVERIFY(QFileInfo::exists(paths.AADir));
+    QVERIFY(QFileInfo::exists(paths.FaceMarkDir));
+    // Asked only, never tried: these are refused whatever the data folders are.
+    for (const QString &path : {u"/"_s, QDir::homePath(), QDir::cleanPath(dir.path())})
+        QVERIFY2(!hanapot::canDeletePath(paths, path), qPrintable(path));
 }
 
 void TestListFile::portableWhenDataIsBesideTheProgram()

@@ -1,11 +1,15 @@
 // The user's lists, worked through the real main window: adding through the dialog, reordering
 // by dragging, deleting, and a change that must survive the program being killed.
 
+#include "common/testfiles.h"
 #include "e2e/e2escreen.h"
 #include "e2e/e2esupport.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTest>
+#include <algorithm>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace hanapot::e2e;
@@ -39,6 +43,8 @@ private Q_SLOTS:
     void initTestCase();
     void addReorderAndDeleteKaomoji();
     void favouriteSurvivesAKill();
+    void unchangedListFilesAreNeverRewritten();
+    void filesThatNeverEndAreRefused();
 };
 
 void TestE2eLists::initTestCase()
@@ -125,6 +131,106 @@ void TestE2eLists::favouriteSurvivesAKill()
     again.terminate();
     QVERIFY(again.waitForExit());
     QCOMPARE(install.readFile(favorites), "(^_^)\r\n"_ba);
+}
+
+void TestE2eLists::unchangedListFilesAreNeverRewritten()
+{
+    using hanapot::test::FileStamp;
+    using hanapot::test::stampOf;
+    const PortableInstall install;
+    const IsolatedEnvironment env;
+    install.writeFile(u"GenreList.ini"_s,
+                      "[FMItem]\r\nCount=0\r\n0=\x83\x65\x83\x58\x83\x67\r\n"_ba);
+    install.writeFile(u"hanapot.ini"_s, "[Other]\r\nTabIndex=1\r\n"_ba);
+    // LF breaks, second codes (ED40 and FA58 have other preferred codes) and a byte pair of no
+    // character: a rewrite of any of these files would change its bytes.
+    const QString favorites = u"Data/Other/お気に入り.txt"_s;
+    QMap<QString, QByteArray> lists{{GenreFile, "(^_^)\n\xfa\x58\n"_ba},
+                                    {favorites, "\xed\x40\nx\x85\x40y\n"_ba},
+                                    {u"Data/Other/履歴.txt"_s, "\x87\x90\nh\n"_ba},
+                                    {u"Data/Other/ポップアップメニュー.txt"_s, "p\n"_ba}};
+    QMap<QString, FileStamp> stamps;
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
+        QVERIFY(install.writeFile(it.key(), it.value()));
+        stamps.insert(it.key(), stampOf(install.path(it.key())));
+    }
+    auto untouched = [&](const QString &rel) {
+        return install.readFile(rel) == lists.value(rel) &&
+               stampOf(install.path(rel)) == stamps.value(rel);
+    };
+
+    // A start and an end that save everything, with no change in between.
+    {
+        HanapotProcess hanapot(install, env);
+        QVERIFY(hanapot.start());
+        QVERIFY(waitForWindow(hanapot.pid(), u"Hanapot"_s));
+        hanapot.terminate();
+        QVERIFY(hanapot.waitForExit());
+        QCOMPARE(hanapot.exitCode(), 0);
+        for (auto it = lists.cbegin(); it != lists.cend(); ++it)
+            QVERIFY2(untouched(it.key()), qPrintable(it.key()));
+    }
+
+    // A new favourite rewrites the favourites alone, and their old items keep their bytes.
+    HanapotProcess hanapot(install, env);
+    QVERIFY(hanapot.start());
+    const auto window = waitForWindow(hanapot.pid(), u"Hanapot"_s);
+    QVERIFY(window);
+    QVERIFY(activateWindow(*window));
+    QVERIFY(pressKeys(u"Menu"_s));
+    QTest::qWait(150);          // the menu maps before it takes keys
+    QVERIFY(pressKeys(u"f"_s)); // お気に入りに登録(&F): the selected (^_^)
+    QVERIFY2(waitFor([&] { return install.readFile(favorites).contains("(^_^)"); }, 20000),
+             "the favourite was not saved");
+    hanapot.terminate();
+    QVERIFY(hanapot.waitForExit());
+    const QByteArray written = install.readFile(favorites);
+    QVERIFY2(written.contains("\xed\x40\r\nx\x85\x40y\r\n"), written.toHex(' ').constData());
+    lists.remove(favorites);
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
+        QVERIFY2(untouched(it.key()), qPrintable(it.key()));
+}
+
+void TestE2eLists::filesThatNeverEndAreRefused()
+{
+    const PortableInstall install;
+    const IsolatedEnvironment env;
+    install.writeFile(u"GenreList.ini"_s,
+                      "[FMItem]\r\nCount=0\r\n0=\x83\x65\x83\x58\x83\x67\r\n"_ba);
+    install.writeFile(u"hanapot.ini"_s, "[Other]\r\nTabIndex=1\r\n"_ba);
+    // A genre file that never ends and a favourites file that nobody ever writes to.
+    install.remove(GenreFile);
+    QVERIFY(QFile::link(u"/dev/zero"_s, install.path(GenreFile)));
+    const QString favorites = install.path(u"Data/Other/お気に入り.txt"_s);
+    install.remove(u"Data/Other/お気に入り.txt"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(favorites).constData(), 0600), 0);
+
+    HanapotProcess hanapot(install, env);
+    QVERIFY(hanapot.start());
+    auto isMainWindow = [](WId w) {
+        return windowTitle(w) == u"Hanapot"_s &&
+               !windowTypes(w).contains(u"_NET_WM_WINDOW_TYPE_DIALOG"_s);
+    };
+    // Each refused file gets its load warning; the window comes once they are answered.
+    int warnings = 0;
+    QVERIFY2(waitFor(
+                 [&] {
+                     if (hasDialogWithTitle(hanapot.pid(), u"Hanapot"_s)) {
+                         ++warnings;
+                         pressKeys(u"Return"_s);
+                     }
+                     return std::ranges::any_of(windowsOfPid(hanapot.pid()), isMainWindow);
+                 },
+                 20000),
+             "the main window never came");
+    QVERIFY(warnings > 0);
+    QVERIFY(hanapot.isRunning());
+    hanapot.kill();
+    QVERIFY(hanapot.waitForExit());
+    QVERIFY(QFileInfo(install.path(GenreFile)).isSymLink());
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(favorites).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
 }
 
 QTEST_MAIN(TestE2eLists)

@@ -1,3 +1,4 @@
+#include "core/listfile.h"
 #include "listfixture.h"
 #include "lists/itemlist.h"
 
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void searchesIgnoreCaseOrNot();
     void topIndexIsClamped();
     void setContentResetsSelectionAndScroll();
+    void itemsKeepTheirFileBytes();
 };
 
 void TestItemList::insertKeepsTheSelectedItem_data()
@@ -278,6 +280,32 @@ void TestItemList::setContentResetsSelectionAndScroll()
     QCOMPARE(list.content().encoding, hanapot::TextEncoding::Utf8);
     QCOMPARE(selection.size(), 1);
     QCOMPARE(changed.size(), 1);
+}
+
+void TestItemList::itemsKeepTheirFileBytes()
+{
+    // Second codes: written afresh, each of these would take the code Windows prefers.
+    TItemList list;
+    list.setContent(hanapot::parseListFile("\xed\x40\r\n\xfa\x58\r\nold\r\n\x87\x90\r\n"_ba));
+    QCOMPARE(list.items(), (QStringList{u"纊"_s, u"㈱"_s, u"old"_s, u"≒"_s}));
+    list.moveItem(0, 3);
+    list.insertItem(1, u"new"_s);
+    list.replaceItem(2, u"edited"_s);
+    list.replaceItem(3, u"≒"_s); // no change at all
+    list.removeItem(0);
+    QCOMPARE(list.items(), (QStringList{u"new"_s, u"edited"_s, u"≒"_s, u"纊"_s}));
+    QCOMPARE(hanapot::formatListFile(list.content()),
+             "new\r\nedited\r\n\x87\x90\r\n\xed\x40\r\n"_ba);
+
+    // An edit that comes back to the same text is an edit: the item is encoded afresh.
+    list.replaceItem(2, u"≒!"_s);
+    list.replaceItem(2, u"≒"_s);
+    QCOMPARE(hanapot::formatListFile(list.content()),
+             "new\r\nedited\r\n\x81\xe0\r\n\xed\x40\r\n"_ba);
+
+    list.clear();
+    list.appendItem(u"纊"_s);
+    QCOMPARE(hanapot::formatListFile(list.content()), "\xfa\x5c\r\n"_ba);
 }
 
 QTEST_GUILESS_MAIN(TestItemList)
