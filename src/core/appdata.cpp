@@ -32,46 +32,33 @@ void AppData::load()
         readMiniWindowPosition(ini, m_settings);
     }
     const bool restore = m_settings.otherTabGenreSave;
-    m_catalogueUnreadable = false;
-    // The catalogue is read three times; a failure is reported once.
-    const auto readCatalogue = [this](const IniFile &ini) {
-        if (ini.status() != IniFile::Status::Unreadable || m_catalogueUnreadable)
-            return;
-        m_catalogueUnreadable = true;
-        m_messages.error(ini.readError());
-    };
-    {
-        const IniFile ini(m_paths.GenreListFile());
-        readCatalogue(ini);
-        m_genres = TGenreCatalog::readListSection(ini, TGenreCatalog::FMItem,
-                                                  static_cast<int>(m_genres.size()) - 1)
-                       .names;
-        const int index = restore ? m_settings.dropDownGenreIndex : 0;
-        m_genreIndex = (index >= 0 && index < m_genres.size()) ? index : -1;
-        loadKaomojiList();
-    }
+    // The catalogue is read once for the three steps that need it, so that all of them see the
+    // same file even when a message box in between lets time pass.
+    const IniFile catalogue(m_paths.GenreListFile());
+    m_catalogueUnreadable = catalogue.status() == IniFile::Status::Unreadable;
+    if (m_catalogueUnreadable)
+        m_messages.error(catalogue.readError());
+    m_genres = TGenreCatalog::readListSection(catalogue, TGenreCatalog::FMItem,
+                                              static_cast<int>(m_genres.size()) - 1)
+                   .names;
+    const int genreIndex = restore ? m_settings.dropDownGenreIndex : 0;
+    m_genreIndex = (genreIndex >= 0 && genreIndex < m_genres.size()) ? genreIndex : -1;
+    loadKaomojiList();
     if (QFileInfo(m_paths.OtherDir).isDir()) {
         loadList(m_favorites, m_paths.favoritesFile(), u"お気に入り.txt"_s);
         loadList(m_history, m_paths.historyFile(), u"履歴.txt"_s);
         loadList(m_popupItems, m_paths.popupMenuFile(), u"ポップアップメニュー.txt"_s);
     }
-    {
-        const IniFile ini(m_paths.GenreListFile());
-        readCatalogue(ini);
-        m_aaGenres = TGenreCatalog::readListSection(ini, TGenreCatalog::AAItem,
-                                                    static_cast<int>(m_aaGenres.size()) - 1)
-                         .names;
-        const int index = restore ? m_settings.dropDownAAGenreIndex : 0;
-        m_aaGenreIndex = (index >= 0 && index < m_aaGenres.size()) ? index : -1;
-        loadAATitleList();
-    }
-    {
-        const IniFile ini(m_paths.GenreListFile());
-        readCatalogue(ini);
-        m_popup = TGenreCatalog::readPopupSections(ini);
-        m_settings.pmFavorite = m_popup.pmFavorite;
-        m_settings.pmHistory = m_popup.pmHistory;
-    }
+    m_aaGenres = TGenreCatalog::readListSection(catalogue, TGenreCatalog::AAItem,
+                                                static_cast<int>(m_aaGenres.size()) - 1)
+                     .names;
+    const int aaGenreIndex = restore ? m_settings.dropDownAAGenreIndex : 0;
+    m_aaGenreIndex = (aaGenreIndex >= 0 && aaGenreIndex < m_aaGenres.size()) ? aaGenreIndex : -1;
+    loadAATitleList();
+    m_popup = TGenreCatalog::readPopupSections(catalogue);
+    m_settings.pmFavorite = m_popup.pmFavorite;
+    m_settings.pmHistory = m_popup.pmHistory;
+
     for (TItemList *list : {&m_kaomoji, &m_favorites, &m_history, &m_aaTitles})
         list->setSelectedIndex(0);
     // Loading is not a change: nothing needs writing yet.

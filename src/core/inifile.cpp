@@ -20,6 +20,8 @@ namespace {
 constexpr qsizetype MaxValueLength = 2047;
 
 const QString CrLf = u"\r\n"_s;
+const QString Lf = u"\n"_s;
+const QString Cr = u"\r"_s;
 
 // A settings file or catalogue is a few kilobytes; anything near this size is not one of ours,
 // and reading it whole would only exhaust the memory.
@@ -65,21 +67,11 @@ bool sameName(QStringView a, QStringView b) noexcept
     return true;
 }
 
-// The key of the name indexes: ASCII letters in lower case, everything else as it is.
-QString folded(QStringView name)
-{
-    QString out(name.size(), Qt::Uninitialized);
-    QChar *d = out.data();
-    for (qsizetype i = 0; i < name.size(); ++i)
-        d[i] = QChar(foldAscii(name[i].unicode()));
-    return out;
-}
-
 // Names index the first line of their name; a later one never replaces it.
-void keepFirst(QHash<QString, qsizetype> &index, QString name, qsizetype line)
+void keepFirst(QHash<detail::IniName, qsizetype> &index, QStringView name, qsizetype line)
 {
-    if (!index.contains(name))
-        index.insert(std::move(name), line);
+    if (!index.contains(detail::IniName{name}))
+        index.insert(detail::IniName{name}, line);
 }
 
 struct ReadResult {
@@ -169,7 +161,39 @@ std::uint32_t hexValue(char16_t c) noexcept
     return static_cast<std::uint32_t>(foldAscii(c) - u'a' + 10);
 }
 
+// The line break that ends a line, shared by every line that has it.
+const QString &ending(QChar first, qsizetype length)
+{
+    if (length == 2)
+        return CrLf;
+    return first == u'\n' ? Lf : Cr;
+}
+
 } // namespace
+
+namespace detail {
+
+bool operator==(IniName a, IniName b) noexcept
+{
+    return sameName(a.name, b.name);
+}
+
+size_t qHash(IniName key, size_t seed) noexcept
+{
+    // FNV-1a over the folded characters, then a final mix: the hash table probes in order, so
+    // names such as "0" ... "9999" must spread over all of it.
+    std::uint64_t hash = 0xcbf29ce484222325u ^ seed;
+    for (const QChar c : key.name) {
+        hash ^= foldAscii(c.unicode());
+        hash *= 0x100000001b3u;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdu;
+    hash ^= hash >> 33;
+    return static_cast<size_t>(hash);
+}
+
+} // namespace detail
 
 std::optional<int> parseDelphiInteger(QStringView text)
 {
@@ -231,14 +255,14 @@ IniFile::IniFile(QString path) : m_path(std::move(path))
     m_status = read.status;
     if (m_status == Status::Unreadable)
         m_readError = u"%1 を開けません"_s.arg(m_path);
-    QList<Line> lines;
-    if (m_status == Status::Read) {
-        DecodedText decoded = decodeText(read.bytes);
-        m_encoding = decoded.encoding;
-        m_diskBytes = std::move(read.bytes);
-        lines = splitLines(decoded.text);
+    if (m_status != Status::Read) {
+        setLines({});
+        return;
     }
-    setLines(std::move(lines));
+    const DecodedText decoded = decodeText(read.bytes);
+    m_encoding = decoded.encoding;
+    m_diskBytes = std::move(read.bytes);
+    setText(decoded.text);
 }
 
 IniFile::Line IniFile::makeLine(QString text, QString ending)
@@ -254,6 +278,60 @@ IniFile::Line IniFile::makeLine(QString text, QString ending)
     return line;
 }
 
+// Calls `f(line, lineBreak)` for every line of `text`.
+template <typename F> static void forEachLine(QStringView text, F &&f)
+{
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            ++i;
+            continue;
+        }
+        const qsizetype breakLength =
+            (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
+        f(text.sliced(start, i - start), ending(c, breakLength));
+        i += breakLength;
+        start = i;
+    }
+    if (start < text.size())
+        f(text.sliced(start), QString());
+}
+
+// Reads the text into sections line by line. A first pass counts the lines of each section, so
+// that the second one puts every line in its place once, without growing a list on the way.
+void IniFile::setText(QStringView text)
+{
+    QList<qsizetype> sizes{0};
+    forEachLine(text, [&](QStringView line, const QString &) {
+        if (parseLine(line).kind == LineKind::Header)
+            sizes.append(0);
+        else
+            ++sizes.back();
+    });
+
+    m_sections.clear();
+    m_sections.reserve(sizes.size());
+    m_sections.append(Section{});
+    m_sections.back().body.reserve(sizes.front());
+    forEachLine(text, [&](QStringView lineText, const QString &lineBreak) {
+        Line line = makeLine(lineText.toString(), lineBreak);
+        if (!line.isHeader) {
+            m_sections.back().body.append(std::move(line));
+            return;
+        }
+        Section section;
+        section.hasHeader = true;
+        section.header = std::move(line);
+        section.body.reserve(sizes[m_sections.size()]);
+        m_sections.append(std::move(section));
+    });
+    for (qsizetype k = 1; k < m_sections.size(); ++k)
+        indexKeys(m_sections[k]);
+    indexSections();
+}
+
 QList<IniFile::Line> IniFile::splitLines(QStringView text)
 {
     QList<Line> lines;
@@ -267,8 +345,7 @@ QList<IniFile::Line> IniFile::splitLines(QStringView text)
         }
         const qsizetype breakLength =
             (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
-        lines.append(makeLine(text.sliced(start, i - start).toString(),
-                              text.sliced(i, breakLength).toString()));
+        lines.append(makeLine(text.sliced(start, i - start).toString(), ending(c, breakLength)));
         i += breakLength;
         start = i;
     }
@@ -301,7 +378,7 @@ void IniFile::indexKeys(Section &section)
     for (qsizetype i = 0; i < section.body.size(); ++i) {
         const Line &line = section.body[i];
         if (line.isKey)
-            keepFirst(section.keys, folded(line.name()), i);
+            keepFirst(section.keys, line.name(), i);
     }
 }
 
@@ -309,7 +386,7 @@ void IniFile::indexSections()
 {
     m_sectionIndex.clear();
     for (qsizetype i = 1; i < m_sections.size(); ++i)
-        keepFirst(m_sectionIndex, folded(m_sections[i].header.name()), i);
+        keepFirst(m_sectionIndex, m_sections[i].header.name(), i);
 }
 
 void IniFile::setLines(QList<Line> lines)
@@ -361,9 +438,9 @@ IniFile::Location IniFile::locate(QStringView section, QStringView key) const
 {
     Location where;
     // Only the first section of a name counts; the keys of a later one are never seen.
-    where.section = m_sectionIndex.value(folded(section), -1);
+    where.section = m_sectionIndex.value(detail::IniName{section}, -1);
     if (where.section >= 0)
-        where.line = m_sections[where.section].keys.value(folded(key), -1);
+        where.line = m_sections[where.section].keys.value(detail::IniName{key}, -1);
     return where;
 }
 
@@ -398,7 +475,7 @@ bool IniFile::readBool(QStringView section, QStringView key, bool def) const
 
 bool IniFile::sectionExists(QStringView section) const
 {
-    return m_sectionIndex.contains(folded(section));
+    return m_sectionIndex.contains(detail::IniName{section});
 }
 
 bool IniFile::keyExists(QStringView section, QStringView key) const
@@ -409,13 +486,13 @@ bool IniFile::keyExists(QStringView section, QStringView key) const
 QStringList IniFile::keys(QStringView section) const
 {
     QStringList names;
-    const qsizetype index = m_sectionIndex.value(folded(section), -1);
+    const qsizetype index = m_sectionIndex.value(detail::IniName{section}, -1);
     if (index < 0)
         return names;
     const Section &found = m_sections[index];
     for (qsizetype i = 0; i < found.body.size(); ++i) {
         const Line &line = found.body[i];
-        if (line.isKey && found.keys.value(folded(line.name()), -1) == i)
+        if (line.isKey && found.keys.value(detail::IniName{line.name()}, -1) == i)
             names.append(line.name().toString());
     }
     return names;
@@ -432,6 +509,12 @@ void IniFile::insertIntoSection(qsizetype section, qsizetype at, qsizetype count
             before.ending = CrLf;
     }
     const qsizetype added = lines.size();
+    // The index refers to the lines' own text: an entry of a line that goes must go first.
+    for (qsizetype i = at; i < at + count; ++i) {
+        const Line &line = target.body[i];
+        if (line.isKey && target.keys.value(detail::IniName{line.name()}, -1) == i)
+            target.keys.remove(detail::IniName{line.name()});
+    }
     target.body.remove(at, count);
     target.body.insert(at, added, Line{});
     for (qsizetype i = 0; i < added; ++i)
@@ -446,7 +529,7 @@ void IniFile::insertIntoSection(qsizetype section, qsizetype at, qsizetype count
     if (shifted || added != 1 || count > 1) {
         indexKeys(target);
     } else if (target.body[at].isKey) {
-        keepFirst(target.keys, folded(target.body[at].name()), at);
+        keepFirst(target.keys, target.body[at].name(), at);
     }
 }
 
@@ -490,7 +573,7 @@ void IniFile::writeString(QStringView section, QStringView key, const QString &v
         lines.removeFirst();
         added.body = std::move(lines);
         indexKeys(added);
-        keepFirst(m_sectionIndex, folded(added.header.name()), m_sections.size());
+        keepFirst(m_sectionIndex, added.header.name(), m_sections.size());
         m_sections.append(std::move(added));
         m_modified = true;
         return;

@@ -11,6 +11,17 @@
 
 namespace hanapot {
 
+namespace detail {
+// A section or key name as the INI index compares it: ASCII letters without regard to case,
+// every other character as it is. The view points into the line that holds the name, which
+// stays in place (and unchanged) for as long as the index refers to it.
+struct IniName {
+    QStringView name;
+};
+bool operator==(IniName a, IniName b) noexcept;
+size_t qHash(IniName key, size_t seed = 0) noexcept;
+} // namespace detail
+
 // An INI file with the behaviour of the Windows private-profile functions that the settings file
 // and GenreList.ini were made with. The file is read whole when the object is created; reads and
 // writes then work on the text in memory, and save() puts the changed file on disk in one atomic
@@ -87,8 +98,8 @@ private:
         bool hasHeader = false;
         Line header;
         QList<Line> body;
-        // Folded key name -> the body line of the first key of that name.
-        QHash<QString, qsizetype> keys;
+        // Key name -> the body line of the first key of that name.
+        QHash<detail::IniName, qsizetype> keys;
     };
     // Where a key is: its section (-1 when there is none) and its line in the section's body
     // (-1 when the section has no such key).
@@ -99,6 +110,7 @@ private:
 
     static Line makeLine(QString text, QString ending);
     static QList<Line> splitLines(QStringView text);
+    void setText(QStringView text);
     static QList<Line> newLines(const QString &text);
     static bool holdsHeader(const QList<Line> &lines);
     static void indexKeys(Section &section);
@@ -115,8 +127,8 @@ private:
     QString m_path;
     Status m_status = Status::Missing;
     QString m_readError;
-    QList<Section> m_sections;                // never empty: the first is the headerless one
-    QHash<QString, qsizetype> m_sectionIndex; // folded name -> first section of that name
+    QList<Section> m_sections; // never empty: the first is the headerless one
+    QHash<detail::IniName, qsizetype> m_sectionIndex; // name -> first section of that name
     TextEncoding m_encoding = TextEncoding::Cp932;
     // What the file holds on disk as far as we know; nullopt while it does not exist.
     std::optional<QByteArray> m_diskBytes;
