@@ -183,10 +183,12 @@ bool AppData::mayWrite(TItemList &list, const QString &path)
 
 bool AppData::saveKaomojiList()
 {
-    if (!m_loaded || m_genreIndex < 0)
+    if (!m_loaded)
         return false;
-    if (const auto path = m_paths.kaomojiFile(genreName()); path && !mayWrite(m_kaomoji, *path))
-        return false;
+    if (m_genreIndex >= 0) {
+        if (const auto path = m_paths.kaomojiFile(genreName()); path && !mayWrite(m_kaomoji, *path))
+            return false;
+    }
     return SaveKaomojiList(m_paths, genreName(), m_kaomoji.content(), m_messages);
 }
 
