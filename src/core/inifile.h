@@ -41,6 +41,13 @@ public:
     // Reads `path` if it is a regular file of a sane size; anything else reads as empty, and
     // status() tells a missing file from one that could not be read.
     explicit IniFile(QString path);
+    // The index refers to the text of the lines it indexes, so a copy would share it; there is
+    // no need for one.
+    IniFile(const IniFile &) = delete;
+    IniFile &operator=(const IniFile &) = delete;
+    IniFile(IniFile &&) noexcept = default;
+    IniFile &operator=(IniFile &&) noexcept = default;
+    ~IniFile() = default;
 
     const QString &path() const noexcept { return m_path; }
     Status status() const noexcept { return m_status; }
