@@ -192,6 +192,18 @@ bool AppData::saveKaomojiList()
     return SaveKaomojiList(m_paths, genreName(), m_kaomoji.content(), m_messages);
 }
 
+bool AppData::saveAATitleList()
+{
+    if (!m_loaded)
+        return false;
+    if (m_aaGenreIndex >= 0) {
+        if (const auto path = m_paths.aaTitleListFile(aaGenreName());
+            path && !mayWrite(m_aaTitles, *path))
+            return false;
+    }
+    return SaveAATitleList(m_paths, aaGenreName(), m_aaTitles.content(), m_messages);
+}
+
 bool AppData::saveAll(SaveKind kind)
 {
     // Until everything is loaded, what is held is not yet the user's data.

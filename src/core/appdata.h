@@ -74,6 +74,8 @@ public:
     // Writes the current kaomoji genre's list, as every change to it does; false when it was
     // not written (its file could not be read, or the write failed and was reported).
     bool saveKaomojiList();
+    // The same for the current AA genre's title list.
+    bool saveAATitleList();
 
     // Something the user keeps changed: it reaches the disk within about a second, without
     // waiting for the program to end.

@@ -96,7 +96,8 @@ private Q_SLOTS:
     void unreadableFileIsNeverReplaced_data();
     void unreadableFileIsNeverReplaced();
     void unreadableListTakesItsFileBackOnceItReads();
-    void unreadableKaomojiListIsNotWritten();
+    void unreadableGenreListIsNotWritten_data();
+    void unreadableGenreListIsNotWritten();
     void unchangedCatalogueAndSettingsAreNotRewritten();
 };
 
@@ -462,26 +463,43 @@ void TestAppData::unreadableListTakesItsFileBackOnceItReads()
     QCOMPARE(in.read(u"Data/Other/お気に入り.txt"_s), "added\r\nkept\r\n"_ba);
 }
 
-void TestAppData::unreadableKaomojiListIsNotWritten()
+void TestAppData::unreadableGenreListIsNotWritten_data()
 {
+    QTest::addColumn<bool>("aa");
+    QTest::newRow("kaomoji") << false;
+    QTest::newRow("AA titles") << true;
+}
+
+void TestAppData::unreadableGenreListIsNotWritten()
+{
+    QFETCH(bool, aa);
     Install in;
-    in.write(u"GenreList.ini"_s, TwoGenres);
-    in.blockWithFolder(u"Data/FaceMark/喜.txt"_s);
-    in.write(u"Data/FaceMark/泣.txt"_s, "(T_T)\r\n"_ba);
+    in.write(u"GenreList.ini"_s,
+             "[FMItem]\r\nCount=1\r\n0=a\r\n1=b\r\n[AAItem]\r\nCount=1\r\n0=a\r\n1=b\r\n"_ba);
+    const QString blocked = aa ? u"Data/AA/a/a.lst"_s : u"Data/FaceMark/a.txt"_s;
+    const QString readable = aa ? u"Data/AA/b/b.lst"_s : u"Data/FaceMark/b.txt"_s;
+    in.blockWithFolder(blocked);
+    in.write(readable, "old\r\n"_ba);
     FakeMessages messages;
     AppData data(in.paths, messages);
     data.load();
     messages.shown.clear();
-    data.kaomoji().insertItem(0, u"(^_^)"_s);
-    QVERIFY(!data.saveKaomojiList());
-    QVERIFY(in.isDir(u"Data/FaceMark/喜.txt"_s));
+    auto &list = aa ? data.aaTitles() : data.kaomoji();
+    auto save = [&] { return aa ? data.saveAATitleList() : data.saveKaomojiList(); };
+
+    list.insertItem(0, u"new"_s);
+    QVERIFY(!save());
+    QVERIFY(in.isDir(blocked));
     QVERIFY(messages.shown.isEmpty());
 
     // Another genre reads, and its list is written as before.
-    data.selectGenre(1);
-    data.kaomoji().insertItem(0, u"(;_;)"_s);
-    QVERIFY(data.saveKaomojiList());
-    QCOMPARE(in.read(u"Data/FaceMark/泣.txt"_s), "(;_;)\r\n(T_T)\r\n"_ba);
+    if (aa)
+        data.selectAAGenre(1);
+    else
+        data.selectGenre(1);
+    list.insertItem(0, u"new"_s);
+    QVERIFY(save());
+    QCOMPARE(in.read(readable), "new\r\nold\r\n"_ba);
 }
 
 void TestAppData::unchangedCatalogueAndSettingsAreNotRewritten()
