@@ -375,6 +375,7 @@ bool IniFile::holdsHeader(const QList<Line> &lines)
 void IniFile::indexKeys(Section &section)
 {
     section.keys.clear();
+    section.keys.reserve(section.body.size());
     for (qsizetype i = 0; i < section.body.size(); ++i) {
         const Line &line = section.body[i];
         if (line.isKey)
@@ -385,6 +386,7 @@ void IniFile::indexKeys(Section &section)
 void IniFile::indexSections()
 {
     m_sectionIndex.clear();
+    m_sectionIndex.reserve(m_sections.size());
     for (qsizetype i = 1; i < m_sections.size(); ++i)
         keepFirst(m_sectionIndex, m_sections[i].header.name(), i);
 }
