@@ -4,6 +4,7 @@
 #include "usermessages.h"
 
 #include <QFileInfo>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -14,52 +15,55 @@ AppData::AppData(TDataPaths paths, UserMessages &messages, QObject *parent)
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(1000);
-    connect(&m_saveTimer, &QTimer::timeout, this, &AppData::saveAll);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] { saveAll(SaveKind::Background); });
     for (TItemList *list : {&m_favorites, &m_history, &m_popupItems})
         connect(list, &TItemList::itemsChanged, this, &AppData::scheduleSave);
 }
 
 void AppData::load()
 {
+    m_loaded = false;
     {
         const IniFile ini(m_paths.SettingsFile);
+        m_settingsUnreadable = ini.status() == IniFile::Status::Unreadable;
+        if (m_settingsUnreadable)
+            m_messages.error(ini.readError());
         readMainWindowSettings(ini, m_settings);
         readMiniWindowPosition(ini, m_settings);
     }
     const bool restore = m_settings.otherTabGenreSave;
-    {
-        const IniFile ini(m_paths.GenreListFile());
-        m_genres = TGenreCatalog::readListSection(ini, TGenreCatalog::FMItem,
-                                                  static_cast<int>(m_genres.size()) - 1)
-                       .names;
-        const int index = restore ? m_settings.dropDownGenreIndex : 0;
-        m_genreIndex = (index >= 0 && index < m_genres.size()) ? index : -1;
-        loadKaomojiList();
-    }
+    // The catalogue is read once for the three steps that need it, so that all of them see the
+    // same file even when a message box in between lets time pass.
+    const IniFile catalogue(m_paths.GenreListFile());
+    m_catalogueUnreadable = catalogue.status() == IniFile::Status::Unreadable;
+    if (m_catalogueUnreadable)
+        m_messages.error(catalogue.readError());
+    m_genres = TGenreCatalog::readListSection(catalogue, TGenreCatalog::FMItem,
+                                              static_cast<int>(m_genres.size()) - 1)
+                   .names;
+    const int genreIndex = restore ? m_settings.dropDownGenreIndex : 0;
+    m_genreIndex = (genreIndex >= 0 && genreIndex < m_genres.size()) ? genreIndex : -1;
+    loadKaomojiList();
     if (QFileInfo(m_paths.OtherDir).isDir()) {
         loadList(m_favorites, m_paths.favoritesFile(), u"お気に入り.txt"_s);
         loadList(m_history, m_paths.historyFile(), u"履歴.txt"_s);
         loadList(m_popupItems, m_paths.popupMenuFile(), u"ポップアップメニュー.txt"_s);
     }
-    {
-        const IniFile ini(m_paths.GenreListFile());
-        m_aaGenres = TGenreCatalog::readListSection(ini, TGenreCatalog::AAItem,
-                                                    static_cast<int>(m_aaGenres.size()) - 1)
-                         .names;
-        const int index = restore ? m_settings.dropDownAAGenreIndex : 0;
-        m_aaGenreIndex = (index >= 0 && index < m_aaGenres.size()) ? index : -1;
-        loadAATitleList();
-    }
-    {
-        const IniFile ini(m_paths.GenreListFile());
-        m_popup = TGenreCatalog::readPopupSections(ini);
-        m_settings.pmFavorite = m_popup.pmFavorite;
-        m_settings.pmHistory = m_popup.pmHistory;
-    }
+    m_aaGenres = TGenreCatalog::readListSection(catalogue, TGenreCatalog::AAItem,
+                                                static_cast<int>(m_aaGenres.size()) - 1)
+                     .names;
+    const int aaGenreIndex = restore ? m_settings.dropDownAAGenreIndex : 0;
+    m_aaGenreIndex = (aaGenreIndex >= 0 && aaGenreIndex < m_aaGenres.size()) ? aaGenreIndex : -1;
+    loadAATitleList();
+    m_popup = TGenreCatalog::readPopupSections(catalogue);
+    m_settings.pmFavorite = m_popup.pmFavorite;
+    m_settings.pmHistory = m_popup.pmHistory;
+
     for (TItemList *list : {&m_kaomoji, &m_favorites, &m_history, &m_aaTitles})
         list->setSelectedIndex(0);
     // Loading is not a change: nothing needs writing yet.
     m_saveTimer.stop();
+    m_loaded = true;
 }
 
 void AppData::loadList(TItemList &list, const std::optional<QString> &path,
@@ -67,6 +71,12 @@ void AppData::loadList(TItemList &list, const std::optional<QString> &path,
 {
     list.clear();
     const ListLoadResult loaded = path ? loadListFile(*path) : ListLoadResult{};
+    if (path) {
+        if (loaded.status == ListLoadResult::Status::Unreadable)
+            m_unreadable.insert(*path);
+        else
+            m_unreadable.remove(*path);
+    }
     switch (loaded.status) {
     case ListLoadResult::Status::Ok:
         list.setContent(loaded.content);
@@ -121,44 +131,122 @@ void AppData::selectAAGenre(int index)
 
 void AppData::scheduleSave()
 {
-    if (m_readOnly)
+    // A list filled while loading is not a change, and its file may not have been read yet.
+    if (m_readOnly || !m_loaded)
         return;
     if (!m_saveTimer.isActive())
         m_saveTimer.start();
 }
 
-void AppData::report(const std::optional<QString> &error, const QString &path)
+void AppData::report(const std::optional<QString> &error, const QString &path, SaveKind kind)
 {
     if (!error) {
         m_failedPaths.remove(path);
         return;
     }
-    if (m_failedPaths.contains(path))
+    if (kind == SaveKind::Background && m_failedPaths.contains(path))
         return;
     m_failedPaths.insert(path);
     m_messages.error(*error);
 }
 
-bool AppData::saveAll()
+// A list file that could not be read is tried again. While it still cannot be read it is left
+// alone. Once it reads, what it holds is taken back into the list, after the items the user
+// added meanwhile, so that neither is lost; a file that has gone meanwhile may be created.
+bool AppData::mayWrite(TItemList &list, const QString &path)
+{
+    if (!m_unreadable.contains(path))
+        return true;
+    const ListLoadResult again = loadListFile(path);
+    switch (again.status) {
+    case ListLoadResult::Status::Unreadable:
+        return false;
+    case ListLoadResult::Status::Missing:
+        break;
+    case ListLoadResult::Status::Ok: {
+        ListFileContent merged = again.content;
+        QStringList items = list.items();
+        for (const QString &item : std::as_const(merged.items)) {
+            if (!items.contains(item))
+                items.append(item);
+        }
+        merged.items = std::move(items);
+        const int selected = list.selectedIndex();
+        list.setContent(std::move(merged));
+        list.setSelectedIndex(selected);
+        break;
+    }
+    }
+    m_unreadable.remove(path);
+    return true;
+}
+
+bool AppData::saveKaomojiList()
+{
+    if (m_readOnly || !m_loaded)
+        return false;
+    if (m_genreIndex >= 0) {
+        if (const auto path = m_paths.kaomojiFile(genreName()); path && !mayWrite(m_kaomoji, *path))
+            return false;
+    }
+    return SaveKaomojiList(m_paths, genreName(), m_kaomoji.content(), m_messages);
+}
+
+bool AppData::saveAATitleList()
+{
+    if (m_readOnly || !m_loaded)
+        return false;
+    if (m_aaGenreIndex >= 0) {
+        if (const auto path = m_paths.aaTitleListFile(aaGenreName());
+            path && !mayWrite(m_aaTitles, *path))
+            return false;
+    }
+    return SaveAATitleList(m_paths, aaGenreName(), m_aaTitles.content(), m_messages);
+}
+
+bool AppData::saveAll(SaveKind kind)
 {
     if (m_readOnly)
         return true;
+    // Until everything is loaded, what is held is not yet the user's data.
+    if (!m_loaded)
+        return false;
+    if (m_saving) {
+        if (!m_saveRequested || kind == SaveKind::CloseQuery)
+            m_saveRequested = kind;
+        return false;
+    }
+
+    m_saving = true;
     m_saveTimer.stop();
-    Q_EMIT aboutToSave();
     bool ok = true;
+    writeEverything(kind, ok);
+    m_saving = false;
+
+    if (const std::optional<SaveKind> requested = std::exchange(m_saveRequested, std::nullopt)) {
+        if (*requested == SaveKind::CloseQuery)
+            return saveAll(SaveKind::CloseQuery);
+        scheduleSave();
+    }
+    return ok;
+}
+
+void AppData::writeEverything(SaveKind kind, bool &ok)
+{
+    Q_EMIT aboutToSave();
     auto check = [&](const std::optional<QString> &error, const QString &path) {
-        report(error, path);
+        report(error, path, kind);
         ok = ok && !error;
     };
 
     m_settings.dropDownGenreIndex = m_genreIndex;
     m_settings.dropDownAAGenreIndex = m_aaGenreIndex;
-    {
+    if (!m_settingsUnreadable) {
         IniFile ini(m_paths.SettingsFile);
         writeSettings(ini, m_settings);
         check(ini.save(), m_paths.SettingsFile);
     }
-    {
+    if (!m_catalogueUnreadable) {
         IniFile ini(m_paths.GenreListFile());
         m_popup.pmFavorite = m_settings.pmFavorite;
         m_popup.pmHistory = m_settings.pmHistory;
@@ -166,13 +254,14 @@ bool AppData::saveAll()
         check(ini.save(), m_paths.GenreListFile());
     }
     if (QFileInfo(m_paths.OtherDir).isDir()) {
-        check(saveListFile(m_paths.favoritesFile(), m_favorites.content()),
-              m_paths.favoritesFile());
-        check(saveListFile(m_paths.historyFile(), m_history.content()), m_paths.historyFile());
-        check(saveListFile(m_paths.popupMenuFile(), m_popupItems.content()),
-              m_paths.popupMenuFile());
+        const auto saveList = [&](TItemList &list, const QString &path) {
+            if (mayWrite(list, path))
+                check(saveListFile(path, list.content()), path);
+        };
+        saveList(m_favorites, m_paths.favoritesFile());
+        saveList(m_history, m_paths.historyFile());
+        saveList(m_popupItems, m_paths.popupMenuFile());
     }
-    return ok;
 }
 
 } // namespace hanapot

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+#include <optional>
 
 namespace hanapot {
 
@@ -28,8 +29,11 @@ public:
 
     // Start: the settings, the kaomoji genres and the remembered genre's list, the favourites,
     // history and popup items, the AA genres and the remembered AA genre's titles, the popup
-    // genres. A missing list file is reported and its list stays empty.
+    // genres. A missing list file is reported and its list stays empty; a file that is there
+    // but cannot be read is reported and is not written until it reads again. Nothing is saved
+    // before loading has finished, even when a message box runs the event loop meanwhile.
     void load();
+    bool isLoaded() const noexcept { return m_loaded; }
 
     const QStringList &genres() const noexcept { return m_genres; }
     int genreIndex() const noexcept { return m_genreIndex; }
@@ -50,10 +54,28 @@ public:
     TItemList &popupItems() noexcept { return m_popupItems; }
     PopupGenreConfig &popupGenres() noexcept { return m_popup; }
 
+    enum class SaveKind {
+        // The saves that follow changes: a file that keeps failing is reported once.
+        Background,
+        // The close query (Quit, the end of the session): every failure is reported, since the
+        // user will not get another chance to hear of it.
+        CloseQuery,
+    };
+
     // Writes the settings file, GenreList.ini and the three files of Data/Other (when that
-    // folder exists), in this order. A file that cannot be written is reported and the others
-    // are still written. Returns true when everything was written.
-    bool saveAll();
+    // folder exists), in this order; a file whose bytes would not change is left alone. A file
+    // that cannot be written is reported and the others are still written. Returns true when
+    // everything was written.
+    //
+    // Nothing is written before load() has finished. A save asked for while one runs (from the
+    // event loop of its own message box) does not run inside it: it follows once the running
+    // save is done.
+    bool saveAll(SaveKind kind = SaveKind::Background);
+    // Writes the current kaomoji genre's list, as every change to it does; false when it was
+    // not written (its file could not be read, or the write failed and was reported).
+    bool saveKaomojiList();
+    // The same for the current AA genre's title list.
+    bool saveAATitleList();
 
     // Something the user keeps changed: it reaches the disk within about a second, without
     // waiting for the program to end.
@@ -61,8 +83,8 @@ public:
     bool savePending() const { return m_saveTimer.isActive(); }
     void setSaveDelay(int milliseconds) { m_saveTimer.setInterval(milliseconds); }
 
-    // While set, nothing is written: saveAll and scheduleSave do nothing (the user chose to use a
-    // data folder that cannot be written).
+    // While set, nothing is written: saveAll, the list saves and scheduleSave do nothing (the user
+    // chose to use a data folder that cannot be written).
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
 Q_SIGNALS:
@@ -76,7 +98,9 @@ private:
     void loadKaomojiList();
     void loadAATitleList();
     void loadList(TItemList &list, const std::optional<QString> &path, const QString &shownName);
-    void report(const std::optional<QString> &error, const QString &path);
+    bool mayWrite(TItemList &list, const QString &path);
+    void writeEverything(SaveKind kind, bool &ok);
+    void report(const std::optional<QString> &error, const QString &path, SaveKind kind);
 
     TDataPaths m_paths;
     UserMessages &m_messages;
@@ -94,6 +118,16 @@ private:
     QTimer m_saveTimer;
     QSet<QString> m_failedPaths; // reported once until they can be written again
     bool m_readOnly = false;
+    // List files that were there but could not be read: what the list holds did not come from
+    // them, so they are left alone until they read again.
+    QSet<QString> m_unreadable;
+    // The settings file or GenreList.ini could not be read at start: what is held are defaults,
+    // not the user's values, so the file is not written in this run.
+    bool m_settingsUnreadable = false;
+    bool m_catalogueUnreadable = false;
+    bool m_loaded = false;
+    bool m_saving = false;
+    std::optional<SaveKind> m_saveRequested; // asked for while a save was running
 };
 
 } // namespace hanapot

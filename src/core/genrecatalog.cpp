@@ -3,15 +3,14 @@
 #include "inifile.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace hanapot {
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// A damaged `Count` such as 2147483647 would otherwise make a list of billions of empty names.
-constexpr int MaxListIndex = 65535;
 
 const QString CountKey = u"Count"_s;
 
@@ -23,6 +22,23 @@ void writeList(IniFile &ini, QStringView section, const QStringList &names)
         ini.writeString(section, QString::number(i), names[i]);
 }
 
+// The index a key name stands for, when it is one that "0", "1", ... would find: decimal digits
+// without a sign or a leading zero.
+std::optional<int> indexOfKey(QStringView name)
+{
+    if (name.isEmpty() || name.size() > 10 || (name.size() > 1 && name.front() == u'0'))
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : name) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
 } // namespace
 
 GenreListSection TGenreCatalog::readListSection(const IniFile &ini, QStringView section,
@@ -30,8 +46,18 @@ GenreListSection TGenreCatalog::readListSection(const IniFile &ini, QStringView 
 {
     GenreListSection list;
     list.count = ini.readInteger(section, CountKey, defaultCount);
-    const int last = std::min(list.count, MaxListIndex);
-    for (int i = 0; i <= last; ++i)
+    if (list.count < 0)
+        return list;
+    // Only entries up to the highest key that exists: a damaged Count such as 999999999 must not
+    // turn into a list of empty names, while a key missing below the highest one still gives its
+    // entry the empty name.
+    int highest = -1;
+    for (const QString &key : ini.keys(section)) {
+        if (const std::optional<int> index = indexOfKey(key))
+            highest = std::max(highest, *index);
+    }
+    list.count = std::min(list.count, highest);
+    for (int i = 0; i <= list.count; ++i)
         list.names.append(ini.readString(section, QString::number(i), QString()));
     return list;
 }

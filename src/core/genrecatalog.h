@@ -11,7 +11,8 @@ class IniFile;
 // One list section of GenreList.ini as it was read.
 struct GenreListSection {
     // The section's `Count` (the highest index, -1 for an empty list) or the default given for
-    // it; a drop-down that shows the list without scrolling has Count + 1 rows.
+    // it, lowered to the highest index that has a key; a drop-down that shows the list without
+    // scrolling has count + 1 rows.
     int count = -1;
     // The entries 0 to `count`; an index without a key gives the empty name.
     QStringList names;
@@ -43,8 +44,9 @@ public:
     static constexpr QStringView Item = u"Item";
 
     // Reads `Count` (`defaultCount` when it is missing or no number) and the keys "0" to
-    // `Count`. The names are returned as they are, unsafe ones included, so that the indexes
-    // stay those of the file; whoever makes a path of a name checks it.
+    // `Count`, but not past the highest index that has a key: entries that no key holds at the
+    // end of the list are not there. The names are returned as they are, unsafe ones included, so
+    // that the indexes stay those of the file; whoever makes a path of a name checks it.
     static GenreListSection readListSection(const IniFile &ini, QStringView section,
                                             int defaultCount = -1);
     static PopupGenreConfig readPopupSections(const IniFile &ini);

@@ -3,7 +3,12 @@
 #include "listfile.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hanapot {
 
@@ -15,6 +20,12 @@ namespace {
 constexpr qsizetype MaxValueLength = 2047;
 
 const QString CrLf = u"\r\n"_s;
+const QString Lf = u"\n"_s;
+const QString Cr = u"\r"_s;
+
+// A settings file or catalogue is a few kilobytes; anything near this size is not one of ours,
+// and reading it whole would only exhaust the memory.
+constexpr qint64 MaxFileSize = qint64{256} * 1024 * 1024;
 
 bool isBlank(QChar c) noexcept
 {
@@ -54,6 +65,40 @@ bool sameName(QStringView a, QStringView b) noexcept
             return false;
     }
     return true;
+}
+
+// Names index the first line of their name; a later one never replaces it.
+void keepFirst(QHash<detail::IniName, qsizetype> &index, QStringView name, qsizetype line)
+{
+    if (!index.contains(detail::IniName{name}))
+        index.insert(detail::IniName{name}, line);
+}
+
+struct ReadResult {
+    IniFile::Status status = IniFile::Status::Missing;
+    QByteArray bytes;
+};
+
+// Opens only a regular file, and without blocking, so that a FIFO or a device in the file's
+// place can neither hang the start nor feed it endless bytes.
+ReadResult readRegularFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {errno == ENOENT ? IniFile::Status::Missing : IniFile::Status::Unreadable, {}};
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {IniFile::Status::Unreadable, {}};
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxFileSize)
+        return {IniFile::Status::Unreadable, {}};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {IniFile::Status::Unreadable, {}};
+    return {IniFile::Status::Read, std::move(bytes)};
 }
 
 enum class LineKind { Other, Header, Key };
@@ -116,7 +161,39 @@ std::uint32_t hexValue(char16_t c) noexcept
     return static_cast<std::uint32_t>(foldAscii(c) - u'a' + 10);
 }
 
+// The line break that ends a line, shared by every line that has it.
+const QString &ending(QChar first, qsizetype length)
+{
+    if (length == 2)
+        return CrLf;
+    return first == u'\n' ? Lf : Cr;
+}
+
 } // namespace
+
+namespace detail {
+
+bool operator==(IniName a, IniName b) noexcept
+{
+    return sameName(a.name, b.name);
+}
+
+size_t qHash(IniName key, size_t seed) noexcept
+{
+    // FNV-1a over the folded characters, then a final mix: the hash table probes in order, so
+    // names such as "0" ... "9999" must spread over all of it.
+    std::uint64_t hash = 0xcbf29ce484222325u ^ seed;
+    for (const QChar c : key.name) {
+        hash ^= foldAscii(c.unicode());
+        hash *= 0x100000001b3u;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdu;
+    hash ^= hash >> 33;
+    return static_cast<size_t>(hash);
+}
+
+} // namespace detail
 
 std::optional<int> parseDelphiInteger(QStringView text)
 {
@@ -174,14 +251,18 @@ std::optional<int> parseDelphiInteger(QStringView text)
 
 IniFile::IniFile(QString path) : m_path(std::move(path))
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    ReadResult read = readRegularFile(m_path);
+    m_status = read.status;
+    if (m_status == Status::Unreadable)
+        m_readError = u"%1 を開けません"_s.arg(m_path);
+    if (m_status != Status::Read) {
+        setLines({});
         return;
-    QByteArray bytes = file.readAll();
-    DecodedText decoded = decodeText(bytes);
+    }
+    const DecodedText decoded = decodeText(read.bytes);
     m_encoding = decoded.encoding;
-    m_diskBytes = std::move(bytes);
-    m_lines = splitLines(decoded.text);
+    m_diskBytes = std::move(read.bytes);
+    setText(decoded.text);
 }
 
 IniFile::Line IniFile::makeLine(QString text, QString ending)
@@ -197,6 +278,60 @@ IniFile::Line IniFile::makeLine(QString text, QString ending)
     return line;
 }
 
+// Calls `f(line, lineBreak)` for every line of `text`.
+template <typename F> static void forEachLine(QStringView text, F &&f)
+{
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            ++i;
+            continue;
+        }
+        const qsizetype breakLength =
+            (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
+        f(text.sliced(start, i - start), ending(c, breakLength));
+        i += breakLength;
+        start = i;
+    }
+    if (start < text.size())
+        f(text.sliced(start), QString());
+}
+
+// Reads the text into sections line by line. A first pass counts the lines of each section, so
+// that the second one puts every line in its place once, without growing a list on the way.
+void IniFile::setText(QStringView text)
+{
+    QList<qsizetype> sizes{0};
+    forEachLine(text, [&](QStringView line, const QString &) {
+        if (parseLine(line).kind == LineKind::Header)
+            sizes.append(0);
+        else
+            ++sizes.back();
+    });
+
+    m_sections.clear();
+    m_sections.reserve(sizes.size());
+    m_sections.append(Section{});
+    m_sections.back().body.reserve(sizes.front());
+    forEachLine(text, [&](QStringView lineText, const QString &lineBreak) {
+        Line line = makeLine(lineText.toString(), lineBreak);
+        if (!line.isHeader) {
+            m_sections.back().body.append(std::move(line));
+            return;
+        }
+        Section section;
+        section.hasHeader = true;
+        section.header = std::move(line);
+        section.body.reserve(sizes[m_sections.size()]);
+        m_sections.append(std::move(section));
+    });
+    for (qsizetype k = 1; k < m_sections.size(); ++k)
+        indexKeys(m_sections[k]);
+    indexSections();
+}
+
 QList<IniFile::Line> IniFile::splitLines(QStringView text)
 {
     QList<Line> lines;
@@ -210,8 +345,7 @@ QList<IniFile::Line> IniFile::splitLines(QStringView text)
         }
         const qsizetype breakLength =
             (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
-        lines.append(makeLine(text.sliced(start, i - start).toString(),
-                              text.sliced(i, breakLength).toString()));
+        lines.append(makeLine(text.sliced(start, i - start).toString(), ending(c, breakLength)));
         i += breakLength;
         start = i;
     }
@@ -220,45 +354,105 @@ QList<IniFile::Line> IniFile::splitLines(QStringView text)
     return lines;
 }
 
-qsizetype IniFile::findSection(QStringView section, qsizetype from) const
+// The lines a write puts into the file. A value with a line break in it is written as it is,
+// like the profile functions do; what we hold must then look like the file will on the next
+// read.
+QList<IniFile::Line> IniFile::newLines(const QString &text)
 {
-    for (qsizetype i = from; i < m_lines.size(); ++i) {
-        if (m_lines[i].isHeader && sameName(m_lines[i].name(), section))
-            return i;
-    }
-    return -1;
+    QList<Line> lines = splitLines(text);
+    if (lines.isEmpty())
+        lines.append(Line{});
+    for (Line &line : lines)
+        line.ending = CrLf;
+    return lines;
 }
 
-qsizetype IniFile::sectionEnd(qsizetype header) const
+bool IniFile::holdsHeader(const QList<Line> &lines)
 {
-    qsizetype i = header + 1;
-    while (i < m_lines.size() && !m_lines[i].isHeader)
-        ++i;
-    return i;
+    return std::any_of(lines.begin(), lines.end(), [](const Line &line) { return line.isHeader; });
+}
+
+void IniFile::indexKeys(Section &section)
+{
+    section.keys.clear();
+    section.keys.reserve(section.body.size());
+    for (qsizetype i = 0; i < section.body.size(); ++i) {
+        const Line &line = section.body[i];
+        if (line.isKey)
+            keepFirst(section.keys, line.name(), i);
+    }
+}
+
+void IniFile::indexSections()
+{
+    m_sectionIndex.clear();
+    m_sectionIndex.reserve(m_sections.size());
+    for (qsizetype i = 1; i < m_sections.size(); ++i)
+        keepFirst(m_sectionIndex, m_sections[i].header.name(), i);
+}
+
+void IniFile::setLines(QList<Line> lines)
+{
+    m_sections.clear();
+    m_sections.append(Section{});
+    for (Line &line : lines) {
+        if (line.isHeader) {
+            Section section;
+            section.hasHeader = true;
+            section.header = std::move(line);
+            m_sections.append(std::move(section));
+        } else {
+            m_sections.back().body.append(std::move(line));
+        }
+    }
+    // Lines before the first header are never keys, so the first section needs no index.
+    for (qsizetype i = 1; i < m_sections.size(); ++i)
+        indexKeys(m_sections[i]);
+    indexSections();
+}
+
+QList<IniFile::Line> IniFile::takeLines()
+{
+    QList<Line> lines;
+    for (Section &section : m_sections) {
+        if (section.hasHeader)
+            lines.append(std::move(section.header));
+        for (Line &line : section.body)
+            lines.append(std::move(line));
+    }
+    m_sections.clear();
+    return lines;
+}
+
+IniFile::Line *IniFile::lastLine()
+{
+    for (qsizetype i = m_sections.size() - 1; i >= 0; --i) {
+        Section &section = m_sections[i];
+        if (!section.body.isEmpty())
+            return &section.body.back();
+        if (section.hasHeader)
+            return &section.header;
+    }
+    return nullptr;
 }
 
 IniFile::Location IniFile::locate(QStringView section, QStringView key) const
 {
     Location where;
     // Only the first section of a name counts; the keys of a later one are never seen.
-    where.header = findSection(section);
-    if (where.header < 0)
-        return where;
-    qsizetype i = where.header + 1;
-    for (; i < m_lines.size() && !m_lines[i].isHeader; ++i) {
-        if (where.key < 0 && m_lines[i].isKey && sameName(m_lines[i].name(), key))
-            where.key = i;
-    }
-    where.end = i;
+    where.section = m_sectionIndex.value(detail::IniName{section}, -1);
+    if (where.section >= 0)
+        where.line = m_sections[where.section].keys.value(detail::IniName{key}, -1);
     return where;
 }
 
 std::optional<QString> IniFile::findValue(QStringView section, QStringView key) const
 {
-    const qsizetype line = locate(section, key).key;
-    if (line < 0)
+    const Location where = locate(section, key);
+    if (where.line < 0)
         return std::nullopt;
-    return capped(unquoted(parseLine(m_lines[line].text).value)).toString();
+    const Line &line = m_sections[where.section].body[where.line];
+    return capped(unquoted(parseLine(line.text).value)).toString();
 }
 
 QString IniFile::readString(QStringView section, QStringView key, const QString &def) const
@@ -283,53 +477,132 @@ bool IniFile::readBool(QStringView section, QStringView key, bool def) const
 
 bool IniFile::sectionExists(QStringView section) const
 {
-    return findSection(section) >= 0;
+    return m_sectionIndex.contains(detail::IniName{section});
 }
 
 bool IniFile::keyExists(QStringView section, QStringView key) const
 {
-    return locate(section, key).key >= 0;
+    return locate(section, key).line >= 0;
 }
 
-void IniFile::replaceLines(qsizetype at, qsizetype count, const QString &text)
+QStringList IniFile::keys(QStringView section) const
 {
-    // A value with a line break in it is written as it is, like the profile functions do; what
-    // we hold must then look like the file will on the next read.
-    QList<Line> lines = splitLines(text);
-    if (lines.isEmpty())
-        lines.append(Line{});
-    for (Line &line : lines)
-        line.ending = CrLf;
+    QStringList names;
+    const qsizetype index = m_sectionIndex.value(detail::IniName{section}, -1);
+    if (index < 0)
+        return names;
+    const Section &found = m_sections[index];
+    for (qsizetype i = 0; i < found.body.size(); ++i) {
+        const Line &line = found.body[i];
+        if (line.isKey && found.keys.value(detail::IniName{line.name()}, -1) == i)
+            names.append(line.name().toString());
+    }
+    return names;
+}
 
-    // Writing the value a line already holds leaves the line alone, its line break included.
-    if (count == 1 && lines.size() == 1 && m_lines[at].text == lines.front().text)
-        return;
+// Replaces `count` body lines of a section from `at` with `lines`, none of which is a header.
+void IniFile::insertIntoSection(qsizetype section, qsizetype at, qsizetype count, QList<Line> lines)
+{
+    Section &target = m_sections[section];
     // The line before the new ones may be the last of the file, without a line break of its own.
-    if (at > 0 && m_lines[at - 1].ending.isEmpty())
-        m_lines[at - 1].ending = CrLf;
-    m_lines.remove(at, count);
+    if (count == 0) {
+        Line &before = at > 0 ? target.body[at - 1] : target.header;
+        if (before.ending.isEmpty() && (at > 0 || target.hasHeader))
+            before.ending = CrLf;
+    }
+    const qsizetype added = lines.size();
+    // The index refers to the lines' own text: an entry of a line that goes must go first.
+    for (qsizetype i = at; i < at + count; ++i) {
+        const Line &line = target.body[i];
+        if (line.isKey && target.keys.value(detail::IniName{line.name()}, -1) == i)
+            target.keys.remove(detail::IniName{line.name()});
+    }
+    target.body.remove(at, count);
+    target.body.insert(at, added, Line{});
+    for (qsizetype i = 0; i < added; ++i)
+        target.body[at + i] = std::move(lines[i]);
+    m_modified = true;
+
+    // One key line in place of another of the same name, or a line added after the last key,
+    // leaves every other line of the index where it was.
+    const bool shifted =
+        added != count && std::any_of(target.body.cbegin() + at + added, target.body.cend(),
+                                      [](const Line &line) { return line.isKey; });
+    if (shifted || added != 1 || count > 1) {
+        indexKeys(target);
+    } else if (target.body[at].isKey) {
+        keepFirst(target.keys, target.body[at].name(), at);
+    }
+}
+
+// The same for lines that hold a header: a value or name with a line break can start a section
+// of its own. The file is split into sections again, which is rare enough to cost a full pass.
+void IniFile::replaceAnywhere(qsizetype section, qsizetype at, qsizetype count, QList<Line> lines)
+{
+    qsizetype position = 0;
+    for (qsizetype i = 0; i < section; ++i)
+        position += (m_sections[i].hasHeader ? 1 : 0) + m_sections[i].body.size();
+    position += (m_sections[section].hasHeader ? 1 : 0) + at;
+
+    QList<Line> all = takeLines();
+    if (count == 0 && position > 0 && all[position - 1].ending.isEmpty())
+        all[position - 1].ending = CrLf;
+    all.remove(position, count);
     for (qsizetype i = 0; i < lines.size(); ++i)
-        m_lines.insert(at + i, std::move(lines[i]));
+        all.insert(position + i, std::move(lines[i]));
+    setLines(std::move(all));
     m_modified = true;
 }
 
 void IniFile::writeString(QStringView section, QStringView key, const QString &value)
 {
     const Location where = locate(section, key);
-    if (where.header < 0) {
-        replaceLines(m_lines.size(), 0, u'[' + section + u']' + CrLf + key + u'=' + value);
+    if (where.section < 0) {
+        QList<Line> lines = newLines(u'[' + section + u']' + CrLf + key + u'=' + value);
+        const bool plain =
+            lines.front().isHeader && std::none_of(lines.cbegin() + 1, lines.cend(),
+                                                   [](const Line &line) { return line.isHeader; });
+        if (!plain) {
+            const qsizetype last = m_sections.size() - 1;
+            replaceAnywhere(last, m_sections[last].body.size(), 0, std::move(lines));
+            return;
+        }
+        if (Line *last = lastLine(); last && last->ending.isEmpty())
+            last->ending = CrLf;
+        Section added;
+        added.hasHeader = true;
+        added.header = std::move(lines.front());
+        lines.removeFirst();
+        added.body = std::move(lines);
+        indexKeys(added);
+        keepFirst(m_sectionIndex, added.header.name(), m_sections.size());
+        m_sections.append(std::move(added));
+        m_modified = true;
         return;
     }
-    if (where.key >= 0) {
+
+    Section &target = m_sections[where.section];
+    if (where.line >= 0) {
         // The file's spelling of the key stays, so a hand-edited "stayontop" is not renamed.
-        replaceLines(where.key, 1, m_lines[where.key].name() + u'=' + value);
+        QList<Line> lines = newLines(target.body[where.line].name() + u'=' + value);
+        // Writing the value a line already holds leaves the line alone, its line break included.
+        if (lines.size() == 1 && target.body[where.line].text == lines.front().text)
+            return;
+        if (holdsHeader(lines))
+            replaceAnywhere(where.section, where.line, 1, std::move(lines));
+        else
+            insertIntoSection(where.section, where.line, 1, std::move(lines));
         return;
     }
     // Blank lines that separate the section from the next one stay after the new key.
-    qsizetype at = where.end;
-    while (at - 1 > where.header && isBlankLine(m_lines[at - 1].text))
+    qsizetype at = target.body.size();
+    while (at > 0 && isBlankLine(target.body[at - 1].text))
         --at;
-    replaceLines(at, 0, key + u'=' + value);
+    QList<Line> lines = newLines(key + u'=' + value);
+    if (holdsHeader(lines))
+        replaceAnywhere(where.section, at, 0, std::move(lines));
+    else
+        insertIntoSection(where.section, at, 0, std::move(lines));
 }
 
 void IniFile::writeInteger(QStringView section, QStringView key, int value)
@@ -347,20 +620,26 @@ void IniFile::eraseSection(QStringView section)
     // Every section of the name goes, not only the first one that reads see: a later duplicate
     // left behind would become the first after the section is written anew at the end of the
     // file, and its stale keys would hide the values just written.
-    qsizetype header = findSection(section);
-    while (header >= 0) {
-        m_lines.remove(header, sectionEnd(header) - header);
-        m_modified = true;
-        header = findSection(section, header);
-    }
+    if (!sectionExists(section))
+        return;
+    m_sections.removeIf(
+        [&](const Section &s) { return s.hasHeader && sameName(s.header.name(), section); });
+    indexSections();
+    m_modified = true;
 }
 
 QString IniFile::joinedText() const
 {
     QString text;
-    for (const Line &line : m_lines) {
-        text += line.text;
-        text += line.ending;
+    for (const Section &section : m_sections) {
+        if (section.hasHeader) {
+            text += section.header.text;
+            text += section.header.ending;
+        }
+        for (const Line &line : section.body) {
+            text += line.text;
+            text += line.ending;
+        }
     }
     return text;
 }
@@ -372,6 +651,10 @@ QByteArray IniFile::toBytes() const
 
 std::optional<QString> IniFile::save()
 {
+    // What is in memory did not come from the file: writing it would replace what the user has
+    // with defaults.
+    if (m_status == Status::Unreadable)
+        return m_readError;
     if (!m_modified)
         return std::nullopt;
     TextEncoding used = m_encoding;
@@ -387,6 +670,7 @@ std::optional<QString> IniFile::save()
 
     m_encoding = used;
     m_diskBytes = bytes;
+    m_status = Status::Read;
     m_modified = false;
     return std::nullopt;
 }

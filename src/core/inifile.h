@@ -2,23 +2,57 @@
 
 #include "textcodec.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <optional>
 
 namespace hanapot {
 
+namespace detail {
+// A section or key name as the INI index compares it: ASCII letters without regard to case,
+// every other character as it is. The view points into the line that holds the name, which
+// stays in place (and unchanged) for as long as the index refers to it.
+struct IniName {
+    QStringView name;
+};
+bool operator==(IniName a, IniName b) noexcept;
+size_t qHash(IniName key, size_t seed = 0) noexcept;
+} // namespace detail
+
 // An INI file with the behaviour of the Windows private-profile functions that the settings file
 // and GenreList.ini were made with. The file is read whole when the object is created; reads and
 // writes then work on the text in memory, and save() puts the changed file on disk in one atomic
 // step. Lines that were not written keep their bytes.
+//
+// The sections and keys are indexed once when the file is read (by name with ASCII case folded,
+// to the first of each name), and every write keeps the index valid, so a lookup costs the same
+// in a file of ten lines as in one of ten thousand.
 class IniFile final {
 public:
-    // Reads `path` if it exists; a missing or unreadable file reads as empty.
+    enum class Status {
+        Read,       // the file was read
+        Missing,    // there is no file; a save creates it
+        Unreadable, // there is something that could not be read; a save never replaces it
+    };
+
+    // Reads `path` if it is a regular file of a sane size; anything else reads as empty, and
+    // status() tells a missing file from one that could not be read.
     explicit IniFile(QString path);
+    // The index refers to the text of the lines it indexes, so a copy would share it; there is
+    // no need for one.
+    IniFile(const IniFile &) = delete;
+    IniFile &operator=(const IniFile &) = delete;
+    IniFile(IniFile &&) noexcept = default;
+    IniFile &operator=(IniFile &&) noexcept = default;
+    ~IniFile() = default;
 
     const QString &path() const noexcept { return m_path; }
+    Status status() const noexcept { return m_status; }
+    // For Unreadable: the text to show ("<path> を開けません").
+    const QString &readError() const noexcept { return m_readError; }
 
     // The value of the first `key` in the first `section` (names compared ignoring ASCII case),
     // blanks around it removed and one pair of enclosing quotes dropped, at most 2047 characters;
@@ -30,6 +64,9 @@ public:
     bool readBool(QStringView section, QStringView key, bool def) const;
     bool sectionExists(QStringView section) const;
     bool keyExists(QStringView section, QStringView key) const;
+    // The names of the keys of the first `section`, in the file's order and spelling, each name
+    // once (the first key of a name is the one reads see).
+    QStringList keys(QStringView section) const;
 
     // Replaces the key's line where it stands (keeping the file's spelling of the key), or adds
     // the key at the end of its section, or adds the section at the end of the file.
@@ -41,8 +78,9 @@ public:
 
     // True when something was written since the file was read or last saved.
     bool isModified() const noexcept { return m_modified; }
-    // Writes the file atomically when it was modified. On failure returns the error text
-    // "<path> に書き込めません" and leaves the file on disk as it was.
+    // Writes the file atomically when it was modified and its bytes differ from those on disk.
+    // On failure returns the error text "<path> に書き込めません" and leaves the file on disk as
+    // it was. A file that could not be read is never written: that returns readError().
     std::optional<QString> save();
 
     // The whole text as it would be written.
@@ -61,25 +99,43 @@ private:
 
         QStringView name() const { return QStringView(text).sliced(nameStart, nameLength); }
     };
-    // Where a key is: the first section of its name, the first key of its name in that section
-    // (-1 when there is none) and the line after the section.
+    // A header and the lines after it up to the next header. The first section of a file has no
+    // header: it holds the lines before the first header, which are never keys.
+    struct Section {
+        bool hasHeader = false;
+        Line header;
+        QList<Line> body;
+        // Key name -> the body line of the first key of that name.
+        QHash<detail::IniName, qsizetype> keys;
+    };
+    // Where a key is: its section (-1 when there is none) and its line in the section's body
+    // (-1 when the section has no such key).
     struct Location {
-        qsizetype header = -1;
-        qsizetype key = -1;
-        qsizetype end = 0;
+        qsizetype section = -1;
+        qsizetype line = -1;
     };
 
     static Line makeLine(QString text, QString ending);
     static QList<Line> splitLines(QStringView text);
-    qsizetype findSection(QStringView section, qsizetype from = 0) const;
-    qsizetype sectionEnd(qsizetype header) const;
+    void setText(QStringView text);
+    static QList<Line> newLines(const QString &text);
+    static bool holdsHeader(const QList<Line> &lines);
+    static void indexKeys(Section &section);
+    void setLines(QList<Line> lines);
+    QList<Line> takeLines();
+    void indexSections();
+    Line *lastLine();
     Location locate(QStringView section, QStringView key) const;
     std::optional<QString> findValue(QStringView section, QStringView key) const;
-    void replaceLines(qsizetype at, qsizetype count, const QString &text);
+    void insertIntoSection(qsizetype section, qsizetype at, qsizetype count, QList<Line> lines);
+    void replaceAnywhere(qsizetype section, qsizetype at, qsizetype count, QList<Line> lines);
     QString joinedText() const;
 
     QString m_path;
-    QList<Line> m_lines;
+    Status m_status = Status::Missing;
+    QString m_readError;
+    QList<Section> m_sections; // never empty: the first is the headerless one
+    QHash<detail::IniName, qsizetype> m_sectionIndex; // name -> first section of that name
     TextEncoding m_encoding = TextEncoding::Cp932;
     // What the file holds on disk as far as we know; nullopt while it does not exist.
     std::optional<QByteArray> m_diskBytes;

@@ -156,7 +156,7 @@ void TfrmMain::updateHistoryButtons()
 void TfrmMain::saveKaomoji()
 {
     FHoldOpen = true;
-    SaveKaomojiList(m_data.paths(), m_data.genreName(), m_data.kaomoji().content(), m_messages);
+    m_data.saveKaomojiList();
     FHoldOpen = false;
 }
 

@@ -142,7 +142,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 void TfrmMain::FormCloseQuery()
 {
-    m_data.saveAll();
+    m_data.saveAll(AppData::SaveKind::CloseQuery);
 }
 
 void TfrmMain::sbQuit1Click()

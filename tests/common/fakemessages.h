@@ -4,10 +4,13 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace hanapot::test {
 
 // Records every message box and answers questions from a script (Yes when the script is empty).
+// `whileShown`, when set, runs while each box is "open", after it was recorded: a real box runs
+// the event loop there, and a test can do the same (or anything a user could do meanwhile).
 class FakeMessages final : public UserMessages {
 public:
     struct Shown {
@@ -19,10 +22,14 @@ public:
     void show(Icon icon, const QString &text, const QString &caption) override
     {
         shown.append({icon, text, caption});
+        if (whileShown)
+            whileShown(Shown{icon, text, caption});
     }
     Answer ask(const QString &text, const QString &caption) override
     {
         shown.append({Icon::Question, text, caption});
+        if (whileShown)
+            whileShown(Shown{Icon::Question, text, caption});
         return answers.isEmpty() ? Answer::Yes : answers.takeFirst();
     }
     void setNextAnswer(Answer answer) { answers.append(answer); }
@@ -36,6 +43,7 @@ public:
 
     QList<Shown> shown;
     QList<Answer> answers;
+    std::function<void(const Shown &)> whileShown;
 };
 
 } // namespace hanapot::test

@@ -2,10 +2,13 @@
 #include "core/appdata.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 using namespace Qt::Literals::StringLiterals;
 using hanapot::AppData;
@@ -36,6 +39,35 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     bool exists(const QString &rel) const { return QFileInfo::exists(dir.filePath(rel)); }
+    bool isDir(const QString &rel) const { return QFileInfo(dir.filePath(rel)).isDir(); }
+    // Puts a folder with something in it where a file belongs: it can be neither read as a
+    // file nor replaced by one.
+    void blockWithFolder(const QString &rel) const
+    {
+        QFile::remove(dir.filePath(rel));
+        QVERIFY(QDir().mkpath(dir.filePath(rel + u"/inside"_s)));
+    }
+    // Every file, relative path -> bytes, inode and modification time: two snapshots are equal
+    // only when no file was written, not even with the same bytes.
+    QMap<QString, QString> snapshot() const
+    {
+        QMap<QString, QString> files;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!QFileInfo(path).isFile())
+                continue;
+            struct stat info {};
+            ::stat(QFile::encodeName(path).constData(), &info);
+            files.insert(
+                QDir(dir.path()).relativeFilePath(path),
+                QString::fromLatin1(read(QDir(dir.path()).relativeFilePath(path)).toHex()) + u' ' +
+                    QString::number(info.st_ino) + u' ' + QString::number(info.st_mtim.tv_sec) +
+                    u'.' + QString::number(info.st_mtim.tv_nsec));
+        }
+        return files;
+    }
 
     QTemporaryDir dir;
     TDataPaths paths;
@@ -57,6 +89,16 @@ private Q_SLOTS:
     void genreChangeLoadsTheNewList();
     void changesReachTheDiskWithoutTheCloseQuery();
     void writeFailureIsReportedOnceAndOtherFilesAreWritten();
+    void closeQueryReportsAFailureAgain();
+    void nothingIsSavedWhileLoadingShowsABox_data();
+    void nothingIsSavedWhileLoadingShowsABox();
+    void saveAskedForInsideASaveFollowsIt();
+    void unreadableFileIsNeverReplaced_data();
+    void unreadableFileIsNeverReplaced();
+    void unreadableListTakesItsFileBackOnceItReads();
+    void unreadableGenreListIsNotWritten_data();
+    void unreadableGenreListIsNotWritten();
+    void unchangedCatalogueAndSettingsAreNotRewritten();
 };
 
 void TestAppData::loadsRememberedGenresAndLists()
@@ -197,22 +239,303 @@ void TestAppData::changesReachTheDiskWithoutTheCloseQuery()
 void TestAppData::writeFailureIsReportedOnceAndOtherFilesAreWritten()
 {
     Install in;
-    // Something that is not a file where the settings file belongs cannot be replaced.
-    QVERIFY(QDir().mkpath(in.dir.filePath(u"hanapot.ini/x"_s)));
     FakeMessages messages;
     AppData data(in.paths, messages);
     data.load();
     messages.shown.clear();
+    // A folder that took the file's place after the start cannot be replaced by the file.
+    in.blockWithFolder(u"Data/Other/お気に入り.txt"_s);
     data.history().setContent({{u"h"_s}, hanapot::TextEncoding::Cp932});
 
     QVERIFY(!data.saveAll());
-    QCOMPARE(messages.texts(), QStringList{in.paths.SettingsFile + u" に書き込めません."_s});
+    QCOMPARE(messages.texts(), QStringList{in.paths.favoritesFile() + u" に書き込めません."_s});
     QCOMPARE(messages.shown.first().icon, hanapot::UserMessages::Icon::Error);
     QVERIFY(in.exists(u"GenreList.ini"_s));
+    QVERIFY(in.exists(u"hanapot.ini"_s));
     QCOMPARE(in.read(u"Data/Other/履歴.txt"_s), "h\r\n"_ba);
 
     QVERIFY(!data.saveAll());
     QCOMPARE(messages.shown.size(), 1);
+}
+
+void TestAppData::closeQueryReportsAFailureAgain()
+{
+    Install in;
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    messages.shown.clear();
+    in.blockWithFolder(u"Data/Other/履歴.txt"_s);
+    const QString error = in.paths.historyFile() + u" に書き込めません."_s;
+
+    QVERIFY(!data.saveAll());
+    QVERIFY(!data.saveAll());
+    QCOMPARE(messages.texts(), QStringList{error});
+    // Quit is the last chance to hear that the history is not on disk.
+    QVERIFY(!data.saveAll(AppData::SaveKind::CloseQuery));
+    QVERIFY(!data.saveAll(AppData::SaveKind::CloseQuery));
+    QCOMPARE(messages.texts(), (QStringList{error, error, error}));
+
+    // Once a write has succeeded, the next failure is news again.
+    QVERIFY(QDir(in.dir.filePath(u"Data/Other/履歴.txt"_s)).removeRecursively());
+    QVERIFY(data.saveAll());
+    in.blockWithFolder(u"Data/Other/履歴.txt"_s);
+    QVERIFY(!data.saveAll());
+    QCOMPARE(messages.shown.size(), 4);
+}
+
+void TestAppData::nothingIsSavedWhileLoadingShowsABox_data()
+{
+    QTest::addColumn<QString>("culprit");
+    QTest::addColumn<bool>("folder");
+
+    // Each box comes at another point of the start: after the kaomoji list, after the lists of
+    // Data/Other (which were filled and signalled a change), after the AA titles.
+    QTest::newRow("favourites missing") << u"Data/Other/お気に入り.txt"_s << false;
+    QTest::newRow("popup items unreadable") << u"Data/Other/ポップアップメニュー.txt"_s << true;
+    QTest::newRow("AA title list missing") << u"Data/AA/cat/cat.lst"_s << false;
+    QTest::newRow("settings unreadable") << u"hanapot.ini"_s << true;
+}
+
+void TestAppData::nothingIsSavedWhileLoadingShowsABox()
+{
+    QFETCH(QString, culprit);
+    QFETCH(bool, folder);
+
+    Install in;
+    in.write(u"hanapot.ini"_s, "[Window]\r\nLeft=10\r\n"_ba);
+    in.write(u"GenreList.ini"_s, TwoGenres + "[AAPopupMenu]\r\nCount=0\r\n0=cat\r\n"_ba);
+    in.write(u"Data/FaceMark/喜.txt"_s, "(^_^)\r\n"_ba);
+    in.write(u"Data/AA/cat/cat.lst"_s, "sitting\r\n"_ba);
+    in.write(u"Data/Other/お気に入り.txt"_s, "fav\r\n"_ba);
+    in.write(u"Data/Other/履歴.txt"_s, "his\r\n"_ba);
+    in.write(u"Data/Other/ポップアップメニュー.txt"_s, "pop\r\n"_ba);
+    if (folder)
+        in.blockWithFolder(culprit);
+    else
+        QVERIFY(QFile::remove(in.dir.filePath(culprit)));
+    const auto before = in.snapshot();
+
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.setSaveDelay(1);
+    int boxes = 0;
+    messages.whileShown = [&](const FakeMessages::Shown &) {
+        ++boxes;
+        // A real box runs the event loop for as long as the user leaves it open; any save
+        // started now, by the timer or by anything else, would write half-loaded lists.
+        data.scheduleSave();
+        QVERIFY(!data.savePending());
+        QTest::qWait(50);
+        QVERIFY(!data.saveAll());
+        QVERIFY(!data.saveAll(AppData::SaveKind::CloseQuery));
+        QCOMPARE(in.snapshot(), before);
+    };
+    data.load();
+    QCOMPARE(boxes, 1);
+    QCOMPARE(in.snapshot(), before);
+    QVERIFY(!data.savePending());
+
+    // Once loaded, a save keeps everything that was there.
+    messages.whileShown = nullptr;
+    data.saveAll();
+    const QByteArray catalogue = in.read(u"GenreList.ini"_s);
+    QVERIFY(catalogue.contains("[AAItem]\r\nCount=0\r\n0=cat\r\n"));
+    QVERIFY(catalogue.contains("[AAPopupMenu]\r\nCount=0\r\n0=cat\r\n"));
+    QCOMPARE(in.read(u"Data/Other/履歴.txt"_s), "his\r\n"_ba);
+    if (culprit != u"Data/Other/ポップアップメニュー.txt"_s)
+        QCOMPARE(in.read(u"Data/Other/ポップアップメニュー.txt"_s), "pop\r\n"_ba);
+}
+
+void TestAppData::saveAskedForInsideASaveFollowsIt()
+{
+    Install in;
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    in.blockWithFolder(u"Data/Other/お気に入り.txt"_s);
+    QSignalSpy saving(&data, &AppData::aboutToSave);
+
+    // The failure's box is open: a change and Quit come in through its event loop.
+    int boxes = 0;
+    messages.whileShown = [&](const FakeMessages::Shown &) {
+        if (++boxes > 1)
+            return;
+        data.history().setContent({{u"late"_s}, hanapot::TextEncoding::Cp932});
+        QVERIFY(!data.saveAll());
+        QVERIFY(!data.saveAll(AppData::SaveKind::CloseQuery));
+        QCOMPARE(saving.count(), 1);
+        QVERIFY(!in.exists(u"Data/Other/履歴.txt"_s) ||
+                in.read(u"Data/Other/履歴.txt"_s).isEmpty());
+    };
+    data.favorites().setContent({{u"fav"_s}, hanapot::TextEncoding::Cp932});
+    QVERIFY(!data.saveAll());
+    // The close query asked for meanwhile ran right after, wrote the late change and, being
+    // the close query, reported the failure again.
+    QCOMPARE(saving.count(), 2);
+    QCOMPARE(boxes, 2);
+    QCOMPARE(in.read(u"Data/Other/履歴.txt"_s), "late\r\n"_ba);
+
+    // A plain save asked for meanwhile is only scheduled.
+    boxes = 0;
+    messages.whileShown = [&](const FakeMessages::Shown &) {
+        if (++boxes == 1)
+            QVERIFY(!data.saveAll());
+    };
+    QVERIFY(!data.saveAll(AppData::SaveKind::CloseQuery));
+    QCOMPARE(saving.count(), 3);
+    QVERIFY(data.savePending());
+}
+
+void TestAppData::unreadableFileIsNeverReplaced_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+
+    for (const QString &file : {u"hanapot.ini"_s, u"GenreList.ini"_s,
+                                u"Data/Other/お気に入り.txt"_s, u"Data/Other/履歴.txt"_s}) {
+        QTest::addRow("%s, folder", qPrintable(file)) << file << u"folder"_s;
+        if (file.endsWith(u".ini"_s)) {
+            QTest::addRow("%s, FIFO", qPrintable(file)) << file << u"fifo"_s;
+            QTest::addRow("%s, endless device", qPrintable(file)) << file << u"device"_s;
+        }
+    }
+}
+
+void TestAppData::unreadableFileIsNeverReplaced()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+
+    Install in;
+    const QString path = in.dir.filePath(file);
+    if (kind == u"folder")
+        in.blockWithFolder(file);
+    else if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    const QStringList errors = messages.texts().filter(u"を開けません"_s);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.front().contains(path), qPrintable(errors.front()));
+
+    // Changes that would write every file, and saves of both kinds.
+    data.favorites().setContent({{u"f"_s}, hanapot::TextEncoding::Cp932});
+    data.history().setContent({{u"h"_s}, hanapot::TextEncoding::Cp932});
+    data.settings().windowLeft = 321;
+    data.saveAll();
+    data.saveAll(AppData::SaveKind::CloseQuery);
+
+    QCOMPARE(QFileInfo(path).isDir(), kind == u"folder");
+    QCOMPARE(QFileInfo(path).isSymLink(), kind == u"device");
+    if (kind == u"folder")
+        QCOMPARE(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{u"inside"_s});
+    // No message beyond the one at start for that file, and the others were written.
+    QCOMPARE(messages.texts().filter(path).size(), 1);
+    for (const QString &other : {u"hanapot.ini"_s, u"GenreList.ini"_s,
+                                 u"Data/Other/お気に入り.txt"_s, u"Data/Other/履歴.txt"_s}) {
+        if (other != file)
+            QVERIFY2(in.exists(other) && !in.isDir(other), qPrintable(other));
+    }
+}
+
+void TestAppData::unreadableListTakesItsFileBackOnceItReads()
+{
+    Install in;
+    in.blockWithFolder(u"Data/Other/お気に入り.txt"_s);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    data.favorites().insertItem(0, u"added"_s);
+    data.saveAll();
+    QVERIFY(in.isDir(u"Data/Other/お気に入り.txt"_s));
+
+    // The folder is gone and the user's file is back: the next save reads it first.
+    QVERIFY(QDir(in.dir.filePath(u"Data/Other/お気に入り.txt"_s)).removeRecursively());
+    in.write(u"Data/Other/お気に入り.txt"_s, "kept\r\nadded\r\n"_ba);
+    QVERIFY(data.saveAll());
+    QCOMPARE(data.favorites().items(), (QStringList{u"added"_s, u"kept"_s}));
+    QCOMPARE(in.read(u"Data/Other/お気に入り.txt"_s), "added\r\nkept\r\n"_ba);
+}
+
+void TestAppData::unreadableGenreListIsNotWritten_data()
+{
+    QTest::addColumn<bool>("aa");
+    QTest::newRow("kaomoji") << false;
+    QTest::newRow("AA titles") << true;
+}
+
+void TestAppData::unreadableGenreListIsNotWritten()
+{
+    QFETCH(bool, aa);
+    Install in;
+    in.write(u"GenreList.ini"_s,
+             "[FMItem]\r\nCount=1\r\n0=a\r\n1=b\r\n[AAItem]\r\nCount=1\r\n0=a\r\n1=b\r\n"_ba);
+    const QString blocked = aa ? u"Data/AA/a/a.lst"_s : u"Data/FaceMark/a.txt"_s;
+    const QString readable = aa ? u"Data/AA/b/b.lst"_s : u"Data/FaceMark/b.txt"_s;
+    in.blockWithFolder(blocked);
+    in.write(readable, "old\r\n"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    messages.shown.clear();
+    auto &list = aa ? data.aaTitles() : data.kaomoji();
+    auto save = [&] { return aa ? data.saveAATitleList() : data.saveKaomojiList(); };
+
+    list.insertItem(0, u"new"_s);
+    QVERIFY(!save());
+    QVERIFY(in.isDir(blocked));
+    QVERIFY(messages.shown.isEmpty());
+
+    // Another genre reads, and its list is written as before.
+    if (aa)
+        data.selectAAGenre(1);
+    else
+        data.selectGenre(1);
+    list.insertItem(0, u"new"_s);
+    QVERIFY(save());
+    QCOMPARE(in.read(readable), "new\r\nold\r\n"_ba);
+}
+
+void TestAppData::unchangedCatalogueAndSettingsAreNotRewritten()
+{
+    Install in;
+    in.write(u"GenreList.ini"_s, TwoGenres);
+    {
+        FakeMessages messages;
+        AppData first(in.paths, messages);
+        first.load();
+        QVERIFY(first.saveAll(AppData::SaveKind::CloseQuery));
+    }
+    const QStringList watched{u"hanapot.ini"_s, u"GenreList.ini"_s};
+    auto identities = [&] {
+        QMap<QString, QString> out;
+        const auto all = in.snapshot();
+        for (const QString &file : watched)
+            out.insert(file, all.value(file));
+        return out;
+    };
+    const auto before = identities();
+    QVERIFY(!before.value(u"hanapot.ini"_s).isEmpty());
+
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    QVERIFY(data.saveAll());
+    data.selectGenre(data.genreIndex());
+    QVERIFY(data.saveAll(AppData::SaveKind::CloseQuery));
+    QCOMPARE(identities(), before);
+
+    // A real change is written.
+    data.settings().windowLeft = 321;
+    QVERIFY(data.saveAll());
+    QVERIFY(in.read(u"hanapot.ini"_s).contains("Left=321\r\n"));
+    QCOMPARE(identities().value(u"GenreList.ini"_s), before.value(u"GenreList.ini"_s));
 }
 
 QTEST_GUILESS_MAIN(TestAppData)

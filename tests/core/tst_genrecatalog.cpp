@@ -31,7 +31,7 @@ class TestGenreCatalog final : public QObject {
 private Q_SLOTS:
     void readListSection_data();
     void readListSection();
-    void damagedCountStaysBounded();
+    void damagedCountIsNotWrittenBack();
     void readPopupSections_data();
     void readPopupSections();
     void writeRewritesTheSixSectionsAtTheEnd();
@@ -69,6 +69,20 @@ void TestGenreCatalog::readListSection_data()
         << "[FMItem]\r\nCount=-3\r\n0=a\r\n"_ba << -1 << -3 << QStringList{};
     QTest::newRow("missing section")
         << "[AAItem]\r\nCount=0\r\n0=a\r\n"_ba << -1 << -1 << QStringList{};
+    QTest::newRow("damaged Count reads the keys that exist")
+        << "[FMItem]\r\nCount=999999999\r\n0=a\r\n1=b\r\n"_ba << -1 << 1
+        << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("largest Count with a gap") << "[FMItem]\r\nCount=2147483647\r\n0=a\r\n3=d\r\n"_ba
+                                              << -1 << 3 << QStringList{u"a"_s, {}, {}, u"d"_s};
+    QTest::newRow("Count past the last key") << "[FMItem]\r\nCount=5\r\n0=a\r\n1=b\r\n2=c\r\n"_ba
+                                             << -1 << 2 << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("only keys a read would find are indexes")
+        << "[FMItem]\r\nCount=9\r\n0=a\r\n01=x\r\n+2=x\r\n3x=x\r\n 1 =b\r\n"_ba << -1 << 1
+        << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("keys of a later duplicate section do not count")
+        << "[FMItem]\r\nCount=9\r\n0=a\r\n[FMItem]\r\n5=x\r\n"_ba << -1 << 0 << QStringList{u"a"_s};
+    QTest::newRow("Count with no keys")
+        << "[FMItem]\r\nCount=3\r\n"_ba << -1 << -1 << QStringList{};
     QTest::newRow("unsafe names keep their places")
         << "[FMItem]\r\nCount=2\r\n0=a\r\n1=../x\r\n2=b\r\n"_ba << -1 << 2
         << QStringList{u"a"_s, u"../x"_s, u"b"_s};
@@ -88,14 +102,18 @@ void TestGenreCatalog::readListSection()
     QCOMPARE(list.names, names);
 }
 
-void TestGenreCatalog::damagedCountStaysBounded()
+void TestGenreCatalog::damagedCountIsNotWrittenBack()
 {
-    const IniFile ini(writeFile(m_dir, "[FMItem]\r\nCount=2147483647\r\n0=a\r\n"_ba));
-    const GenreListSection list = TGenreCatalog::readListSection(ini, TGenreCatalog::FMItem);
-    QCOMPARE(list.count, 2147483647);
-    QVERIFY(!list.names.isEmpty());
-    QVERIFY(list.names.size() <= 100'000);
-    QCOMPARE(list.names.front(), u"a"_s);
+    const QString path =
+        writeFile(m_dir, "[FMItem]\r\nCount=999999999\r\n0=a\r\n[AAItem]\r\nCount=99999\r\n"_ba);
+    IniFile ini(path);
+    const QStringList fm = TGenreCatalog::readListSection(ini, TGenreCatalog::FMItem).names;
+    const QStringList aa = TGenreCatalog::readListSection(ini, TGenreCatalog::AAItem).names;
+    QCOMPARE(fm, QStringList{u"a"_s});
+    QVERIFY(aa.isEmpty());
+    TGenreCatalog::write(ini, fm, aa, TGenreCatalog::readPopupSections(ini));
+    QVERIFY(!ini.save());
+    QVERIFY(readFile(path).startsWith("[FMItem]\r\nCount=0\r\n0=a\r\n[AAItem]\r\nCount=-1\r\n"));
 }
 
 void TestGenreCatalog::readPopupSections_data()

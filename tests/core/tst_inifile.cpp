@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -61,6 +62,12 @@ private Q_SLOTS:
     void unchangedFileIsNotRewritten();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+    void status_data();
+    void status();
+    void keys_data();
+    void keys();
+    void indexFollowsEveryWrite_data();
+    void indexFollowsEveryWrite();
 
 private:
     QTemporaryDir m_dir;
@@ -422,6 +429,154 @@ void TestIniFile::failedSaveKeepsOldFile()
     QVERIFY(ini.isModified());
     QCOMPARE(readFile(path), bytes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestIniFile::status_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<IniFile::Status>("status");
+
+    QTest::newRow("file") << u"file"_s << IniFile::Status::Read;
+    QTest::newRow("empty file") << u"empty"_s << IniFile::Status::Read;
+    QTest::newRow("missing") << u"missing"_s << IniFile::Status::Missing;
+    QTest::newRow("missing folder") << u"missing folder"_s << IniFile::Status::Missing;
+    QTest::newRow("link to nothing") << u"dangling"_s << IniFile::Status::Missing;
+    QTest::newRow("folder") << u"folder"_s << IniFile::Status::Unreadable;
+    // Neither may block the read or feed it without end.
+    QTest::newRow("FIFO") << u"fifo"_s << IniFile::Status::Unreadable;
+    QTest::newRow("link to an endless device") << u"device"_s << IniFile::Status::Unreadable;
+}
+
+void TestIniFile::status()
+{
+    QFETCH(QString, setup);
+    QFETCH(IniFile::Status, status);
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(u"x.ini"_s);
+    if (setup == u"file")
+        writeFile(dir, "[S]\r\nk=1\r\n"_ba, u"x.ini"_s);
+    else if (setup == u"empty")
+        writeFile(dir, {}, u"x.ini"_s);
+    else if (setup == u"missing folder")
+        path = dir.filePath(u"no/x.ini"_s);
+    else if (setup == u"dangling")
+        QVERIFY(QFile::link(dir.filePath(u"nothing"_s), path));
+    else if (setup == u"folder")
+        QVERIFY(QDir().mkpath(path + u"/inside"_s));
+    else if (setup == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (setup == u"device")
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+
+    IniFile ini(path);
+    QCOMPARE(ini.status(), status);
+    QCOMPARE(ini.readString(u"S", u"k", Default), setup == u"file" ? u"1"_s : Default);
+    QCOMPARE(ini.readError().isEmpty(), status != IniFile::Status::Unreadable);
+
+    ini.writeString(u"S", u"k", u"2"_s);
+    const std::optional<QString> error = ini.save();
+    if (setup == u"missing folder")
+        return;
+    if (status != IniFile::Status::Unreadable) {
+        QCOMPARE(error, std::nullopt);
+        QCOMPARE(IniFile(path).readString(u"S", u"k", Default), u"2"_s);
+        return;
+    }
+    // What could not be read is never replaced.
+    QCOMPARE(error, path + u" を開けません"_s);
+    const QFileInfo after(path);
+    QCOMPARE(after.isDir(), setup == u"folder");
+    QCOMPARE(after.isSymLink(), setup == u"device");
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs |
+                            QDir::NoDotAndDotDot),
+             QStringList{u"x.ini"_s});
+}
+
+void TestIniFile::keys_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("keys");
+
+    QTest::newRow("file order, file spelling")
+        << "[S]\r\nCount=1\r\n1=b\r\n0=a\r\n"_ba << QStringList{u"Count"_s, u"1"_s, u"0"_s};
+    QTest::newRow("each name once, the first spelling")
+        << "[S]\r\nKey=1\r\nkey=2\r\n x =3\r\n"_ba << QStringList{u"Key"_s, u"x"_s};
+    QTest::newRow("comments and blank lines are no keys")
+        << "[S]\r\n;a=1\r\n\r\nb\r\n=c\r\nd=\r\n"_ba << QStringList{u"d"_s};
+    QTest::newRow("first section only") << "[s]\r\na=1\r\n[S]\r\nb=1\r\n"_ba << QStringList{u"a"_s};
+    QTest::newRow("missing section") << "k=1\r\n[T]\r\n"_ba << QStringList{};
+}
+
+void TestIniFile::keys()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, keys);
+    QCOMPARE(IniFile(writeFile(m_dir, file)).keys(u"S"), keys);
+}
+
+void TestIniFile::indexFollowsEveryWrite_data()
+{
+    // Each step: "w Section Key Value" (\n in the value stands for a line break) or "e Section".
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("steps");
+
+    QTest::newRow("sections added, erased and written anew")
+        << "; top\r\n[A]\r\nk=1\r\n\r\n[B]\r\nk=2\r\n[a]\r\nk=3\r\nm=4"_ba
+        << QStringList{u"w A j 5"_s, u"w C k 6"_s, u"e B"_s,      u"w B k 7"_s, u"w A k 8"_s,
+                       u"e A"_s,     u"w a m 9"_s, u"w A k 10"_s, u"w C j 11"_s};
+    QTest::newRow("a multi-line value shifts the keys after it")
+        << "[S]\r\na=1\r\nb=2\r\nc=3\r\n"_ba
+        << QStringList{u"w S a x\\ny=1\\nb=shadow"_s,
+                       u"w S c 9"_s,
+                       u"w S b 8"_s,
+                       u"w S y 7"_s,
+                       u"w S a single"_s,
+                       u"w S new 6"_s};
+    QTest::newRow("a value that starts a section")
+        << "[S]\r\nk=1\r\n[U]\r\nu=1\r\n"_ba << QStringList{u"w S k 1\\n[T]\\nt=2"_s,
+                                                            u"w T t 3"_s,
+                                                            u"w S j 4"_s,
+                                                            u"w U u 5"_s,
+                                                            u"e T"_s,
+                                                            u"w T t 6"_s};
+    QTest::newRow("a new key whose value starts a section")
+        << "[S]\r\n\r\n"_ba
+        << QStringList{u"w S k v\\n[S]\\nk=hidden"_s, u"w S k 2"_s, u"w S j 3"_s, u"e S"_s,
+                       u"w S k 4"_s};
+    QTest::newRow("a new section named with a line break")
+        << "[A]\r\na=1"_ba << QStringList{u"w X\\nY k 1"_s, u"w A a 2"_s, u"w X k 3"_s};
+}
+
+void TestIniFile::indexFollowsEveryWrite()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, steps);
+
+    // After every step the file held in memory must answer exactly as the same file read from
+    // scratch: the index kept up by the writes and the one built by a read are the same.
+    const QStringList sections{u"A"_s, u"a"_s, u"B"_s, u"C"_s, u"S"_s, u"T"_s, u"U"_s, u"X"_s};
+    const QStringList keyNames{u"k"_s, u"j"_s, u"m"_s, u"a"_s,   u"b"_s,  u"c"_s,
+                               u"t"_s, u"u"_s, u"y"_s, u"new"_s, u"Y k"_s};
+    IniFile ini(writeFile(m_dir, file, u"steps.ini"_s));
+    for (const QString &step : steps) {
+        const QStringList parts = step.split(u' ');
+        const QString section = QString(parts[1]).replace(u"\\n"_s, u"\n"_s);
+        if (parts[0] == u"e") {
+            ini.eraseSection(section);
+        } else {
+            const QString value = parts.mid(3).join(u' ').replace(u"\\n"_s, u"\r\n"_s);
+            ini.writeString(section, parts[2], value);
+        }
+        const IniFile fresh(writeFile(m_dir, ini.toBytes(), u"fresh.ini"_s));
+        for (const QString &s : sections) {
+            QCOMPARE(ini.sectionExists(s), fresh.sectionExists(s));
+            QCOMPARE(ini.keys(s), fresh.keys(s));
+            for (const QString &k : keyNames)
+                QCOMPARE(ini.readString(s, k, Default), fresh.readString(s, k, Default));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestIniFile)

@@ -28,10 +28,13 @@ QString valueOf(const QByteArray &ini, const QByteArray &key)
     return {};
 }
 
+// Generous for every wait: under the sanitizers the program runs several times slower.
+constexpr int Patience = 20000;
+
 // Starts the program and waits until it sits in the tray.
 bool startResident(HanapotProcess &hanapot, const QStringList &args = {})
 {
-    return hanapot.start(args) && waitFor([&] { return trayIconOfPid(hanapot.pid()); }, 10000);
+    return hanapot.start(args) && waitFor([&] { return trayIconOfPid(hanapot.pid()); }, Patience);
 }
 
 // `hanapot --quit`, as a desktop shortcut would run it.
@@ -39,8 +42,8 @@ bool quitThroughCommand(const PortableInstall &install, const IsolatedEnvironmen
                         HanapotProcess &running)
 {
     HanapotProcess quitter(install, env);
-    return quitter.start({u"--quit"_s}) && quitter.waitForExit(10000) && quitter.exitCode() == 0 &&
-           running.waitForExit(10000) && running.exitCode() == 0;
+    return quitter.start({u"--quit"_s}) && quitter.waitForExit(Patience) &&
+           quitter.exitCode() == 0 && running.waitForExit(Patience) && running.exitCode() == 0;
 }
 
 } // namespace
@@ -74,7 +77,7 @@ void TestE2eShell::firstStartShowsTrayAndWindowAndQuitSavesEverything()
 
     HanapotProcess hanapot(install, env);
     QVERIFY(startResident(hanapot));
-    const auto window = waitForWindow(hanapot.pid(), u"Hanapot"_s);
+    const auto window = waitForWindow(hanapot.pid(), u"Hanapot"_s, Patience);
     QVERIFY2(window, "the main window did not appear");
     QVERIFY(windowType(*window) != u"_NET_WM_WINDOW_TYPE_DIALOG"_s);
     QVERIFY2(!hasDialogWithTitle(hanapot.pid(), u"Hanapot"_s), "a message box came up at start");
@@ -103,7 +106,7 @@ void TestE2eShell::readsOddValuesAndWritesThemBackCleanly()
                                         "[HotKey]\r\nHotKey=ctrl+shift+b\r\n"_ba);
     HanapotProcess hanapot(install, env);
     QVERIFY(startResident(hanapot));
-    const auto window = waitForWindow(hanapot.pid(), u"Hanapot"_s);
+    const auto window = waitForWindow(hanapot.pid(), u"Hanapot"_s, Patience);
     QVERIFY(window);
     QVERIFY(quitThroughCommand(install, env, hanapot));
 
@@ -120,18 +123,27 @@ void TestE2eShell::secondStartIsRefusedAndTouchesNothing()
 {
     const PortableInstall install;
     const IsolatedEnvironment env;
+    // A first run leaves every file in the program's own form. A program started on such files
+    // has nothing to write until the user changes something, so what the files hold no longer
+    // depends on whether its first save has come yet.
+    {
+        HanapotProcess priming(install, env);
+        QVERIFY(startResident(priming));
+        QVERIFY(waitForWindow(priming.pid(), u"Hanapot"_s, Patience));
+        QVERIFY(quitThroughCommand(install, env, priming));
+    }
     HanapotProcess first(install, env);
     QVERIFY(startResident(first));
-    QVERIFY(waitForWindow(first.pid(), u"Hanapot"_s));
+    QVERIFY(waitForWindow(first.pid(), u"Hanapot"_s, Patience));
     const auto before = install.snapshot();
 
     HanapotProcess second(install, env);
     QVERIFY(second.start());
-    QVERIFY2(waitFor([&] { return hasDialogWithTitle(second.pid(), u"Hanapot"_s); }, 10000),
+    QVERIFY2(waitFor([&] { return hasDialogWithTitle(second.pid(), u"Hanapot"_s); }, Patience),
              "the second start showed no message box");
     QVERIFY(!trayIconOfPid(second.pid()));
     QVERIFY(pressKeys(u"Return"_s));
-    QVERIFY(second.waitForExit(10000));
+    QVERIFY(second.waitForExit(Patience));
     QCOMPARE(second.exitCode(), 0);
 
     QVERIFY(first.isRunning());
@@ -150,12 +162,12 @@ void TestE2eShell::sigtermSavesExactlyAsQuit()
         install.writeFile(u"hanapot.ini"_s, "[Window]\r\nLeft=300\r\nTop=200\r\n"_ba);
         HanapotProcess hanapot(install, env);
         QVERIFY(startResident(hanapot));
-        QVERIFY(waitForWindow(hanapot.pid(), u"Hanapot"_s));
+        QVERIFY(waitForWindow(hanapot.pid(), u"Hanapot"_s, Patience));
         if (run == 0) {
             QVERIFY(quitThroughCommand(install, env, hanapot));
         } else {
             hanapot.terminate();
-            QVERIFY(hanapot.waitForExit(10000));
+            QVERIFY(hanapot.waitForExit(Patience));
             QCOMPARE(hanapot.exitStatus(), QProcess::NormalExit);
             QCOMPARE(hanapot.exitCode(), 0);
         }
@@ -178,9 +190,10 @@ void TestE2eShell::minimizedStartShowsOnlyTheTrayIcon()
 
     HanapotProcess show(install, env);
     QVERIFY(show.start({u"--show"_s}));
-    QVERIFY(show.waitForExit(10000));
+    QVERIFY(show.waitForExit(Patience));
     QCOMPARE(show.exitCode(), 0);
-    QVERIFY2(waitForWindow(hanapot.pid(), u"Hanapot"_s), "--show did not show the main window");
+    QVERIFY2(waitForWindow(hanapot.pid(), u"Hanapot"_s, Patience),
+             "--show did not show the main window");
     QVERIFY(quitThroughCommand(install, env, hanapot));
 }
 
@@ -191,7 +204,7 @@ void TestE2eShell::missingOtherFolderIsLeftAlone()
     QVERIFY(install.remove(u"Data/Other"_s));
     HanapotProcess hanapot(install, env);
     QVERIFY(startResident(hanapot));
-    QVERIFY(waitForWindow(hanapot.pid(), u"Hanapot"_s));
+    QVERIFY(waitForWindow(hanapot.pid(), u"Hanapot"_s, Patience));
     QVERIFY(!hasDialogWithTitle(hanapot.pid(), u"Hanapot"_s));
     QVERIFY(quitThroughCommand(install, env, hanapot));
     QVERIFY(!install.exists(u"Data/Other"_s));

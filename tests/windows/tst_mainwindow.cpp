@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void autoCloseHidesUnlessHeldOpen();
     void usesRecordTheHistoryExceptFromIt_data();
     void usesRecordTheHistoryExceptFromIt();
+    void quitReportsAFailedWriteAgain();
 };
 
 void TestMainWindow::listButtonsFollowTheSelection_data()
@@ -257,6 +259,28 @@ void TestMainWindow::usesRecordTheHistoryExceptFromIt()
     QCOMPARE(f.platform.activationRequests(), pasted ? QList<hanapot::platform::NativeWindow>{42}
                                                      : QList<hanapot::platform::NativeWindow>{});
     QCOMPARE(f.platform.sentStrokes().isEmpty(), !pasted);
+}
+
+void TestMainWindow::quitReportsAFailedWriteAgain()
+{
+    Fixture f;
+    // A folder took the history's place: it can be written neither now nor at Quit.
+    QFile::remove(f.dir.filePath(u"Data/Other/履歴.txt"_s));
+    QVERIFY(QDir().mkpath(f.dir.filePath(u"Data/Other/履歴.txt/inside"_s)));
+    const QString error = f.data->paths().historyFile() + u" に書き込めません."_s;
+    f.data->saveAll();
+    f.data->saveAll();
+    QCOMPARE(f.messages.texts(), QStringList{error});
+
+    QSignalSpy quit(f.window.get(), &TfrmMain::quitFinished);
+    bool reportedBeforeTheEnd = false;
+    f.messages.whileShown = [&](const FakeMessages::Shown &shown) {
+        reportedBeforeTheEnd = shown.text == error && quit.isEmpty();
+    };
+    f.window->sbQuit1Click();
+    QVERIFY(quit.wait(20000));
+    QCOMPARE(f.messages.texts(), (QStringList{error, error}));
+    QVERIFY(reportedBeforeTheEnd);
 }
 
 QTEST_MAIN(TestMainWindow)
