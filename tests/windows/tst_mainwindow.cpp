@@ -25,6 +25,7 @@
 using namespace Qt::Literals::StringLiterals;
 using hanapot::AppData;
 using hanapot::TfrmMain;
+using hanapot::test::FakeMessages;
 using hanapot::test::Fixture;
 using hanapot::test::onModal;
 
