@@ -2,13 +2,8 @@
 
 #include "listfile.h"
 
-#include <QFile>
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace hanapot {
 
@@ -22,10 +17,6 @@ constexpr qsizetype MaxValueLength = 2047;
 const QString CrLf = u"\r\n"_s;
 const QString Lf = u"\n"_s;
 const QString Cr = u"\r"_s;
-
-// A settings file or catalogue is a few kilobytes; anything near this size is not one of ours,
-// and reading it whole would only exhaust the memory.
-constexpr qint64 MaxFileSize = qint64{256} * 1024 * 1024;
 
 bool isBlank(QChar c) noexcept
 {
@@ -72,33 +63,6 @@ void keepFirst(QHash<detail::IniName, qsizetype> &index, QStringView name, qsize
 {
     if (!index.contains(detail::IniName{name}))
         index.insert(detail::IniName{name}, line);
-}
-
-struct ReadResult {
-    IniFile::Status status = IniFile::Status::Missing;
-    QByteArray bytes;
-};
-
-// Opens only a regular file, and without blocking, so that a FIFO or a device in the file's
-// place can neither hang the start nor feed it endless bytes.
-ReadResult readRegularFile(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {errno == ENOENT ? IniFile::Status::Missing : IniFile::Status::Unreadable, {}};
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {IniFile::Status::Unreadable, {}};
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxFileSize)
-        return {IniFile::Status::Unreadable, {}};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {IniFile::Status::Unreadable, {}};
-    return {IniFile::Status::Read, std::move(bytes)};
 }
 
 enum class LineKind { Other, Header, Key };
@@ -251,10 +215,21 @@ std::optional<int> parseDelphiInteger(QStringView text)
 
 IniFile::IniFile(QString path) : m_path(std::move(path))
 {
-    ReadResult read = readRegularFile(m_path);
-    m_status = read.status;
-    if (m_status == Status::Unreadable)
-        m_readError = u"%1 を開けません"_s.arg(m_path);
+    // Only a regular file is read, without blocking, so that a FIFO or a device in the file's
+    // place can neither hang the start nor feed it endless bytes.
+    DataFileRead read = readDataFile(m_path);
+    switch (read.status) {
+    case ListLoadResult::Status::Ok:
+        m_status = Status::Read;
+        break;
+    case ListLoadResult::Status::Missing:
+        m_status = Status::Missing;
+        break;
+    case ListLoadResult::Status::Unreadable:
+        m_status = Status::Unreadable;
+        m_readError = std::move(read.error);
+        break;
+    }
     if (m_status != Status::Read) {
         setLines({});
         return;
