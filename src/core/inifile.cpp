@@ -310,22 +310,9 @@ void IniFile::setText(QStringView text)
 QList<IniFile::Line> IniFile::splitLines(QStringView text)
 {
     QList<Line> lines;
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n') {
-            ++i;
-            continue;
-        }
-        const qsizetype breakLength =
-            (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
-        lines.append(makeLine(text.sliced(start, i - start).toString(), ending(c, breakLength)));
-        i += breakLength;
-        start = i;
-    }
-    if (start < text.size())
-        lines.append(makeLine(text.sliced(start).toString(), QString()));
+    forEachLine(text, [&lines](QStringView line, const QString &lineBreak) {
+        lines.append(makeLine(line.toString(), lineBreak));
+    });
     return lines;
 }
 
