@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -55,26 +56,13 @@ PopupMenuEntry emptyEntry()
 }
 
 // An entry for one line of a list; a line "-" is a separator, as a menu takes that caption.
-PopupMenuEntry lineEntry(const QString &line, PopupAction action)
+void setLine(PopupMenuEntry &entry, const QString &line, PopupAction action)
 {
-    PopupMenuEntry entry;
     entry.caption = line;
     if (line == u"-")
         entry.separator = true;
     else
         entry.action = action;
-    return entry;
-}
-
-void appendLines(std::vector<PopupMenuEntry> &entries, const QStringList &lines, PopupAction action)
-{
-    if (lines.isEmpty()) {
-        entries.push_back(emptyEntry());
-        return;
-    }
-    entries.reserve(entries.size() + static_cast<std::size_t>(lines.size()));
-    for (const QString &line : lines)
-        entries.push_back(lineEntry(line, action));
 }
 
 // A submenu of lines held in memory (favourites, history).
@@ -84,7 +72,8 @@ PopupMenuEntry listSubmenu(const QString &caption, const QStringList &lines)
     entry.caption = caption;
     entry.hasSubmenu = true;
     entry.submenuFilled = true;
-    appendLines(entry.submenu, lines, PopupAction::Text);
+    entry.submenuLines = lines;
+    entry.submenuAction = PopupAction::Text;
     return entry;
 }
 
@@ -95,14 +84,15 @@ bool fileExists(const std::optional<QString> &path)
 }
 
 PopupMenuEntry genreEntry(const QString &caption, const std::optional<QString> &path,
-                          PopupSubmenuSource::Kind kind, const QString &fileName)
+                          PopupAction action)
 {
     PopupMenuEntry entry;
     entry.caption = caption;
     entry.enabled = fileExists(path);
     if (entry.enabled) {
         entry.hasSubmenu = true;
-        entry.source = {kind, *path, fileName};
+        entry.submenuFile = *path;
+        entry.submenuAction = action;
     }
     return entry;
 }
@@ -124,7 +114,7 @@ PopupMenuModel buildPopupMenu(const PopupMenuInput &input)
             if (line == separatorLine)
                 top.push_back(separatorEntry());
             else
-                top.push_back(lineEntry(line, PopupAction::Text));
+                setLine(top.emplace_back(), line, PopupAction::Text);
         }
         if (config.pmFavorite) {
             top.push_back(separatorEntry());
@@ -133,16 +123,13 @@ PopupMenuModel buildPopupMenu(const PopupMenuInput &input)
         if (!config.genres.isEmpty()) {
             top.push_back(separatorEntry());
             for (const QString &genre : config.genres)
-                top.push_back(genreEntry(genre, input.paths.kaomojiFile(genre),
-                                         PopupSubmenuSource::Kind::KaomojiGenre,
-                                         genre + u".txt"_s));
+                top.push_back(genreEntry(genre, input.paths.kaomojiFile(genre), PopupAction::Text));
         }
         if (!config.aaGenres.isEmpty()) {
             top.push_back(separatorEntry());
             for (const QString &genre : config.aaGenres)
                 top.push_back(genreEntry(popupAAPrefix() + genre,
-                                         input.paths.aaTitleListFile(genre),
-                                         PopupSubmenuSource::Kind::AAGenre, genre + u".lst"_s));
+                                         input.paths.aaTitleListFile(genre), PopupAction::AA));
         }
         if (config.pmHistory) {
             top.push_back(separatorEntry());
@@ -201,20 +188,36 @@ void fillSubmenu(PopupMenuEntry &entry)
     if (!entry.needsFill())
         return;
     entry.submenuFilled = true;
-    entry.submenu.clear();
-    const PopupSubmenuSource &source = entry.source;
-    const ListLoadResult loaded = loadListFile(source.path);
+    ListLoadResult loaded = loadListFile(entry.submenuFile);
     if (loaded.status != ListLoadResult::Status::Ok) {
-        qWarning().noquote() << "popup menu: cannot read" << source.path << loaded.error;
-        PopupMenuEntry failed;
-        failed.caption = u"「"_s + source.fileName + u"」 の読み込みに失敗しました。"_s;
-        failed.enabled = false;
-        entry.submenu.push_back(std::move(failed));
+        qWarning().noquote() << "popup menu: cannot read" << entry.submenuFile << loaded.error;
+        entry.submenuLines.clear();
+        entry.submenuError =
+            u"「"_s + QFileInfo(entry.submenuFile).fileName() + u"」 の読み込みに失敗しました。"_s;
         return;
     }
-    const PopupAction action =
-        source.kind == PopupSubmenuSource::Kind::AAGenre ? PopupAction::AA : PopupAction::Text;
-    appendLines(entry.submenu, loaded.content.items, action);
+    entry.submenuLines = std::move(loaded.content.items);
+}
+
+int submenuCount(const PopupMenuEntry &parent)
+{
+    if (!parent.hasSubmenu)
+        return 0;
+    return std::max(1, static_cast<int>(parent.submenuLines.size()));
+}
+
+PopupMenuEntry submenuEntry(const PopupMenuEntry &parent, int row)
+{
+    PopupMenuEntry entry;
+    if (!parent.submenuError.isEmpty()) {
+        entry.caption = parent.submenuError;
+        entry.enabled = false;
+    } else if (parent.submenuLines.isEmpty()) {
+        entry = emptyEntry();
+    } else {
+        setLine(entry, parent.submenuLines.value(row), parent.submenuAction);
+    }
+    return entry;
 }
 
 void fillAllSubmenus(PopupMenuModel &menu)

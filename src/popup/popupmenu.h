@@ -23,20 +23,6 @@ enum class PopupAction {
     Quit,
 };
 
-// Where a genre's submenu comes from. It is read when the submenu is about to open, so that a
-// genre of any size does not delay the menu; whether the file exists is decided when the menu is
-// built.
-struct PopupSubmenuSource {
-    enum class Kind {
-        None,         // the submenu is built with the menu (favourites, history)
-        KaomojiGenre, // a kaomoji genre's list file: one text entry per line
-        AAGenre,      // an AA genre's title list: one AA entry per title
-    };
-    Kind kind = Kind::None;
-    QString path;     // the file, which existed at the build
-    QString fileName; // the name a read error shows ("顔文字.txt", "AA.lst")
-};
-
 // One entry of the popup menu.
 struct PopupMenuEntry {
     // Exactly the item text: an "&" in it is a character, not an accelerator mark (see
@@ -49,11 +35,22 @@ struct PopupMenuEntry {
     bool visible = true;
     // The caption marks its accelerator with "&" (the edit and quit entries only).
     bool captionHasAccelerator = false;
+
+    // The submenu (お気に入り, 履歴, a genre): one entry per line, each with `submenuAction` (a
+    // line "-" is a separator), or the disabled empty entry when there are no lines; see
+    // submenuCount() and submenuEntry(). It is kept as the lines themselves, so that a genre of
+    // 100,000 kaomoji costs no more than its list, and a renderer can show it in a view that
+    // makes rows only as they scroll into sight.
     bool hasSubmenu = false;
-    // The submenu's entries; for a genre empty until fillSubmenu() has read its file.
-    std::vector<PopupMenuEntry> submenu;
+    QStringList submenuLines;
+    PopupAction submenuAction = PopupAction::None;
+    // A genre's file, read by fillSubmenu() when its submenu is about to open, so that a genre of
+    // any size does not delay the menu; whether it exists was decided at the build.
+    QString submenuFile;
     bool submenuFilled = false;
-    PopupSubmenuSource source;
+    // The file could not be read when the submenu opened: the submenu is one disabled entry with
+    // this caption.
+    QString submenuError;
 
     bool needsFill() const noexcept { return hasSubmenu && !submenuFilled; }
 };
@@ -98,6 +95,10 @@ void tidySeparators(std::vector<PopupMenuEntry> &entries);
 // disabled entry naming it, since no message box can open while the menu holds the keyboard.
 // Nothing happens to an entry that needs no filling.
 void fillSubmenu(PopupMenuEntry &entry);
+// The number of entries of a submenu (at least 1), and the entry in row `row` of it; a genre's
+// submenu is filled first.
+int submenuCount(const PopupMenuEntry &parent);
+PopupMenuEntry submenuEntry(const PopupMenuEntry &parent, int row);
 // Fills every genre submenu of the menu (for callers that want the whole tree at once).
 void fillAllSubmenus(PopupMenuModel &menu);
 

@@ -68,7 +68,10 @@ void describe(std::vector<PopupMenuEntry> &entries, const QString &indent, QStri
         if (entry.hasSubmenu) {
             out.append(indent + entry.caption + u" >"_s);
             hanapot::fillSubmenu(entry);
-            describe(entry.submenu, indent + u"  "_s, out);
+            std::vector<PopupMenuEntry> submenu;
+            for (int row = 0; row < hanapot::submenuCount(entry); ++row)
+                submenu.push_back(hanapot::submenuEntry(entry, row));
+            describe(submenu, indent + u"  "_s, out);
             continue;
         }
         out.append(indent + entry.caption + describeAction(entry.action));
@@ -408,12 +411,12 @@ void TestPopupMenu::commands()
 
     const QStringList indexes = path.split(u'/');
     const PopupMenuEntry *parent = nullptr;
-    const PopupMenuEntry *entry = &menu.entries.at(indexes.at(0).toULongLong());
+    PopupMenuEntry entry = menu.entries.at(indexes.at(0).toULongLong());
     if (indexes.size() > 1) {
-        parent = entry;
-        entry = &parent->submenu.at(indexes.at(1).toULongLong());
+        parent = &menu.entries.at(indexes.at(0).toULongLong());
+        entry = hanapot::submenuEntry(*parent, indexes.at(1).toInt());
     }
-    const PopupCommand chosen = hanapot::popupCommand(*entry, parent);
+    const PopupCommand chosen = hanapot::popupCommand(entry, parent);
     QCOMPARE(chosen, command);
 
     const hanapot::PopupCommandSteps steps =
