@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/shortcut.h"
+
+#include <QStringView>
+#include <QtGlobal>
+
+namespace hanapot {
+
+// Modifier flags of a registered hot key, as the registration takes them.
+inline constexpr quint32 MOD_ALT = 0x0001;
+inline constexpr quint32 MOD_CONTROL = 0x0002;
+inline constexpr quint32 MOD_SHIFT = 0x0004;
+
+// The name under which the hot key is registered; its id is derived from it.
+inline constexpr QStringView HotKeyAtomName = u"HanapotHotKey";
+
+// What registering a hot key needs: the virtual key and the modifier flags.
+struct HotKeyArgs {
+    quint32 key = 0;
+    quint32 modifiers = 0;
+    bool operator==(const HotKeyArgs &) const = default;
+};
+
+// Key = the shortcut's bits below the modifiers (0x1FFF); modifiers = MOD_SHIFT for Shift, MOD_ALT
+// for Alt, MOD_CONTROL for Ctrl. A shortcut of 0 (no hot key) gives key 0, which registers
+// nothing.
+HotKeyArgs ShortCutToHotKey(TShortCut shortCut);
+
+} // namespace hanapot

@@ -1,0 +1,48 @@
+#include "core/shortcut.h"
+#include "popup/hotkey.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using hanapot::HotKeyArgs;
+using hanapot::MOD_ALT;
+using hanapot::MOD_CONTROL;
+using hanapot::MOD_SHIFT;
+
+class TestHotKey final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void shortCutToHotKey_data();
+    void shortCutToHotKey();
+};
+
+void TestHotKey::shortCutToHotKey_data()
+{
+    QTest::addColumn<hanapot::TShortCut>("shortCut");
+    QTest::addColumn<quint32>("key");
+    QTest::addColumn<quint32>("modifiers");
+
+    QTest::newRow("default") << hanapot::textToShortCut(u"Shift+Ctrl+B") << 0x42u
+                             << (MOD_SHIFT | MOD_CONTROL);
+    QTest::newRow("Alt alone") << hanapot::textToShortCut(u"Alt+F12") << 0x7Bu << MOD_ALT;
+    QTest::newRow("all three") << hanapot::textToShortCut(u"Shift+Ctrl+Alt+Space") << 0x20u
+                               << (MOD_SHIFT | MOD_CONTROL | MOD_ALT);
+    QTest::newRow("Ctrl alone") << hanapot::textToShortCut(u"Ctrl+Ins") << 0x2Du << MOD_CONTROL;
+    QTest::newRow("no modifier") << hanapot::textToShortCut(u"F9") << 0x78u << 0u;
+    // Bits between the key byte and the modifiers stay with the key, as the registration gets it.
+    QTest::newRow("bits above the key byte")
+        << hanapot::TShortCut{0x5042} << 0x1042u << MOD_CONTROL;
+    QTest::newRow("unreadable text: nothing to register")
+        << hanapot::textToShortCut(u"Shift+Ctrl+Q!") << 0u << 0u;
+}
+
+void TestHotKey::shortCutToHotKey()
+{
+    QFETCH(hanapot::TShortCut, shortCut);
+    QFETCH(quint32, key);
+    QFETCH(quint32, modifiers);
+    QCOMPARE(hanapot::ShortCutToHotKey(shortCut), (HotKeyArgs{key, modifiers}));
+}
+
+QTEST_APPLESS_MAIN(TestHotKey)
+#include "tst_hotkey.moc"
