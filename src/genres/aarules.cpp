@@ -80,6 +80,7 @@ AAAddRules::Start AAAddRules::start(const QString &clipboardText, UserMessages &
             m_encoding = entry.encoding;
             return {title, entry.text};
         }
+        m_entryUnreadable = entry.status == ListLoadResult::Status::Unreadable;
     }
     ShowLoadError(messages, title + u".txt"_s);
     return {title, {}};
@@ -135,6 +136,9 @@ AAAddRules::Outcome AAAddRules::confirmEdit(const QString &title, const QString 
             moveWithoutReplacing(*oldPath, *path);
         m_titles.replaceItem(index, title);
     }
+    if (m_entryUnreadable && !setAside(*path, messages))
+        return Outcome::Stay;
+    m_entryUnreadable = false;
     if (const auto error = writeAAEntry(*path, text, m_encoding)) {
         messages.error(*error);
         return Outcome::Stay;

@@ -100,6 +100,9 @@ private:
     int m_registPos;
     // The edited entry's file encoding, kept when it is written again.
     TextEncoding m_encoding = TextEncoding::Cp932;
+    // The edited entry's file was there but could not be read: the window started without its
+    // text, so it is kept aside rather than replaced.
+    bool m_entryUnreadable = false;
 };
 
 // The preview window's text: the selected entry's (reading rule), or nothing when it could not be

@@ -115,6 +115,13 @@ void AAWindow::done(int result)
     QDialog::done(result);
 }
 
+void AAWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    raise();
+    activateWindow();
+}
+
 bool AAWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate && m_keepAbove)
@@ -177,8 +184,6 @@ TfrmAAAdd::TfrmAAAdd(AAAddRules rules, TSettings &settings, UserMessages &messag
 void TfrmAAAdd::showEvent(QShowEvent *event)
 {
     AAWindow::showEvent(event);
-    raise();
-    activateWindow();
     edtTitle->setFocus();
 }
 

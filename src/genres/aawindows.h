@@ -48,6 +48,7 @@ protected:
     AAWindow(TSettings &settings, int TSettings::*width, int TSettings::*height,
              QWidget *parent = nullptr);
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     QWidget *makeFontRow();
     void setMemoFont(const QString &family, int pointSize);
 

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void editWritesAndRenames();
     void renameNeverReplacesAFile();
     void editKeepsAUtf8EntryUtf8();
+    void editOfAnUnreadableEntryKeepsItAside();
     void deleteReselects_data();
     void deleteReselects();
     void deleteOfAMissingFileKeepsTheTitle();
@@ -316,6 +317,23 @@ void TestAAStore::editKeepsAUtf8EntryUtf8()
     QCOMPARE(rules.start({}, s.messages).text, u"あ\r\n😀"_s);
     QCOMPARE(rules.confirm(u"u"_s, u"あ\nい"_s, s.messages), AAAddRules::Outcome::Close);
     QCOMPARE(readFile(s.entry(u"u"_s)), "\xe3\x81\x82\r\n\xe3\x81\x84"_ba);
+}
+
+// The window opened without the text of an entry that could not be read; what it writes does not
+// take that entry's place.
+void TestAAStore::editOfAnUnreadableEntryKeepsItAside()
+{
+    Store s({u"a"_s});
+    QVERIFY(QFile::remove(s.entry(u"a"_s)));
+    QVERIFY(QDir().mkpath(s.entry(u"a"_s)));
+    QVERIFY(writeFile(s.entry(u"a"_s) + u"/inside"_s, "kept"));
+    s.titles.setSelectedIndex(0);
+    AAAddRules rules(s.paths, u"G"_s, s.titles, AAAddRules::Mode::Edit, hanapot::rpListTop);
+    QCOMPARE(rules.start({}, s.messages).text, QString());
+    QCOMPARE(s.messages.texts(), QStringList{u"「a.txt」 の読み込みに失敗しました。"_s});
+    QCOMPARE(rules.confirm(u"a"_s, u"new"_s, s.messages), AAAddRules::Outcome::Close);
+    QCOMPARE(readFile(s.entry(u"a"_s)), "new"_ba);
+    QCOMPARE(readFile(s.entry(u"a"_s) + u".bak/inside"_s), "kept"_ba);
 }
 
 void TestAAStore::deleteReselects_data()

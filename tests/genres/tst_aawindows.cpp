@@ -62,6 +62,7 @@ private Q_SLOTS:
     void addWindowSetsUpByMode_data();
     void addWindowSetsUpByMode();
     void okNeedsATitleAndAText();
+    void editKeepsBytesOfNoCharacter();
     void aFailedCheckKeepsTheWindowOpen();
     void closingStoresFontAndSize_data();
     void closingStoresFontAndSize();
@@ -132,6 +133,20 @@ void TestAAWindows::okNeedsATitleAndAText()
     QVERIFY(w.btnOK->isEnabled());
     w.edtTitle->clear();
     QVERIFY(!w.btnOK->isEnabled());
+}
+
+// Bytes that are no character in code page 932 go through the content box and back unchanged.
+void TestAAWindows::editKeepsBytesOfNoCharacter()
+{
+    AAFixture f;
+    f.write(u"Data/AA/G/a2.txt"_s, "x\x80y\xa0\xfd\n\x82\xa0\x81"_ba);
+    f.titles().setSelectedIndex(1);
+    TfrmAAAdd w(AAAddRules(f.data->paths(), u"G"_s, f.titles(), AAAddRules::Mode::Edit, 0),
+                f.data->settings(), f.messages, {});
+    w.Memo->moveCursor(QTextCursor::End);
+    w.Memo->insertPlainText(u"z"_s);
+    w.btnOKClick();
+    QCOMPARE(f.entry(u"a2"_s), "x\x80y\xa0\xfd\r\n\x82\xa0\x81z"_ba);
 }
 
 // A duplicate is told, the window stays with what was typed and the title box has the focus.
@@ -459,9 +474,14 @@ void TestAAWindows::windowsOpenAtTheirSizeAndSuspendStayOnTop()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     f.titles().setSelectedIndex(0);
     bool mainAboveMeanwhile = true;
+    bool previewAbove = false;
     QSize outer;
     onModal<TfrmAAPreview>([&](TfrmAAPreview &p) {
         mainAboveMeanwhile = f.layer.keptAbove(w.winId());
+        // Each time it is activated, the window is raised above all others.
+        QEvent activated(QEvent::WindowActivate);
+        QApplication::sendEvent(&p, &activated);
+        previewAbove = f.layer.keptAbove(p.winId());
         outer = p.frameGeometry().size();
         const QMargins frame = w.windowHandle()->frameMargins();
         outer = p.size().grownBy(
@@ -471,6 +491,7 @@ void TestAAWindows::windowsOpenAtTheirSizeAndSuspendStayOnTop()
     });
     w.sbAAPreview->click();
     QVERIFY(!mainAboveMeanwhile);
+    QVERIFY(previewAbove);
     QVERIFY(f.layer.keptAbove(w.winId()));
     QCOMPARE(outer, QSize(610, 450));
     QCOMPARE(f.data->settings().aaPreviewWidth, 610);
