@@ -7,7 +7,6 @@
 
 class QAction;
 class QComboBox;
-class QDialog;
 class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
@@ -19,6 +18,7 @@ namespace platform {
 class WindowLayer;
 }
 
+class AAWindow;
 class AppData;
 class ItemListView;
 class TItemList;
@@ -188,7 +188,7 @@ private:
     void moveAA(int direction);
     void pmAAMainPopup();
     void pmAAPopup();
-    int runAAWindow(QDialog &window);
+    int runAAWindow(AAWindow &window);
 
     AppData &m_data;
     UserMessages &m_messages;

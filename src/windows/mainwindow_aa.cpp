@@ -116,18 +116,17 @@ void TfrmMain::useAA(bool autoPaste)
         m_paste->copy(*text, PasteEngine::History::Leave);
 }
 
-int TfrmMain::runAAWindow(QDialog &window)
+int TfrmMain::runAAWindow(AAWindow &window)
 {
-    auto &aaWindow = static_cast<AAWindow &>(window);
-    aaWindow.setKeepAbove([this](QWidget &w, bool above) {
+    window.setKeepAbove([this](QWidget &w, bool above) {
         if (m_layer && w.isVisible())
             m_layer->setKeptAbove(w.winId(), above);
     });
     const TSettings &s = m_data.settings();
     const bool preview = qobject_cast<TfrmAAPreview *>(&window) != nullptr;
-    aaWindow.setOuterSize(preview ? QSize(s.aaPreviewWidth, s.aaPreviewHeight)
-                                  : QSize(s.aaWidth, s.aaHeight),
-                          frameMargins());
+    window.setOuterSize(preview ? QSize(s.aaPreviewWidth, s.aaPreviewHeight)
+                                : QSize(s.aaWidth, s.aaHeight),
+                        frameMargins());
     return runDialog(window, true, true);
 }
 
