@@ -166,10 +166,4 @@ AAAddRules::Outcome AAAddRules::confirmAdd(const QString &title, const QString &
     return Outcome::Close;
 }
 
-std::optional<QString> aaPreviewText(const TDataPaths &paths, const QString &aaGenre,
-                                     const TItemList &titles, UserMessages &messages)
-{
-    return readSelectedAAEntry(paths, aaGenre, titles, messages);
-}
-
 } // namespace hanapot

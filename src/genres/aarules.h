@@ -105,9 +105,4 @@ private:
     bool m_entryUnreadable = false;
 };
 
-// The preview window's text: the selected entry's (reading rule), or nothing when it could not be
-// read (the opener has told that already).
-std::optional<QString> aaPreviewText(const TDataPaths &paths, const QString &aaGenre,
-                                     const TItemList &titles, UserMessages &messages);
-
 } // namespace hanapot
