@@ -11,7 +11,7 @@ build_pkgs=(
   libbenchmark-dev
   fonts-ipafont-gothic
 )
-test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils xterm)
+test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils xterm imagemagick)
 
 wanted=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then

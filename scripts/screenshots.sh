@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the pictures of the main window's tabs shown in the README (docs/tab-*.png), with the
-# starter data and a short history. Needs ImageMagick's `import`. Run it in an X session:
+# Takes the pictures shown in the README, with the starter data and a short history: the main
+# window's tabs (docs/tab-*.png), and the AA add and preview windows with a starter picture
+# (docs/aa-add.png, docs/aa-preview.png). Needs ImageMagick's `import`. Run it in an X session:
 #   scripts/xsession.sh scripts/screenshots.sh [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,8 +19,19 @@ mkdir -m 700 "$dir/run"
 export XDG_RUNTIME_DIR="$dir/run" HOME="$dir"
 "$dir/hanapot" &
 pid=$!
+# The main window is the program's utility window named Hanapot (its tray icon has that name too).
+main_window() {
+  local w
+  for w in $(xdotool search --pid "$pid" --onlyvisible --name '^Hanapot$' 2>/dev/null || true); do
+    if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_UTILITY; then
+      echo "$w"
+      return
+    fi
+  done
+}
+window=
 for ((n = 0; n < 100; n++)); do
-  window=$(xdotool search --pid "$pid" --onlyvisible --name '^Hanapot$' 2>/dev/null | head -n1 || true)
+  window=$(main_window)
   [ -n "$window" ] && [ "$(xdotool search --pid "$pid" --onlyvisible 2>/dev/null | wc -l)" -ge 2 ] && break
   sleep 0.1
 done
@@ -31,6 +43,42 @@ for tab in favorites kaomoji aa history; do
   xdotool key ctrl+Tab
   sleep 0.4
 done
+
+# The AA windows, opened from the AA tab's menu (the first picture is selected).
+wait_window() { # title: compared whole, since xdotool's patterns do not take Japanese
+  local n w
+  for ((n = 0; n < 100; n++)); do
+    for w in $(xdotool search --pid "$pid" --onlyvisible --name '' 2>/dev/null || true); do
+      [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return; }
+    done
+    sleep 0.1
+  done
+}
+xdotool key ctrl+Tab ctrl+Tab
+sleep 0.4
+xdotool key Menu
+sleep 0.4
+xdotool key p
+preview=$(wait_window 'アスキーアートプレビュー')
+sleep 0.5
+import -window "$preview" -frame "$here/docs/aa-preview.png"
+xdotool key Escape
+sleep 0.4
+# Copy the picture, then register it from the clipboard under a new title.
+xdotool key Menu
+sleep 0.4
+xdotool key c
+sleep 0.4
+xdotool key Menu
+sleep 0.4
+xdotool key v
+add=$(wait_window 'アスキーアートの新規登録')
+sleep 0.3
+xdotool type --delay 20 'neko 2'
+sleep 0.5
+import -window "$add" -frame "$here/docs/aa-add.png"
+xdotool key Escape
+sleep 0.4
 "$dir/hanapot" --quit || kill "$pid"
 wait "$pid" 2>/dev/null || true
 echo "pictures in docs/"

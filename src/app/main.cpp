@@ -1,6 +1,7 @@
 #include "core/appdata.h"
 #include "core/datapaths.h"
 #include "core/inifile.h"
+#include "genres/aafonts.h"
 #include "paste/pasteengine.h"
 #include "platform/pastebackends.h"
 #include "platform/singleinstance.h"
@@ -153,6 +154,7 @@ int main(int argc, char *argv[])
     HanapotApplication app(argc, argv);
     QApplication::setApplicationName(u"Hanapot"_s);
     QApplication::setQuitOnLastWindowClosed(false);
+    hanapot::installAAFontSubstitutes();
     hanapot::MessageBoxes messages;
 
     // Commands from outside are answered at once and wait until the program can act on them.

@@ -170,8 +170,8 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
     list->setAccessibleName(QString::fromUtf16(ListCaptions[tab]));
     list->setModel(&model);
     list->setItemDelegate(new ListRowDelegate(m_data.settings(), true, list));
-    // The history keeps its order; the AA titles are reordered once their order is saved too.
-    list->setDragEnabled(tab == tsFavorite || tab == tsKaomoji);
+    // The history keeps its order.
+    list->setDragEnabled(tab != tsHistory);
     left->addWidget(list);
     row->addLayout(left, 1);
 
@@ -218,9 +218,6 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
         sbAdd4 = add(u"登録"_s);
         sbEdit4 = add(u"編集"_s);
         sbDelete4 = add(u"削除"_s);
-        // The AA commands come with the AA windows.
-        for (QToolButton *b : {autoPaste, copy, sbAAPreview, sbAdd4, sbEdit4, sbDelete4})
-            b->setEnabled(false);
         break;
     case tsHistory:
         sbAutoPaste3 = autoPaste;
@@ -273,6 +270,8 @@ void TfrmMain::makeMenus()
     pmHistory->addSeparator();
     mnuHistoryDelete = pmHistory->addAction(u"削除(&D)"_s);
     mnuHitstoryAllDelete = pmHistory->addAction(u"履歴を全て削除(&H)"_s);
+
+    makeAAMenus();
 
     connect(pmMain, &QMenu::aboutToShow, this, &TfrmMain::pmMainPopup);
     connect(pmAdd, &QMenu::aboutToShow, this, &TfrmMain::pmAddPopup);

@@ -18,6 +18,7 @@ namespace platform {
 class WindowLayer;
 }
 
+class AAWindow;
 class AppData;
 class ItemListView;
 class TItemList;
@@ -43,8 +44,9 @@ public:
     // Enables the current tab's edit, delete, preview and delete-all buttons.
     void UpdateListButtons();
     // Runs a modal dialog by the main window's rule: held open, placed below the caption and
-    // kept on the monitor, in front of the stay-on-top windows.
-    int runDialog(QWidget &dialog, bool belowCaption = true);
+    // kept on the monitor, in front of the stay-on-top windows. A dialog is given the size it
+    // asks for, unless `keepSize` says it has been sized already.
+    int runDialog(QWidget &dialog, bool belowCaption = true, bool keepSize = false);
     // The copy and auto-paste commands go through `engine` (not owned).
     void setPasteEngine(PasteEngine *engine) noexcept { m_paste = engine; }
     // Keeping the window above others once it has been shown goes through `layer` (not owned);
@@ -84,6 +86,13 @@ public:
     QMenu *pmAdd = nullptr;
     QAction *mnuAddSub = nullptr, *mnuClipAddSub = nullptr, *mnuSep3 = nullptr,
             *mnuFavoriteAddSub = nullptr, *mnuPopupMenuAddSub = nullptr;
+    QMenu *pmAAMain = nullptr;
+    QAction *mnuAutoPasteAA = nullptr, *mnuCopyAA = nullptr, *mnuAAPreview = nullptr,
+            *mnuAAAdd = nullptr, *mnuAAClipAdd = nullptr, *mnuAAEdit = nullptr,
+            *mnuAADelete = nullptr, *mnuAAMove = nullptr, *mnuAAUp = nullptr, *mnuAADown = nullptr,
+            *mnuAAIUp = nullptr, *mnuAAIDown = nullptr;
+    QMenu *pmAA = nullptr;
+    QAction *mnuAAAddSub = nullptr, *mnuAAClipAddSub = nullptr;
     QMenu *pmHistory = nullptr;
     QAction *mnuAutoPasteHistory = nullptr, *mnuCopyHistory = nullptr, *mnuHistoryDelete = nullptr,
             *mnuHitstoryAllDelete = nullptr;
@@ -98,6 +107,8 @@ public:
 
     bool FFirstShow = true;
     bool FHoldOpen = false;
+    bool FAAEditMode = false;
+    bool FAAFromClipboard = false;
     int FCaptionHeight = 0;
 
 Q_SIGNALS:
@@ -162,6 +173,22 @@ private:
     void pmHistoryPopup();
     bool clipboardHasText() const;
     QString clipboardText() const;
+
+    // The AA tab (mainwindow_aa.cpp).
+    void makeAAMenus();
+    bool hasAAGenre() const;
+    void updateAAButtons();
+    void saveAATitles();
+    void useAA(bool autoPaste);
+    void sbAAPreviewClick();
+    void sbAdd4Click();
+    void openAAAdd(int mode);
+    void sbEdit4Click();
+    void sbDelete4Click();
+    void moveAA(int direction);
+    void pmAAMainPopup();
+    void pmAAPopup();
+    int runAAWindow(AAWindow &window);
 
     AppData &m_data;
     UserMessages &m_messages;

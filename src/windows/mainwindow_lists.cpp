@@ -111,7 +111,9 @@ void TfrmMain::connectList(ItemListView *view, TItemList &list, Tab tab)
     });
     connect(view, &ItemListView::enterPressed, this, [this, tab] { useSelected(tab, true); });
     connect(view, &ItemListView::deletePressed, this, [this, tab] {
-        if (tab != tsAA)
+        if (tab == tsAA)
+            sbDelete4Click();
+        else
             deleteSelected(tab);
     });
     connect(view, &ItemListView::dragMoved, this,
@@ -136,7 +138,7 @@ void TfrmMain::UpdateListButtons()
         break;
     }
     case tsAA:
-        // The AA commands come with the AA windows; their buttons stay disabled until then.
+        updateAAButtons();
         break;
     case tsHistory:
         updateHistoryButtons();
@@ -168,7 +170,7 @@ void TfrmMain::listPressed(Tab tab, int row)
 
 void TfrmMain::listRightReleased(Tab tab)
 {
-    QMenu *menu = tab == tsHistory ? pmHistory : tab == tsAA ? nullptr : pmMain;
+    QMenu *menu = tab == tsHistory ? pmHistory : tab == tsAA ? pmAAMain : pmMain;
     if (!menu)
         return;
     QPoint at = QCursor::pos();
@@ -203,6 +205,8 @@ void TfrmMain::listDropped(Tab tab, int row)
     view->setTopIndex(top);
     if (tab == tsFavorite || tab == tsKaomoji)
         saveKaomoji();
+    else if (tab == tsAA)
+        saveAATitles();
     UpdateListButtons();
 }
 
@@ -223,8 +227,12 @@ void TfrmMain::AddToHistory(const QString &text)
 // stands.
 void TfrmMain::useSelected(Tab tab, bool autoPaste)
 {
+    if (tab == tsAA) {
+        useAA(autoPaste);
+        return;
+    }
     TItemList *list = tabList(tab);
-    if (!list || !list->hasSelection() || tab == tsAA || !m_paste)
+    if (!list || !list->hasSelection() || !m_paste)
         return;
     const QString text = list->selectedItem();
     const auto history =

@@ -213,10 +213,11 @@ void TfrmMain::applyKeptAbove()
         m_layer->setKeptAbove(winId(), m_keptAbove);
 }
 
-int TfrmMain::runDialog(QWidget &dialog, bool belowCaption)
+int TfrmMain::runDialog(QWidget &dialog, bool belowCaption, bool keepSize)
 {
     FHoldOpen = true;
-    dialog.adjustSize();
+    if (!keepSize)
+        dialog.adjustSize();
     if (isVisible()) {
         // The caption's height is what the window manager's frame adds above the window; the
         // dialog's frame is taken to be like the main window's.

@@ -27,8 +27,10 @@ using namespace Qt::Literals::StringLiterals;
 // A main window over a small portable installation: favourites f1, f2; one genre 喜 with
 // kaomoji k1, k2, k3; history h1.
 struct Fixture {
-    // `settings` is the content of hanapot.ini; none when empty.
-    explicit Fixture(const QByteArray &settings = {})
+    // `settings` is the content of hanapot.ini; none when empty. `seed`, when given, adds to
+    // or replaces the files before they are loaded.
+    explicit Fixture(const QByteArray &settings = {},
+                     const std::function<void(const Fixture &)> &seed = {})
     {
         if (!settings.isEmpty())
             write(u"hanapot.ini"_s, settings);
@@ -39,6 +41,8 @@ struct Fixture {
         write(u"Data/Other/お気に入り.txt"_s, "f1\r\nf2\r\n"_ba);
         write(u"Data/Other/履歴.txt"_s, "h1\r\n"_ba);
         write(u"Data/Other/ポップアップメニュー.txt"_s, ""_ba);
+        if (seed)
+            seed(*this);
         data = std::make_unique<AppData>(hanapot::TDataPaths::fromAppDir(dir.path(), u"hanapot"_s),
                                          messages);
         data->load();

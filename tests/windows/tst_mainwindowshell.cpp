@@ -351,10 +351,11 @@ void TestMainWindowShell::dragsReorderOnlyWhereTheOrderIsSaved_data()
     QTest::newRow("favourites, 5 pixels: a drag") << 0 << 5 << QStringList{u"f2"_s, u"f1"_s};
     // Still within the first row: a drag onto its own row moves nothing.
     QTest::newRow("favourites, 4 pixels: no drag") << 0 << 4 << QStringList{u"f1"_s, u"f2"_s};
-    QTest::newRow("AA titles: never") << 2 << 5 << QStringList{u"a1"_s, u"a2"_s};
+    QTest::newRow("AA titles, 5 pixels: a drag") << 2 << 5 << QStringList{u"a2"_s, u"a1"_s};
+    QTest::newRow("history: never") << 3 << 5 << QStringList{u"h1"_s, u"h2"_s};
 }
 
-// A drag starts at 5 pixels; the AA titles, whose order is not saved yet, are not dragged.
+// A drag starts at 5 pixels; the history keeps its order.
 void TestMainWindowShell::dragsReorderOnlyWhereTheOrderIsSaved()
 {
     QFETCH(int, tab);
@@ -362,12 +363,16 @@ void TestMainWindowShell::dragsReorderOnlyWhereTheOrderIsSaved()
     QFETCH(QStringList, order);
     Fixture f;
     TfrmMain &w = *f.window;
-    hanapot::TItemList &list = tab == 0 ? f.data->favorites() : f.data->aaTitles();
+    hanapot::TItemList &list = tab == 0   ? f.data->favorites()
+                               : tab == 2 ? f.data->aaTitles()
+                                          : f.data->history();
     if (tab == 2)
         list.setContent({{u"a1"_s, u"a2"_s}, hanapot::TextEncoding::Cp932});
+    if (tab == 3)
+        list.setContent({{u"h1"_s, u"h2"_s}, hanapot::TextEncoding::Cp932});
     f.showTab(tab);
     showAndWait(w);
-    hanapot::ItemListView &view = tab == 0 ? *w.lbFavorite : *w.lbAA;
+    hanapot::ItemListView &view = tab == 0 ? *w.lbFavorite : tab == 2 ? *w.lbAA : *w.lbHistory;
     const int row = hanapot::ListRowDelegate::RowHeight;
     // Pressed near the bottom of the first row, the 5-pixel move ends on the second row.
     const QPoint from(20, row - 4);
@@ -375,7 +380,7 @@ void TestMainWindowShell::dragsReorderOnlyWhereTheOrderIsSaved()
     connect(&view, &hanapot::ItemListView::dragMoved, this, [&dragMoves] { ++dragMoves; });
     dragInList(view, from, from + QPoint(0, moveBy));
     QCOMPARE(list.items(), order);
-    QCOMPARE(dragMoves > 0, tab == 0 && moveBy >= 5);
+    QCOMPARE(dragMoves > 0, tab != 3 && moveBy >= 5);
 }
 
 void TestMainWindowShell::everyControlHasAnAccessibleName()

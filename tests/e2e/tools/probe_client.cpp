@@ -2,10 +2,12 @@
 // can check their own view of the desktop against a program whose behaviour is known, and it
 // serves as the application that receives pasted text.
 //
-//   e2e_probe_client [--window T] [--above] [--record FILE] [--events FILE] [--tray]
-//                    [--dialog CAPTION]
+//   e2e_probe_client [--window T] [--multiline] [--above] [--record FILE] [--events FILE]
+//                    [--tray] [--dialog CAPTION]
 //
 //   --window T       a window titled T with one text box that has the focus
+//   --multiline      the text box holds many lines (an editor's): --record writes them with LF
+//                    line breaks, --events logs its keys only
 //   --above          the window is kept above the others (_NET_WM_STATE_ABOVE)
 //   --record FILE    writes the text box's text to FILE (UTF-8) after every change
 //   --events FILE    writes to FILE (UTF-8), after every event, all the text box has seen so
@@ -32,6 +34,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -127,9 +130,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption recordTo(u"record"_s, u"Records the text box's text."_s, u"file"_s);
     const QCommandLineOption eventsTo(u"events"_s, u"Records the text box's key events and text."_s,
                                       u"file"_s);
+    const QCommandLineOption multiline(u"multiline"_s, u"The text box holds many lines."_s);
     const QCommandLineOption tray(u"tray"_s, u"Shows a tray icon."_s);
     const QCommandLineOption dialog(u"dialog"_s, u"Shows a message box."_s, u"caption"_s);
-    parser.addOptions({windowOption, above, recordTo, eventsTo, tray, dialog});
+    parser.addOptions({windowOption, multiline, above, recordTo, eventsTo, tray, dialog});
     parser.process(app);
 
     std::unique_ptr<QWidget> window;
@@ -139,6 +143,22 @@ int main(int argc, char *argv[])
         if (parser.isSet(above))
             window->setWindowFlag(Qt::WindowStaysOnTopHint);
         auto *layout = new QVBoxLayout(window.get());
+        if (parser.isSet(multiline)) {
+            auto *editor = new QPlainTextEdit(window.get());
+            layout->addWidget(editor);
+            if (parser.isSet(recordTo)) {
+                const QString file = parser.value(recordTo);
+                record(file, QString());
+                QObject::connect(editor, &QPlainTextEdit::textChanged,
+                                 [file, editor] { record(file, editor->toPlainText()); });
+            }
+            if (parser.isSet(eventsTo))
+                editor->installEventFilter(new EventLog(parser.value(eventsTo), editor));
+            window->resize(320, 160);
+            window->show();
+            editor->setFocus();
+            return QApplication::exec();
+        }
         auto *edit = new QLineEdit(window.get());
         layout->addWidget(edit);
         if (parser.isSet(recordTo)) {
