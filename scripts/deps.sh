@@ -2,6 +2,7 @@
 # Installs the Debian packages that Hanapot needs, when they are missing.
 #   scripts/deps.sh build   what building and running the program needs
 #   scripts/deps.sh test    that, plus the X server, window manager, tray host and tools of the tests
+#   scripts/deps.sh shots   that, plus what scripts/screenshots.sh takes the README's pictures with
 set -euo pipefail
 
 build_pkgs=(
@@ -11,12 +12,14 @@ build_pkgs=(
   libbenchmark-dev
   fonts-ipafont-gothic
 )
-test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils xterm imagemagick)
+test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils xterm)
+shot_pkgs=(imagemagick)
 
 wanted=("${build_pkgs[@]}")
-if [ "${1:-build}" = test ]; then
-  wanted+=("${test_pkgs[@]}")
-fi
+case "${1:-build}" in
+test) wanted+=("${test_pkgs[@]}") ;;
+shots) wanted+=("${test_pkgs[@]}" "${shot_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

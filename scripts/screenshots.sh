@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Takes the pictures shown in the README, with the starter data and a short history: the main
 # window's tabs (docs/tab-*.png), and the AA add and preview windows with a starter picture
-# (docs/aa-add.png, docs/aa-preview.png). Needs ImageMagick's `import`. Run it in an X session:
+# (docs/aa-add.png, docs/aa-preview.png), with ImageMagick's `import`. Run it in an X session:
 #   scripts/xsession.sh scripts/screenshots.sh [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$here/build}
-command -v import >/dev/null || { echo "ImageMagick's import is needed" >&2; exit 2; }
+"$here/scripts/deps.sh" shots
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
