@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,6 +41,15 @@ QPlainTextEdit *makeMemo(QWidget *parent)
     // A picture is drawn with spaces: a tab key moves the focus instead of inserting a tab.
     memo->setTabChangesFocus(true);
     return memo;
+}
+
+// The box's text as it holds it. toPlainText() would turn a no-break space into a space and a
+// line separator into a line break, which moves the columns of a picture drawn with them.
+QString memoText(const QPlainTextEdit &memo)
+{
+    QString text = memo.document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
 }
 
 } // namespace
@@ -194,7 +204,7 @@ void TfrmAAAdd::inputChanged()
 
 void TfrmAAAdd::btnOKClick()
 {
-    switch (m_rules.confirm(edtTitle->text(), Memo->toPlainText(), m_messages)) {
+    switch (m_rules.confirm(edtTitle->text(), memoText(*Memo), m_messages)) {
     case AAAddRules::Outcome::Close:
         accept();
         break;

@@ -62,7 +62,8 @@ private Q_SLOTS:
     void addWindowSetsUpByMode_data();
     void addWindowSetsUpByMode();
     void okNeedsATitleAndAText();
-    void editKeepsBytesOfNoCharacter();
+    void editWritesBackEveryCharacter_data();
+    void editWritesBackEveryCharacter();
     void aFailedCheckKeepsTheWindowOpen();
     void closingStoresFontAndSize_data();
     void closingStoresFontAndSize();
@@ -136,17 +137,30 @@ void TestAAWindows::okNeedsATitleAndAText()
 }
 
 // Bytes that are no character in code page 932 go through the content box and back unchanged.
-void TestAAWindows::editKeepsBytesOfNoCharacter()
+void TestAAWindows::editWritesBackEveryCharacter_data()
 {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("bytes of no character") << "x\x80y\xa0\xfd\n\x82\xa0\x81"_ba
+                                           << "x\x80y\xa0\xfd\r\n\x82\xa0\x81z"_ba;
+    // UTF-8: no-break spaces and a line separator inside a line are characters of the picture.
+    QTest::newRow("no-break space, line separator") << "\xc2\xa0\xc2\xa0/\\\n\xe2\x80\xa8|"_ba
+                                                    << "\xc2\xa0\xc2\xa0/\\\r\n\xe2\x80\xa8|z"_ba;
+}
+
+void TestAAWindows::editWritesBackEveryCharacter()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
     AAFixture f;
-    f.write(u"Data/AA/G/a2.txt"_s, "x\x80y\xa0\xfd\n\x82\xa0\x81"_ba);
+    f.write(u"Data/AA/G/a2.txt"_s, file);
     f.titles().setSelectedIndex(1);
     TfrmAAAdd w(AAAddRules(f.data->paths(), u"G"_s, f.titles(), AAAddRules::Mode::Edit, 0),
                 f.data->settings(), f.messages, {});
     w.Memo->moveCursor(QTextCursor::End);
     w.Memo->insertPlainText(u"z"_s);
     w.btnOKClick();
-    QCOMPARE(f.entry(u"a2"_s), "x\x80y\xa0\xfd\r\n\x82\xa0\x81z"_ba);
+    QCOMPARE(f.entry(u"a2"_s), saved);
 }
 
 // A duplicate is told, the window stays with what was typed and the title box has the focus.
