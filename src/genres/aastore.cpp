@@ -173,7 +173,7 @@ AADeleteOutcome deleteSelectedAAEntry(const TDataPaths &paths, const QString &aa
     const QFileInfo file(path.value_or(QString()));
     if (!path || !file.isFile()) {
         messages.warning(u"ファイルの削除に失敗しました。"_s);
-        return AADeleteOutcome::Kept;
+        return AADeleteOutcome::NotThere;
     }
     // Its outcome is not told: the title goes whatever the file system said.
     DeletePaths(paths, {*path});

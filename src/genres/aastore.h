@@ -69,7 +69,8 @@ std::optional<QString> readSelectedAAEntry(const TDataPaths &paths, const QStrin
 
 enum class AADeleteOutcome {
     NothingSelected, // nothing asked, nothing to save
-    Kept,            // No, or the entry file was not there: the title stays
+    Kept,            // No: the title stays
+    NotThere,        // the entry file was not there: told, the title stays, nothing to save
     Deleted,
 };
 // "「title」 を削除しますか？"; on Yes the entry file is deleted and the title removed, the

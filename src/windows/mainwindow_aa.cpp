@@ -186,8 +186,12 @@ void TfrmMain::sbDelete4Click()
     if (!m_data.aaTitles().hasSelection())
         return;
     FHoldOpen = true;
-    deleteSelectedAAEntry(m_data.paths(), m_data.aaGenreName(), m_data.aaTitles(), m_messages);
+    const AADeleteOutcome outcome =
+        deleteSelectedAAEntry(m_data.paths(), m_data.aaGenreName(), m_data.aaTitles(), m_messages);
     FHoldOpen = false;
+    // A title without its file is left as it was: the list is not written for it.
+    if (outcome == AADeleteOutcome::NotThere)
+        return;
     saveAATitles();
     UpdateListButtons();
 }

@@ -379,7 +379,7 @@ void TestAAStore::deleteOfAMissingFileKeepsTheTitle()
     QVERIFY(QFile::remove(s.entry(u"b"_s)));
     s.titles.setSelectedIndex(1);
     QCOMPARE(deleteSelectedAAEntry(s.paths, u"G"_s, s.titles, s.messages),
-             hanapot::AADeleteOutcome::Kept);
+             hanapot::AADeleteOutcome::NotThere);
     QCOMPARE(s.messages.texts(),
              (QStringList{u"「b」 を削除しますか？"_s, u"ファイルの削除に失敗しました。"_s}));
     QCOMPARE(s.messages.shown.last().icon, hanapot::UserMessages::Icon::Warning);
@@ -426,7 +426,7 @@ void TestAAStore::titlesThatLeaveTheFolderAreRefused()
     s.titles.replaceItem(1, title);
     s.messages.shown.clear();
     QCOMPARE(deleteSelectedAAEntry(s.paths, u"G"_s, s.titles, s.messages),
-             hanapot::AADeleteOutcome::Kept);
+             hanapot::AADeleteOutcome::NotThere);
     QCOMPARE(s.messages.texts().last(), u"ファイルの削除に失敗しました。"_s);
     QCOMPARE(readFile(outside), "secret"_ba);
     QCOMPARE(readFile(s.paths.AADir + u"G/..txt"_s), "dot"_ba);

@@ -448,6 +448,16 @@ void TestAAWindows::deleteKeyDeletesTheSelectedEntry()
     f.titles().setSelectedIndex(-1);
     QTest::keyClick(w.lbAA, Qt::Key_Delete);
     QCOMPARE(f.messages.shown.size(), 1);
+
+    // An entry whose file is gone (here with its whole folder) is told once and keeps its
+    // title; the list is not written for it.
+    QVERIFY(QDir(f.dir.filePath(u"Data/AA/G"_s)).removeRecursively());
+    f.messages.shown.clear();
+    f.titles().setSelectedIndex(0);
+    QTest::keyClick(w.lbAA, Qt::Key_Delete);
+    QCOMPARE(f.messages.texts(),
+             (QStringList{u"「a1」 を削除しますか？"_s, u"ファイルの削除に失敗しました。"_s}));
+    QCOMPARE(f.titles().items(), (QStringList{u"a1"_s, u"a2"_s}));
 }
 
 void TestAAWindows::useCopiesWithCrLfAndLeavesTheHistory()
