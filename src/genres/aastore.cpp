@@ -154,8 +154,9 @@ std::optional<QString> readSelectedAAEntry(const TDataPaths &paths, const QStrin
     const QString title = titles.selectedItem();
     if (const auto path = aaEntryPath(paths, aaGenre, title)) {
         AAEntryText entry = readAAEntry(*path);
+        // What leaves the program is text: a byte that belongs to no character goes as U+FFFD.
         if (entry.status == ListLoadResult::Status::Ok)
-            return std::move(entry.text);
+            return withEscapedBytesReplaced(std::move(entry.text));
     }
     ShowLoadError(messages, title + u".txt"_s);
     return std::nullopt;

@@ -63,7 +63,8 @@ std::optional<QString> aaEntryPath(const TDataPaths &paths, const QString &aaGen
 
 // Reads the selected entry of the AA tab for use, copy or preview. A title that names no file in
 // the genre's folder, a missing file and one that cannot be read are all told as
-// "「<title>.txt」 の読み込みに失敗しました。"; nothing is returned then.
+// "「<title>.txt」 の読み込みに失敗しました。"; nothing is returned then. A byte of the file that
+// belongs to no character is given as U+FFFD.
 std::optional<QString> readSelectedAAEntry(const TDataPaths &paths, const QString &aaGenre,
                                            const TItemList &titles, UserMessages &messages);
 

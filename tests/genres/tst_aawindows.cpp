@@ -472,6 +472,14 @@ void TestAAWindows::useCopiesWithCrLfAndLeavesTheHistory()
     QCOMPARE(f.platform.clipboardText(), u" /\\_/\\\r\n( o.o )\r\n"_s);
     QCOMPARE(f.data->history().items(), history);
     QVERIFY(f.messages.shown.isEmpty());
+
+    // A byte that belongs to no character reaches the clipboard as U+FFFD, not as half a
+    // character.
+    f.write(u"Data/AA/G/a2.txt"_s, QByteArray("a\x80"
+                                              "b\n"));
+    f.titles().setSelectedIndex(1);
+    f.window->sbCopy4->click();
+    QCOMPARE(f.platform.clipboardText(), u"a\uFFFDb\r\n"_s);
 }
 
 void TestAAWindows::useOfAMissingEntryTellsAndKeepsTheClipboard()
