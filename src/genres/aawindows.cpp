@@ -166,9 +166,10 @@ TfrmAAAdd::TfrmAAAdd(AAAddRules rules, TSettings &settings, UserMessages &messag
     btnCancel = new QPushButton(AAAddRules::cancelText(), this);
     btnOK->setAccessibleName(btnOK->text());
     btnCancel->setAccessibleName(btnCancel->text());
+    // Enter confirms from the boxes; on a focused button it presses that button.
     btnOK->setDefault(true);
     btnOK->setAutoDefault(true);
-    btnCancel->setAutoDefault(false);
+    btnCancel->setAutoDefault(true);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(makeFontRow());
     bottom->addStretch(1);

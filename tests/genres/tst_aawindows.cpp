@@ -189,7 +189,7 @@ void TestAAWindows::closingStoresFontAndSize_data()
     QTest::addColumn<QString>("how");
     for (const bool preview : {false, true}) {
         const char *window = preview ? "preview" : "add";
-        for (const char *how : {"button", "close box", "Escape"})
+        for (const char *how : {"button", "Enter on the button", "close box", "Escape"})
             QTest::addRow("%s, %s", window, how) << preview << QString::fromLatin1(how);
     }
     QTest::newRow("add, OK") << false << u"OK"_s;
@@ -239,7 +239,11 @@ void TestAAWindows::closingStoresFontAndSize()
         w->close();
     else if (how == u"Escape"_s)
         QTest::keyClick(w.get(), Qt::Key_Escape);
-    else
+    else if (how == u"Enter on the button"_s) {
+        // Enter presses the button that has the focus, キャンセル included.
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+    } else
         QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(!w->isVisible());
     QCOMPARE(s.aaFontName, u"IPAGothic"_s);
