@@ -5,7 +5,9 @@
 #include "core/usermessages.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,8 +109,20 @@ void AAWindow::sbFontClick()
     if (m_keepAbove)
         m_keepAbove(*this, false);
     const QFont current = Memo->font();
-    if (const std::optional<QFont> chosen = m_pickFont(current, this))
-        setMemoFont(chosen->family(), chosen->pointSize());
+    const QString name = current.families().value(0, current.family());
+    // A name that is drawn by a substitute (ＭＳ Ｐゴシック by IPA P Gothic) is not in the font
+    // dialog's list: the dialog starts at the family that draws it, and when that family comes
+    // back the name stays, so confirming the dialog as it opened changes nothing.
+    QFont initial = current;
+    QString drawn;
+    if (!QFontDatabase::families().contains(name)) {
+        drawn = QFontInfo(current).family();
+        initial.setFamilies({drawn});
+    }
+    if (const std::optional<QFont> chosen = m_pickFont(initial, this)) {
+        const QString family = chosen->family();
+        setMemoFont(!drawn.isEmpty() && family == drawn ? name : family, chosen->pointSize());
+    }
     if (m_keepAbove)
         m_keepAbove(*this, true);
 }

@@ -271,9 +271,9 @@ void TestAAWindows::fontButtonTakesNameAndSizeOnly()
     w.setKeepAbove([&layers](QWidget &, bool above) { layers.append(above); });
     w.setFontPicker([&](const QFont &initial, QWidget *) -> std::optional<QFont> {
         aboveWhilePicking = layers.value(layers.size() - 1, true);
-        if (initial.family() != u"ＭＳ Ｐゴシック"_s || initial.pointSize() != 12)
+        if (initial.family() != QFontInfo(w.Memo->font()).family() || initial.pointSize() != 12)
             return std::nullopt;
-        QFont chosen(u"IPAPGothic"_s);
+        QFont chosen(u"IPAGothic"_s);
         chosen.setPointSize(20);
         chosen.setItalic(true);
         return chosen;
@@ -281,15 +281,15 @@ void TestAAWindows::fontButtonTakesNameAndSizeOnly()
     w.sbFontClick();
     QVERIFY(!aboveWhilePicking);
     QCOMPARE(layers, (QList<bool>{false, true}));
-    QCOMPARE(w.Memo->font().family(), u"IPAPGothic"_s);
+    QCOMPARE(w.Memo->font().family(), u"IPAGothic"_s);
     QCOMPARE(w.Memo->font().pointSize(), 20);
     QVERIFY(w.Memo->font().bold());
     QVERIFY(!w.Memo->font().italic());
-    QCOMPARE(w.sbFont->text(), u"IPAPGothic (20pt)"_s);
+    QCOMPARE(w.sbFont->text(), u"IPAGothic (20pt)"_s);
 
     w.setFontPicker([](const QFont &, QWidget *) { return std::optional<QFont>(); });
     w.sbFontClick();
-    QCOMPARE(w.sbFont->text(), u"IPAPGothic (20pt)"_s);
+    QCOMPARE(w.sbFont->text(), u"IPAGothic (20pt)"_s);
 }
 
 // The settings keep the Windows name; the text is drawn with IPA P Gothic.
@@ -305,6 +305,20 @@ void TestAAWindows::defaultFontIsDrawnWithTheMetricCompatibleGothic()
     QCOMPARE(drawn, u"IPAPGothic"_s);
     QFont picked(u"IPAGothic"_s);
     QCOMPARE(QFontInfo(picked).family(), u"IPAGothic"_s);
+
+    // The font dialog opens at IPA P Gothic; taking it (here with another size) keeps the name.
+    QString offered;
+    w.setFontPicker([&offered](const QFont &initial, QWidget *) -> std::optional<QFont> {
+        offered = initial.family();
+        QFont chosen(initial.family());
+        chosen.setPointSize(14);
+        return chosen;
+    });
+    w.sbFontClick();
+    QCOMPARE(offered, u"IPAPGothic"_s);
+    QCOMPARE(w.sbFont->text(), u"ＭＳ Ｐゴシック (14pt)"_s);
+    w.reject();
+    QCOMPARE(f.data->settings().aaFontName, u"ＭＳ Ｐゴシック"_s);
 }
 
 void TestAAWindows::previewShowsTheEntryReadOnly()
