@@ -29,9 +29,10 @@ QHBoxLayout *buttonRow(QPushButton *ok, QPushButton *cancel)
     row->addStretch(1);
     row->addWidget(ok);
     row->addWidget(cancel);
+    // Enter presses the button that has the focus, as in every dialog; elsewhere it presses OK.
     ok->setDefault(true);
     ok->setAutoDefault(true);
-    cancel->setAutoDefault(false);
+    cancel->setAutoDefault(true);
     return row;
 }
 

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void listButtonsFollowTheSelection();
     void contextMenuStates();
     void addDialogReportsDuplicateAndRegisters();
+    void enterPressesTheFocusedButton();
     void deleteAsksAndReselects();
     void clipboardRegistration();
     void autoCloseHidesUnlessHeldOpen();
@@ -139,6 +140,32 @@ void TestMainWindow::addDialogReportsDuplicateAndRegisters()
     QCOMPARE(f.read(u"Data/FaceMark/喜.txt"_s),
              "k1\r\n(\xc9\x81\x4c\x81\xcd\x81\x4d*)\r\nk2\r\nk3\r\n"_ba);
     QVERIFY(!f.window->FHoldOpen);
+}
+
+// Enter presses the button that has the focus: on キャンセル it registers nothing.
+void TestMainWindow::enterPressesTheFocusedButton()
+{
+    Fixture f;
+    f.showTab(1);
+    f.data->kaomoji().setSelectedIndex(0);
+    const QStringList before = f.data->kaomoji().items();
+
+    onModal<hanapot::TfrmAdd>([](hanapot::TfrmAdd &dialog) {
+        dialog.Edit->setText(u"(ﾉ´∀｀*)"_s);
+        dialog.btnCancel->setFocus();
+        QTest::keyClick(dialog.btnCancel, Qt::Key_Return);
+    });
+    f.window->mnuAdd->trigger();
+    QCOMPARE(f.data->kaomoji().items(), before);
+
+    onModal<hanapot::TfrmEdit>([](hanapot::TfrmEdit &dialog) {
+        dialog.Edit->setText(u"(ﾉ´∀｀*)"_s);
+        dialog.btnCancel->setFocus();
+        QTest::keyClick(dialog.btnCancel, Qt::Key_Return);
+    });
+    f.window->mnuEdit->trigger();
+    QCOMPARE(f.data->kaomoji().items(), before);
+    QVERIFY(f.messages.texts().isEmpty());
 }
 
 void TestMainWindow::deleteAsksAndReselects()
