@@ -7,6 +7,7 @@
 #include "genres/aawindows.h"
 #include "lists/listoperations.h"
 #include "mainwindow.h"
+#include "menuentry.h"
 #include "platform/windowlayer.h"
 #include "windows/itemlistview.h"
 
@@ -19,16 +20,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace hanapot {
-namespace {
-
-void apply(QAction *action, const MenuEntryState &state)
-{
-    action->setEnabled(state.enabled);
-    action->setVisible(state.visible);
-}
-
-} // namespace
-
 void TfrmMain::makeAAMenus()
 {
     pmAAMain = new QMenu(this);

@@ -9,6 +9,7 @@
 #include "lists/menustates.h"
 #include "lists/registration.h"
 #include "mainwindow.h"
+#include "menuentry.h"
 #include "windows/addeditdialogs.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
@@ -24,16 +25,6 @@
 #include <QToolButton>
 
 namespace hanapot {
-namespace {
-
-void apply(QAction *action, const MenuEntryState &state)
-{
-    action->setEnabled(state.enabled);
-    action->setVisible(state.visible);
-}
-
-} // namespace
-
 int TfrmMain::currentTab() const
 {
     return pcMain->currentIndex();
