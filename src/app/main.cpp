@@ -3,6 +3,7 @@
 #include "core/inifile.h"
 #include "genres/aafonts.h"
 #include "paste/pasteengine.h"
+#include "platform/globalhotkeys.h"
 #include "platform/pastebackends.h"
 #include "platform/singleinstance.h"
 #include "platform/unixsignals.h"
@@ -223,6 +224,12 @@ int main(int argc, char *argv[])
                                [&main](const QString &text) { main.AddToHistory(text); });
     paste.setProgramWindows(&main);
     main.setPasteEngine(&paste);
+
+    const std::unique_ptr<hanapot::platform::GlobalHotKeys> hotKeys =
+        hanapot::platform::createGlobalHotKeys();
+    main.setHotKeys(hotKeys.get());
+    QObject::connect(hotKeys.get(), &hanapot::platform::GlobalHotKeys::activated, &main,
+                     &hanapot::TfrmMain::WMHotKey);
 
     QObject::connect(&main, &hanapot::TfrmMain::quitFinished, &app, &QCoreApplication::quit);
     QObject::connect(&create, &hanapot::TfrmCreate::startupFinished, &commands,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "paste/pasteengine.h"
+#include "popup/popupguard.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -15,8 +16,9 @@ class QToolButton;
 namespace hanapot {
 
 namespace platform {
+class GlobalHotKeys;
 class WindowLayer;
-}
+} // namespace platform
 
 class AAWindow;
 class AppData;
@@ -56,6 +58,17 @@ public:
     void setStayOnTop(bool on);
     // Records a text just used at the top of the history.
     void AddToHistory(const QString &text);
+
+    // The hot key and the popup menu (mainwindow_popup.cpp).
+    // The hot key is registered and released through `hotKeys` (not owned).
+    void setHotKeys(platform::GlobalHotKeys *hotKeys) noexcept { m_hotKeys = hotKeys; }
+    // The hot key's handler: `id` is the id the pressed key was registered under.
+    void WMHotKey(int id);
+    // `hanapot --popup`: the menu at the pointer, as the hot key opens it.
+    void popupCommand();
+    // Opens the popup menu at `at` for `opener`, unless its guards refuse; returns when the menu
+    // has closed (the chosen entry's action runs after that). True when the menu opened.
+    bool openPopupMenu(PopupOpener opener, const QPoint &at);
 
     bool windowsKeptOnTop() const override;
     void bringProgramToFront() override;
@@ -194,6 +207,7 @@ private:
     UserMessages &m_messages;
     PasteEngine *m_paste = nullptr;
     platform::WindowLayer *m_layer = nullptr;
+    platform::GlobalHotKeys *m_hotKeys = nullptr;
     bool m_quitting = false;
     bool m_resizing = false;
     // Whether the window is kept above others now (the stay-on-top setting, dropped while a

@@ -1,0 +1,2 @@
+// The hot-key interface's signal and the null backend live with the header.
+#include "platform/globalhotkeys.h"
