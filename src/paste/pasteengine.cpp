@@ -151,4 +151,8 @@ PasteOutcome PasteEngine::PasteToPreviousWindow()
     return PasteOutcome::Pasted;
 }
 
+void PasteEngine::rememberTarget() {}
+
+void PasteEngine::forgetTarget() {}
+
 } // namespace hanapot

@@ -93,6 +93,11 @@ public:
     // (and Enter with AutoPaste.ReturnKey). The text must be on the clipboard already.
     PasteOutcome PasteToPreviousWindow();
 
+    // Keeps the window the user is working in now as the target of the next paste, so that what
+    // opens in between (the hot-key menu) cannot become it; forgetTarget() drops it unused.
+    void rememberTarget();
+    void forgetTarget();
+
     // True from the start of a paste until its keys have been sent (or it has given up).
     bool isBusy() const noexcept { return m_busy; }
 
