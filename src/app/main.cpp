@@ -77,7 +77,7 @@ void seedUserData(const QString &appDir)
 // How an invocation ends.
 enum ExitCode : int {
     Done = 0,
-    NotRunning = 1,   // --quit, and no copy holds the lock
+    NotRunning = 1,   // --quit or --popup, and no copy holds the lock
     NotAnswering = 2, // a copy holds the lock but does not answer (busy, or stopped)
     Failed = 3,       // the lock could not be taken, or the running copy refused the command
 };
@@ -94,25 +94,35 @@ std::optional<int> handleCommandLine(int argc, char *argv[], bool &showWindow)
         u"Hanapot: a resident palette of kaomoji and ASCII art.\n"
         "Without options it starts in the notification area; started a second time it only says "
         "that it is already running.\n"
-        "Exit codes of --show and --quit: 0 the running Hanapot took the command, 1 Hanapot is not "
-        "running (--quit), 2 it is running but not answering, 3 it refused the command."_s);
+        "Exit codes of --show, --quit and --popup: 0 the running Hanapot took the command, 1 "
+        "Hanapot is not running (--quit, --popup), 2 it is running but not answering, 3 it "
+        "refused the command."_s);
     parser.addHelpOption();
     const QCommandLineOption show(u"show"_s, u"Show the main window of the running Hanapot."_s);
     const QCommandLineOption quit(u"quit"_s, u"Save everything and end the running Hanapot."_s);
+    const QCommandLineOption popup(
+        u"popup"_s,
+        u"Open the running Hanapot's popup menu at the mouse pointer, as the hot key does; the "
+        "chosen entry goes to the window that was active. For a desktop shortcut, or where the "
+        "hot key cannot be taken."_s);
     parser.addOption(show);
     parser.addOption(quit);
+    parser.addOption(popup);
     parser.process(core);
 
     showWindow = parser.isSet(show);
-    if (!parser.isSet(quit) && !parser.isSet(show))
+    if (!parser.isSet(quit) && !parser.isSet(show) && !parser.isSet(popup))
         return std::nullopt;
-    const QString command = parser.isSet(quit) ? u"quit"_s : u"show"_s;
+    const QString command = parser.isSet(quit)    ? u"quit"_s
+                            : parser.isSet(popup) ? u"popup"_s
+                                                  : u"show"_s;
     using Sent = hanapot::platform::SingleInstance::Sent;
     switch (hanapot::platform::SingleInstance::send(QString::fromLatin1(InstanceName), command)) {
     case Sent::Accepted:
         return Done;
     case Sent::NotRunning:
-        if (parser.isSet(quit)) {
+        // A menu for a copy that is not there would only start one with nothing to paste into.
+        if (command != u"show"_s) {
             std::fputs("Hanapot is not running.\n", stderr);
             return NotRunning;
         }
@@ -165,6 +175,11 @@ int main(int argc, char *argv[])
                      [&commands](const QString &command, QString *reply) {
                          if (command == u"show"_s || command == u"quit"_s) {
                              commands.enqueue(command);
+                             *reply = u"accepted"_s;
+                         } else if (command == u"popup"_s) {
+                             // Like the hot key: not held back by a box, only by the guards.
+                             commands.enqueue(command,
+                                              hanapot::PendingCommands::Wait::UntilStarted);
                              *reply = u"accepted"_s;
                          }
                      });
@@ -227,9 +242,10 @@ int main(int argc, char *argv[])
 
     const std::unique_ptr<hanapot::platform::GlobalHotKeys> hotKeys =
         hanapot::platform::createGlobalHotKeys();
-    main.setHotKeys(hotKeys.get());
     QObject::connect(hotKeys.get(), &hanapot::platform::GlobalHotKeys::activated, &main,
                      &hanapot::TfrmMain::WMHotKey);
+    // The data and the popup configuration are loaded: the hot key is registered now.
+    main.setHotKeys(hotKeys.get());
 
     QObject::connect(&main, &hanapot::TfrmMain::quitFinished, &app, &QCoreApplication::quit);
     QObject::connect(&create, &hanapot::TfrmCreate::startupFinished, &commands,
@@ -240,6 +256,8 @@ int main(int argc, char *argv[])
                              main.mnuHanapotOpenClick();
                          else if (command == u"quit"_s)
                              main.sbQuit1Click();
+                         else if (command == u"popup"_s)
+                             main.popupCommand();
                      });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
                      [&main](QSessionManager &) { main.FormCloseQuery(); });

@@ -15,6 +15,11 @@ inline constexpr quint32 MOD_SHIFT = 0x0004;
 // The name under which the hot key is registered; its id is derived from it.
 inline constexpr QStringView HotKeyAtomName = u"HanapotHotKey";
 
+// The id a name stands for (`FHotKeyId` for HotKeyAtomName): a number from 0xC000 to 0xFFFF, the
+// range of named ids, that depends on the name alone (letters in either case give the same id),
+// so it is the same in every run and never collides with a small numbered id.
+int hotKeyAtom(QStringView name);
+
 // What registering a hot key needs: the virtual key and the modifier flags.
 struct HotKeyArgs {
     quint32 key = 0;

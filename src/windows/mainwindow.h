@@ -2,9 +2,12 @@
 
 #include "paste/pasteengine.h"
 #include "popup/popupguard.h"
+#include "popup/popupmenu.h"
 
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -60,8 +63,11 @@ public:
     void AddToHistory(const QString &text);
 
     // The hot key and the popup menu (mainwindow_popup.cpp).
-    // The hot key is registered and released through `hotKeys` (not owned).
-    void setHotKeys(platform::GlobalHotKeys *hotKeys) noexcept { m_hotKeys = hotKeys; }
+    // The hot key is registered and released through `hotKeys` (not owned). Called once the
+    // window and the data exist: it registers HotKey.HotKey under FHotKeyId at once.
+    void setHotKeys(platform::GlobalHotKeys *hotKeys);
+    // Releases the hot key; the program is ending.
+    void releaseHotKey();
     // The hot key's handler: `id` is the id the pressed key was registered under.
     void WMHotKey(int id);
     // `hanapot --popup`: the menu at the pointer, as the hot key opens it.
@@ -69,6 +75,11 @@ public:
     // Opens the popup menu at `at` for `opener`, unless its guards refuse; returns when the menu
     // has closed (the chosen entry's action runs after that). True when the menu opened.
     bool openPopupMenu(PopupOpener opener, const QPoint &at);
+    // Shows a built menu at a point and returns the chosen entry's command once it has closed.
+    using PopupMenuRunner =
+        std::function<std::optional<PopupCommand>(PopupMenuModel &menu, const QPoint &at)>;
+    // Replaces the menu widget (tests script the user's choice); an empty runner restores it.
+    void setPopupMenuRunner(PopupMenuRunner runner);
 
     bool windowsKeptOnTop() const override;
     void bringProgramToFront() override;
@@ -123,6 +134,8 @@ public:
     bool FAAEditMode = false;
     bool FAAFromClipboard = false;
     int FCaptionHeight = 0;
+    int FHotKeyId = 0;
+    bool FPopupShowing = false;
 
 Q_SIGNALS:
     void quitFinished();
@@ -203,11 +216,17 @@ private:
     void pmAAPopup();
     int runAAWindow(AAWindow &window);
 
+    // The popup menu (mainwindow_popup.cpp).
+    OpenWindows openWindows() const;
+    void runPopupCommand(const PopupCommand &command);
+    std::optional<QString> readPopupAAEntry(const PopupCommandSteps &steps);
+
     AppData &m_data;
     UserMessages &m_messages;
     PasteEngine *m_paste = nullptr;
     platform::WindowLayer *m_layer = nullptr;
     platform::GlobalHotKeys *m_hotKeys = nullptr;
+    PopupMenuRunner m_popupMenuRunner;
     bool m_quitting = false;
     bool m_resizing = false;
     // Whether the window is kept above others now (the stay-on-top setting, dropped while a

@@ -1,20 +1,166 @@
 // The hot key and the popup menu it opens at the pointer.
+#include "core/appdata.h"
+#include "core/textcodec.h"
+#include "core/usermessages.h"
+#include "genres/aastore.h"
+#include "genres/aawindows.h"
 #include "mainwindow.h"
+#include "platform/globalhotkeys.h"
+#include "popup/hotkey.h"
+#include "popup/popupmenuview.h"
+#include "windows/addeditdialogs.h"
+
+#include <QCursor>
+#include <QDir>
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace hanapot {
+namespace {
+
+// A dialog counts as open from the moment it shows until it has closed.
+template <typename Dialog> bool isShowing(const QObject &owner)
+{
+    const QList<Dialog *> dialogs = owner.findChildren<Dialog *>();
+    return std::any_of(dialogs.cbegin(), dialogs.cend(),
+                       [](const Dialog *dialog) { return dialog->isVisible(); });
+}
+
+} // namespace
+
+void TfrmMain::setHotKeys(platform::GlobalHotKeys *hotKeys)
+{
+    m_hotKeys = hotKeys;
+    FHotKeyId = hotKeyAtom(HotKeyAtomName);
+    // A key another program holds is not the user's to fix here: the backend logs it, and the
+    // menu still opens from the mini window and from `hanapot --popup`.
+    if (m_hotKeys)
+        m_hotKeys->registerHotKey(FHotKeyId, ShortCutToHotKey(m_data.settings().hotKey));
+}
+
+void TfrmMain::releaseHotKey()
+{
+    if (m_hotKeys)
+        m_hotKeys->unregisterHotKey(FHotKeyId);
+    m_hotKeys = nullptr;
+}
+
+void TfrmMain::setPopupMenuRunner(PopupMenuRunner runner)
+{
+    m_popupMenuRunner = std::move(runner);
+}
+
+OpenWindows TfrmMain::openWindows() const
+{
+    OpenWindows windows;
+    windows.frmAdd = isShowing<TfrmAdd>(*this);
+    windows.frmEdit = isShowing<TfrmEdit>(*this);
+    windows.frmOption = false;
+    windows.frmGenre = false;
+    windows.frmAAAdd = isShowing<TfrmAAAdd>(*this);
+    windows.frmAAPreview = isShowing<TfrmAAPreview>(*this);
+    windows.frmAAGenre = false;
+    return windows;
+}
 
 void TfrmMain::WMHotKey(int id)
 {
-    Q_UNUSED(id);
+    if (id != FHotKeyId)
+        return;
+    openPopupMenu(PopupOpener::HotKey, QCursor::pos());
 }
 
-void TfrmMain::popupCommand() {}
+void TfrmMain::popupCommand()
+{
+    openPopupMenu(PopupOpener::HotKey, QCursor::pos());
+}
 
 bool TfrmMain::openPopupMenu(PopupOpener opener, const QPoint &at)
 {
-    Q_UNUSED(opener);
-    Q_UNUSED(at);
-    return false;
+    PopupRequest request;
+    request.opener = opener;
+    request.hotKeyId = FHotKeyId;
+    request.FHotKeyId = FHotKeyId;
+    request.FPopupShowing = FPopupShowing;
+    request.FHoldOpen = FHoldOpen;
+    request.windows = openWindows();
+    const PopupDecision decision = decidePopup(request);
+    if (!decision.opens())
+        return false;
+
+    FHoldOpen = decision.holdOpenWhileShown;
+    // The window the user is in now is where the chosen entry goes, whatever takes the focus
+    // while the menu is up.
+    if (m_paste)
+        m_paste->rememberTarget();
+    PopupMenuModel menu = buildPopupMenu(m_data);
+    // The options dialog is not there yet: its entry stays greyed.
+    for (PopupMenuEntry &entry : menu.entries) {
+        if (entry.action == PopupAction::Edit)
+            entry.enabled = false;
+    }
+
+    FPopupShowing = true;
+    std::optional<PopupCommand> chosen;
+    if (m_popupMenuRunner) {
+        chosen = m_popupMenuRunner(menu, at);
+    } else {
+        PopupMenuView view(this);
+        chosen = view.exec(menu, at);
+    }
+    FPopupShowing = false;
+    FHoldOpen = decision.holdOpenAfter;
+
+    if (chosen)
+        runPopupCommand(*chosen);
+    else if (m_paste)
+        m_paste->forgetTarget();
+    return true;
+}
+
+// What the chosen entry does, once the menu has closed.
+void TfrmMain::runPopupCommand(const PopupCommand &command)
+{
+    const PopupCommandSteps steps =
+        popupCommandSteps(command, m_data.settings().autoPasteAutoPaste, m_data.paths());
+    std::optional<QString> text = steps.clipboardText;
+    if (command.action == PopupAction::AA) {
+        text = readPopupAAEntry(steps);
+    }
+    if (!text || !m_paste) {
+        if (m_paste)
+            m_paste->forgetTarget();
+        if (steps.quit)
+            sbQuit1Click();
+        return;
+    }
+    const auto history =
+        steps.addToHistory ? PasteEngine::History::Record : PasteEngine::History::Leave;
+    if (steps.paste) {
+        m_paste->autoPaste(*text, history);
+    } else {
+        m_paste->copy(*text, history);
+        m_paste->forgetTarget();
+    }
+}
+
+// The AA entry's whole picture with CR LF line breaks; nothing, after the error box, when its
+// file cannot be read.
+std::optional<QString> TfrmMain::readPopupAAEntry(const PopupCommandSteps &steps)
+{
+    if (steps.aaEntryFile) {
+        AAEntryText entry = readAAEntry(*steps.aaEntryFile);
+        // What leaves the program is text: a byte that belongs to no character goes as U+FFFD.
+        if (entry.status == ListLoadResult::Status::Ok)
+            return withEscapedBytesReplaced(std::move(entry.text));
+    }
+    const QString file = steps.aaEntryFile.value_or(m_data.paths().AADir + steps.aaEntryName);
+    const bool held = FHoldOpen;
+    FHoldOpen = true;
+    m_messages.error(u"%1 を開けません"_s.arg(QDir::toNativeSeparators(file)));
+    FHoldOpen = held;
+    return std::nullopt;
 }
 
 } // namespace hanapot

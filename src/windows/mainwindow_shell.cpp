@@ -153,6 +153,7 @@ void TfrmMain::sbQuit1Click()
     // A short pause first, so that a menu that asked for Quit has closed before the windows go.
     QTimer::singleShot(100, this, [this] {
         FormCloseQuery();
+        releaseHotKey();
         hide();
         Q_EMIT quitFinished();
     });

@@ -34,9 +34,9 @@ PendingCommands::PendingCommands(int mainLoopLevel, QObject *parent)
     connect(&m_poll, &QTimer::timeout, this, &PendingCommands::dispatch);
 }
 
-void PendingCommands::enqueue(const QString &command)
+void PendingCommands::enqueue(const QString &command, Wait wait)
 {
-    m_waiting.append(command);
+    m_waiting.append({command, wait});
     // Never at once: the sender is answered first, and the command runs from the event loop.
     if (!m_poll.isActive())
         m_poll.start(0);
@@ -49,16 +49,27 @@ void PendingCommands::markStarted()
         m_poll.start(0);
 }
 
-bool PendingCommands::canRunNow() const
+bool PendingCommands::canRunNow(Wait wait) const
 {
+    if (wait == Wait::UntilStarted)
+        return m_started;
     return m_started && QThread::currentThread()->loopLevel() <= m_mainLoopLevel &&
            !QApplication::activeModalWidget();
 }
 
 bool PendingCommands::dispatch()
 {
-    while (!m_waiting.isEmpty() && canRunNow())
-        Q_EMIT commandReady(m_waiting.takeFirst());
+    // A command may run an event loop of its own (the popup menu) in which this runs again, so
+    // the list is looked at afresh after each one.
+    for (qsizetype i = 0; i < m_waiting.size();) {
+        if (!canRunNow(m_waiting.at(i).wait)) {
+            ++i;
+            continue;
+        }
+        const QString command = m_waiting.takeAt(i).command;
+        Q_EMIT commandReady(command);
+        i = 0;
+    }
     if (m_waiting.isEmpty() || !m_started) {
         // Before start-up has finished, markStarted looks again.
         m_poll.stop();
@@ -66,6 +77,14 @@ bool PendingCommands::dispatch()
     }
     m_poll.start(50);
     return false;
+}
+
+QStringList PendingCommands::waiting() const
+{
+    QStringList commands;
+    for (const Waiting &w : m_waiting)
+        commands.append(w.command);
+    return commands;
 }
 
 } // namespace hanapot

@@ -35,31 +35,43 @@ private:
 // its nested event loops runs, no modal window is open). Carried out inside one of those, a
 // command would run in the middle of what the box interrupted (the loading of the data, a
 // question), and a Quit there would save half-done work. They are carried out in the order they
-// came.
+// came, except that a command that only waits for the end of start-up (the popup menu, which
+// has guards of its own, as the hot key has) is not held back by one that waits for a box.
 class PendingCommands final : public QObject {
     Q_OBJECT
 public:
+    enum class Wait {
+        UntilIdle,    // until start-up has finished and nothing waits for the user
+        UntilStarted, // until start-up has finished only
+    };
+
     // `mainLoopLevel` is the nesting depth of the event loop that runs when nothing waits for
     // the user: 1 under QApplication::exec.
     explicit PendingCommands(int mainLoopLevel = 1, QObject *parent = nullptr);
 
-    void enqueue(const QString &command);
+    void enqueue(const QString &command, Wait wait = Wait::UntilIdle);
     // Start-up has finished: commands may run from now on.
     void markStarted();
 
-    // True when a command may run now.
-    bool canRunNow() const;
-    // Runs what waits if the program can act now; true when nothing is left waiting.
+    // True when a command that waits as `wait` says may run now.
+    bool canRunNow(Wait wait = Wait::UntilIdle) const;
+    // Runs what waits and can run now; true when nothing is left waiting.
     bool dispatch();
-    const QStringList &waiting() const noexcept { return m_waiting; }
+    // The commands still waiting, in the order they came.
+    QStringList waiting() const;
 
 Q_SIGNALS:
     void commandReady(const QString &command);
 
 private:
+    struct Waiting {
+        QString command;
+        Wait wait = Wait::UntilIdle;
+    };
+
     int m_mainLoopLevel;
     bool m_started = false;
-    QStringList m_waiting;
+    QList<Waiting> m_waiting;
     QTimer m_poll; // runs only while commands wait
 };
 
