@@ -14,6 +14,8 @@ class TestHotKey final : public QObject {
 private Q_SLOTS:
     void shortCutToHotKey_data();
     void shortCutToHotKey();
+    void atomIdIsANamedIdOfTheName_data();
+    void atomIdIsANamedIdOfTheName();
 };
 
 void TestHotKey::shortCutToHotKey_data()
@@ -42,6 +44,33 @@ void TestHotKey::shortCutToHotKey()
     QFETCH(quint32, key);
     QFETCH(quint32, modifiers);
     QCOMPARE(hanapot::ShortCutToHotKey(shortCut), (HotKeyArgs{key, modifiers}));
+}
+
+void TestHotKey::atomIdIsANamedIdOfTheName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sameId");
+    QTest::addColumn<QString>("otherId");
+
+    QTest::newRow("the hot key's")
+        << hanapot::HotKeyAtomName.toString() << u"HANAPOTHOTKEY"_s << u"HanapotHotKey2"_s;
+    QTest::newRow("one letter") << u"a"_s << u"A"_s << u"b"_s;
+    QTest::newRow("empty") << QString() << QString() << u" "_s;
+    QTest::newRow("Japanese") << u"花ぽっと"_s << u"花ぽっと"_s << u"花ポット"_s;
+}
+
+// The id is a named id (0xC000 and up, never one of the small numbered ids), the same for the
+// name in any case, in every run, and not the id of a neighbouring name.
+void TestHotKey::atomIdIsANamedIdOfTheName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, sameId);
+    QFETCH(QString, otherId);
+
+    const int id = hanapot::hotKeyAtom(name);
+    QVERIFY2(id >= 0xC000 && id <= 0xFFFF, qPrintable(QString::number(id, 16)));
+    QCOMPARE(hanapot::hotKeyAtom(sameId), id);
+    QVERIFY(hanapot::hotKeyAtom(otherId) != id);
 }
 
 QTEST_APPLESS_MAIN(TestHotKey)

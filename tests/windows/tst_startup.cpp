@@ -32,6 +32,7 @@ private Q_SLOTS:
     void commandsWaitWhileABoxWaitsForTheUser();
     void commandsWaitWhileAModalWindowIsOpen();
     void commandsWaitWhileANestedLoopRuns();
+    void popupWaitsForTheEndOfStartupOnly();
 };
 
 // The tests drive the event loop with QTest's waits, outside any QEventLoop: level 0 is the
@@ -116,6 +117,38 @@ void TestStartup::commandsWaitWhileANestedLoopRuns()
     loop.exec();
     QVERIFY(heldInside);
     QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 20000);
+}
+
+// The popup menu has guards of its own, as the hot key has: a box of ours does not hold it back,
+// nor does a command that waits for the box; start-up does.
+void TestStartup::popupWaitsForTheEndOfStartupOnly()
+{
+    using Wait = PendingCommands::Wait;
+    PendingCommands commands(0);
+    QSignalSpy ready(&commands, &PendingCommands::commandReady);
+    commands.enqueue(u"popup"_s, Wait::UntilStarted);
+    QTest::qWait(200);
+    QCOMPARE(ready.count(), 0);
+    commands.markStarted();
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 20000);
+
+    QDialog box;
+    QStringList inside;
+    QStringList waitingInside;
+    execWith(box, [&] {
+        commands.enqueue(u"quit"_s);
+        commands.enqueue(u"popup"_s, Wait::UntilStarted);
+        if (!QTest::qWaitFor([&] { return ready.count() == 2; }, 20000))
+            return;
+        for (const QList<QVariant> &signal : ready)
+            inside.append(signal.at(0).toString());
+        waitingInside = commands.waiting();
+    });
+    QCOMPARE(inside, (QStringList{u"popup"_s, u"popup"_s}));
+    QCOMPARE(waitingInside, QStringList{u"quit"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 3, 20000);
+    QCOMPARE(ready.at(2).at(0).toString(), u"quit"_s);
+    QVERIFY(commands.waiting().isEmpty());
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,0 +1,459 @@
+// The hot key and the popup menu in the main window: the registration, the guards that keep the
+// menu shut, the flags around it and what the chosen entry does. The menu widget is replaced by
+// a scripted user who picks an entry of the built menu.
+
+#include "genres/aawindows.h"
+#include "mainwindowfixture.h"
+#include "platform/fake/fakeglobalhotkeys.h"
+#include "popup/hotkey.h"
+#include "popup/popupmenu.h"
+#include "windows/addeditdialogs.h"
+#include "windows/mainwindow.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+using hanapot::PopupAction;
+using hanapot::PopupCommand;
+using hanapot::PopupMenuEntry;
+using hanapot::PopupMenuModel;
+using hanapot::PopupOpener;
+using hanapot::TfrmMain;
+using hanapot::UserMessages;
+using hanapot::platform::FakeGlobalHotKeys;
+using hanapot::test::FakeMessages;
+using hanapot::test::Fixture;
+using hanapot::test::onModal;
+
+namespace {
+
+// The popup configuration on top of the fixture's data: the items "p&1" and a separator, the
+// favourites, the genre 喜, the AA genre "pics" (titles "cat", "gone" without a file and "dir"
+// whose file is a folder) and the history h1, h2.
+void seedPopup(const Fixture &f)
+{
+    f.write(u"GenreList.ini"_s, "[FMItem]\r\nCount=0\r\n0=\x8a\xec\r\n"
+                                "[AAItem]\r\nCount=0\r\n0=pics\r\n"
+                                "[FMPopupMenu]\r\nCount=0\r\n0=\x8a\xec\r\n"
+                                "[AAPopupMenu]\r\nCount=0\r\n0=pics\r\n"
+                                "[FavPopupMenu]\r\nPmFavorite=1\r\n"
+                                "[HisPopupMenu]\r\nPmHistory=1\r\n"_ba);
+    f.write(u"Data/Other/ポップアップメニュー.txt"_s,
+            "p&1\r\n----- (\x83\x5a\x83\x70\x83\x8c\x81\x5b\x83\x5e) -----\r\n"_ba);
+    f.write(u"Data/Other/履歴.txt"_s, "h1\r\nh2\r\n"_ba);
+    QDir().mkpath(f.dir.filePath(u"Data/AA/pics/dir.txt"_s));
+    f.write(u"Data/AA/pics/pics.lst"_s, "cat\r\ngone\r\ndir\r\n"_ba);
+    // Every kind of line break: the picture leaves with CR LF throughout.
+    f.write(u"Data/AA/pics/cat.txt"_s, " /\\_/\\\n( o.o )\r\n > ^ <\r"_ba);
+}
+
+// The user at the menu: each opening is recorded with the state of the window while the menu is
+// up; then the entry named by `pick` is chosen (a top-level caption, then a caption in its
+// submenu), or the menu is closed without a choice when `pick` is empty. `whileOpen` runs while
+// the next opening is up.
+struct ScriptedUser {
+    struct Opening {
+        QPoint at;
+        bool holdOpen = false;
+        bool popupShowing = false;
+        bool editEnabled = true;
+    };
+
+    explicit ScriptedUser(TfrmMain &window) : m_window(window)
+    {
+        window.setPopupMenuRunner(
+            [this](PopupMenuModel &menu, const QPoint &at) { return run(menu, at); });
+    }
+
+    std::optional<PopupCommand> run(PopupMenuModel &menu, const QPoint &at)
+    {
+        Opening opening{at, m_window.FHoldOpen, m_window.FPopupShowing, true};
+        for (const PopupMenuEntry &entry : menu.entries) {
+            if (entry.action == PopupAction::Edit)
+                opening.editEnabled = entry.enabled;
+        }
+        openings.append(opening);
+        // Once: a menu that opened again inside would not ask again.
+        if (const std::function<void()> step = std::exchange(whileOpen, nullptr))
+            step();
+        return choose(menu);
+    }
+
+    std::optional<PopupCommand> choose(PopupMenuModel &menu) const
+    {
+        if (pick.isEmpty())
+            return std::nullopt;
+        for (PopupMenuEntry &entry : menu.entries) {
+            if (entry.caption != pick.first() || !entry.visible || !entry.enabled)
+                continue;
+            if (pick.size() == 1)
+                return hanapot::popupCommand(entry, nullptr);
+            hanapot::fillSubmenu(entry);
+            for (int row = 0; row < hanapot::submenuCount(entry); ++row) {
+                const PopupMenuEntry sub = hanapot::submenuEntry(entry, row);
+                if (sub.caption == pick.at(1) && sub.enabled)
+                    return hanapot::popupCommand(sub, &entry);
+            }
+        }
+        qWarning("no entry %s in the menu", qPrintable(pick.join(u" > "_s)));
+        return std::nullopt;
+    }
+
+    QList<Opening> openings;
+    QStringList pick;
+    std::function<void()> whileOpen;
+
+private:
+    TfrmMain &m_window;
+};
+
+// The window with its hot key registered, as the program sets it up.
+struct PopupFixture {
+    explicit PopupFixture(const QByteArray &settings = {}) : f(settings, seedPopup), user(*f.window)
+    {
+        f.data->settings().autoPasteInterval = 0;
+        f.platform.setPreviousWindow(42);
+        QObject::connect(&hotKeys, &FakeGlobalHotKeys::activated, f.window.get(),
+                         &TfrmMain::WMHotKey);
+        f.window->setHotKeys(&hotKeys);
+    }
+
+    // Presses the hot key and lets the press arrive, as a key event arrives in whatever loop
+    // runs.
+    void pressHotKey(int id)
+    {
+        hotKeys.press(id);
+        QCoreApplication::processEvents();
+    }
+    void pressHotKey() { pressHotKey(f.window->FHotKeyId); }
+
+    Fixture f;
+    FakeGlobalHotKeys hotKeys;
+    ScriptedUser user;
+};
+
+} // namespace
+
+class TestMainWindowPopup final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void hotKeyIsRegisteredAtCreation_data();
+    void hotKeyIsRegisteredAtCreation();
+    void otherIdsOpenNothing();
+    void guardsKeepTheMenuShut_data();
+    void guardsKeepTheMenuShut();
+    void holdOpenAroundTheMenu_data();
+    void holdOpenAroundTheMenu();
+    void chosenEntryIsUsed_data();
+    void chosenEntryIsUsed();
+    void unreadableAAEntryIsReported_data();
+    void unreadableAAEntryIsReported();
+    void closingKeepsTheHotKeyAndQuitReleasesIt();
+    void quitEntryEndsTheProgram();
+};
+
+void TestMainWindowPopup::hotKeyIsRegisteredAtCreation_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("heldElsewhere");
+    QTest::addColumn<quint32>("key");
+    QTest::addColumn<quint32>("modifiers");
+
+    QTest::newRow("default Shift+Ctrl+B")
+        << QByteArray() << false << 0x42u << (hanapot::MOD_SHIFT | hanapot::MOD_CONTROL);
+    QTest::newRow("stored Alt+F12")
+        << "[HotKey]\r\nHotKey=Alt+F12\r\n"_ba << false << 0x7Bu << hanapot::MOD_ALT;
+    QTest::newRow("held by another program")
+        << QByteArray() << true << 0x42u << (hanapot::MOD_SHIFT | hanapot::MOD_CONTROL);
+}
+
+void TestMainWindowPopup::hotKeyIsRegisteredAtCreation()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, heldElsewhere);
+    QFETCH(quint32, key);
+    QFETCH(quint32, modifiers);
+
+    Fixture f(settings, seedPopup);
+    FakeGlobalHotKeys hotKeys;
+    if (heldElsewhere)
+        hotKeys.holdElsewhere({key, modifiers});
+    f.window->setHotKeys(&hotKeys);
+
+    const int id = hanapot::hotKeyAtom(hanapot::HotKeyAtomName);
+    QCOMPARE(f.window->FHotKeyId, id);
+    QCOMPARE(hotKeys.registrations,
+             (QList<FakeGlobalHotKeys::Registration>{{id, hanapot::HotKeyArgs{key, modifiers}}}));
+    QCOMPARE(hotKeys.registered(id).has_value(), !heldElsewhere);
+    // A key that could not be had is not the user's to hear about.
+    QVERIFY(f.messages.shown.isEmpty());
+
+    // The menu still opens from the mini window.
+    ScriptedUser user(*f.window);
+    QVERIFY(f.window->openPopupMenu(PopupOpener::MiniWindow, QPoint(5, 6)));
+    QCOMPARE(user.openings.size(), 1);
+    QCOMPARE(user.openings.at(0).at, QPoint(5, 6));
+    // Nothing opens the options dialog yet: its entry is greyed.
+    QVERIFY(!user.openings.at(0).editEnabled);
+}
+
+void TestMainWindowPopup::otherIdsOpenNothing()
+{
+    PopupFixture p;
+    QCursor::setPos(QPoint(120, 45));
+    p.pressHotKey(p.f.window->FHotKeyId + 1);
+    p.pressHotKey(0);
+    QVERIFY(p.user.openings.isEmpty());
+
+    p.pressHotKey();
+    QCOMPARE(p.user.openings.size(), 1);
+    // At the pointer, whatever has the focus.
+    QCOMPARE(p.user.openings.at(0).at, QCursor::pos());
+    QVERIFY(p.user.openings.at(0).popupShowing);
+    QVERIFY(!p.f.window->FPopupShowing);
+}
+
+void TestMainWindowPopup::guardsKeepTheMenuShut_data()
+{
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<bool>("byCommand"); // hanapot --popup instead of the key
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("the menu itself") << u"menu"_s << false << false;
+    QTest::newRow("the menu itself, command") << u"menu"_s << true << false;
+    QTest::newRow("new-item dialog") << u"add"_s << false << false;
+    QTest::newRow("new-item dialog, command") << u"add"_s << true << false;
+    QTest::newRow("edit dialog") << u"edit"_s << false << false;
+    QTest::newRow("AA add dialog") << u"aa add"_s << false << false;
+    QTest::newRow("AA edit dialog") << u"aa edit"_s << false << false;
+    QTest::newRow("AA preview") << u"aa preview"_s << false << false;
+    QTest::newRow("AA preview, command") << u"aa preview"_s << true << false;
+    QTest::newRow("message box") << u"box"_s << false << true;
+    QTest::newRow("message box, command") << u"box"_s << true << true;
+}
+
+void TestMainWindowPopup::guardsKeepTheMenuShut()
+{
+    QFETCH(QString, during);
+    QFETCH(bool, byCommand);
+    QFETCH(bool, opens);
+
+    PopupFixture p;
+    TfrmMain &w = *p.f.window;
+    qsizetype openingsBefore = -1;
+    qsizetype openingsAfter = -1;
+    // The user asks for the menu while `during` is up.
+    auto ask = [&] {
+        openingsBefore = p.user.openings.size();
+        if (byCommand)
+            w.popupCommand();
+        else
+            p.pressHotKey();
+        openingsAfter = p.user.openings.size();
+    };
+    auto askIn = [&](QDialog &dialog) {
+        ask();
+        dialog.reject();
+    };
+
+    if (during == u"menu"_s) {
+        p.user.whileOpen = ask;
+        p.pressHotKey();
+    } else if (during == u"add"_s) {
+        p.f.showTab(TfrmMain::tsKaomoji);
+        onModal<hanapot::TfrmAdd>(askIn);
+        w.mnuAdd->trigger();
+    } else if (during == u"edit"_s) {
+        p.f.showTab(TfrmMain::tsKaomoji);
+        p.f.data->kaomoji().setSelectedIndex(0);
+        onModal<hanapot::TfrmEdit>(askIn);
+        w.mnuEdit->trigger();
+    } else if (during == u"aa add"_s || during == u"aa edit"_s) {
+        p.f.showTab(TfrmMain::tsAA);
+        p.f.data->aaTitles().setSelectedIndex(0);
+        onModal<hanapot::TfrmAAAdd>(askIn);
+        (during == u"aa add"_s ? w.mnuAAAdd : w.mnuAAEdit)->trigger();
+    } else if (during == u"aa preview"_s) {
+        p.f.showTab(TfrmMain::tsAA);
+        p.f.data->aaTitles().setSelectedIndex(0);
+        onModal<hanapot::TfrmAAPreview>(askIn);
+        w.sbAAPreview->click();
+    } else if (during == u"box"_s) {
+        // The delete question, answered No.
+        p.f.showTab(TfrmMain::tsKaomoji);
+        p.f.data->kaomoji().setSelectedIndex(0);
+        p.f.messages.setNextAnswer(UserMessages::Answer::No);
+        p.f.messages.whileShown = [&](const FakeMessages::Shown &) { ask(); };
+        w.sbDelete2->click();
+        QCOMPARE(p.f.messages.shown.size(), 1);
+    }
+    QVERIFY2(openingsBefore >= 0, "the request was never made");
+    QCOMPARE(openingsAfter - openingsBefore, opens ? 1 : 0);
+    QVERIFY(!w.FPopupShowing);
+
+    // Once it has closed, the menu opens again.
+    const qsizetype before = p.user.openings.size();
+    p.pressHotKey();
+    QCOMPARE(p.user.openings.size(), before + 1);
+}
+
+void TestMainWindowPopup::holdOpenAroundTheMenu_data()
+{
+    QTest::addColumn<PopupOpener>("opener");
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("whileShown");
+    QTest::addColumn<bool>("after");
+
+    QTest::newRow("hot key") << PopupOpener::HotKey << false << true << false;
+    // Over a box that holds the window open: the box still does once the menu has gone.
+    QTest::newRow("hot key over a box") << PopupOpener::HotKey << true << true << true;
+    QTest::newRow("mini window") << PopupOpener::MiniWindow << false << false << false;
+    QTest::newRow("mini window over a box") << PopupOpener::MiniWindow << true << true << true;
+}
+
+void TestMainWindowPopup::holdOpenAroundTheMenu()
+{
+    QFETCH(PopupOpener, opener);
+    QFETCH(bool, before);
+    QFETCH(bool, whileShown);
+    QFETCH(bool, after);
+
+    PopupFixture p;
+    p.f.window->FHoldOpen = before;
+    if (opener == PopupOpener::HotKey)
+        p.pressHotKey();
+    else
+        QVERIFY(p.f.window->openPopupMenu(opener, QPoint(1, 1)));
+    QCOMPARE(p.user.openings.size(), 1);
+    QCOMPARE(p.user.openings.at(0).holdOpen, whileShown);
+    QVERIFY(p.user.openings.at(0).popupShowing);
+    QCOMPARE(p.f.window->FHoldOpen, after);
+    QVERIFY(!p.f.window->FPopupShowing);
+}
+
+void TestMainWindowPopup::chosenEntryIsUsed_data()
+{
+    QTest::addColumn<QStringList>("pick");
+    QTest::addColumn<bool>("autoPaste");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QStringList>("history");
+
+    const QStringList unchanged{u"h1"_s, u"h2"_s};
+    QTest::newRow("item, \"&\" kept")
+        << QStringList{u"p&1"_s} << true << u"p&1"_s << QStringList{u"p&1"_s, u"h1"_s, u"h2"_s};
+    QTest::newRow("favourite") << QStringList{u"お気に入り"_s, u"f2"_s} << true << u"f2"_s
+                               << QStringList{u"f2"_s, u"h1"_s, u"h2"_s};
+    QTest::newRow("kaomoji of a genre, auto-paste off")
+        << QStringList{u"喜"_s, u"k3"_s} << false << u"k3"_s
+        << QStringList{u"k3"_s, u"h1"_s, u"h2"_s};
+    QTest::newRow("history entry moves to the top")
+        << QStringList{u"履歴"_s, u"h2"_s} << true << u"h2"_s << QStringList{u"h2"_s, u"h1"_s};
+    QTest::newRow("AA title: the whole picture, no history")
+        << QStringList{u"[AA] pics"_s, u"cat"_s} << true << u" /\\_/\\\r\n( o.o )\r\n > ^ <\r\n"_s
+        << unchanged;
+    QTest::newRow("AA title, auto-paste off")
+        << QStringList{u"[AA] pics"_s, u"cat"_s} << false << u" /\\_/\\\r\n( o.o )\r\n > ^ <\r\n"_s
+        << unchanged;
+    QTest::newRow("closed without a choice") << QStringList() << true << QString() << unchanged;
+}
+
+void TestMainWindowPopup::chosenEntryIsUsed()
+{
+    QFETCH(QStringList, pick);
+    QFETCH(bool, autoPaste);
+    QFETCH(QString, clipboard);
+    QFETCH(QStringList, history);
+
+    PopupFixture p;
+    p.f.data->settings().autoPasteAutoPaste = autoPaste;
+    p.user.pick = pick;
+    p.pressHotKey();
+    QCOMPARE(p.user.openings.size(), 1);
+
+    QCOMPARE(p.f.platform.clipboardText(), clipboard);
+    QCOMPARE(p.f.platform.clipboardWrites(), clipboard.isEmpty() ? 0 : 1);
+    QCOMPARE(p.f.data->history().items(), history);
+    const bool pasted = autoPaste && !clipboard.isEmpty();
+    QCOMPARE(p.f.platform.activationRequests(), pasted ? QList<hanapot::platform::NativeWindow>{42}
+                                                       : QList<hanapot::platform::NativeWindow>{});
+    QCOMPARE(p.f.platform.sentStrokes().isEmpty(), !pasted);
+    QVERIFY(p.f.messages.shown.isEmpty());
+}
+
+void TestMainWindowPopup::unreadableAAEntryIsReported_data()
+{
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("file missing") << u"gone"_s;
+    QTest::newRow("a folder in its place") << u"dir"_s;
+}
+
+void TestMainWindowPopup::unreadableAAEntryIsReported()
+{
+    QFETCH(QString, title);
+
+    PopupFixture p;
+    p.f.platform.setClipboardText(u"the user's"_s);
+    p.user.pick = QStringList{u"[AA] pics"_s, title};
+    bool heldOpen = false;
+    p.f.messages.whileShown = [&](const FakeMessages::Shown &) {
+        heldOpen = p.f.window->FHoldOpen;
+    };
+    p.pressHotKey();
+
+    QCOMPARE(p.f.messages.shown.size(), 1);
+    const FakeMessages::Shown &box = p.f.messages.shown.at(0);
+    QCOMPARE(box.icon, UserMessages::Icon::Error);
+    QCOMPARE(box.caption, u"Hanapot"_s);
+    QCOMPARE(box.text, p.f.data->paths().AADir + u"pics/"_s + title + u".txt を開けません."_s);
+    QVERIFY(heldOpen);
+    QVERIFY(!p.f.window->FHoldOpen);
+    QCOMPARE(p.f.platform.clipboardText(), u"the user's"_s);
+    QCOMPARE(p.f.platform.clipboardWrites(), 0);
+    QVERIFY(p.f.platform.activationRequests().isEmpty());
+    QCOMPARE(p.f.data->history().items(), (QStringList{u"h1"_s, u"h2"_s}));
+}
+
+// The program stays resident when its window is closed: the hot key is the way back to it.
+void TestMainWindowPopup::closingKeepsTheHotKeyAndQuitReleasesIt()
+{
+    PopupFixture p("[Window]\r\nCloseMinimize=0\r\n"_ba);
+    TfrmMain &w = *p.f.window;
+    const int id = w.FHotKeyId;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Something for the close query to save.
+    w.AddToHistory(u"used"_s);
+    w.close();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(p.f.read(u"Data/Other/履歴.txt"_s), "used\r\nh1\r\nh2\r\n"_ba);
+    QVERIFY(p.hotKeys.registered(id));
+    QVERIFY(p.hotKeys.releases.isEmpty());
+    p.pressHotKey();
+    QCOMPARE(p.user.openings.size(), 1);
+
+    QSignalSpy quit(&w, &TfrmMain::quitFinished);
+    w.sbQuit1Click();
+    QVERIFY(quit.wait(20000));
+    QVERIFY(!p.hotKeys.registered(id));
+    QCOMPARE(p.hotKeys.releases, QList<int>{id});
+}
+
+void TestMainWindowPopup::quitEntryEndsTheProgram()
+{
+    PopupFixture p;
+    TfrmMain &w = *p.f.window;
+    QSignalSpy quit(&w, &TfrmMain::quitFinished);
+    p.user.pick = QStringList{hanapot::popupQuitCaption()};
+    p.pressHotKey();
+    QVERIFY(quit.wait(20000));
+    QCOMPARE(p.hotKeys.releases, QList<int>{w.FHotKeyId});
+    QCOMPARE(p.f.platform.clipboardWrites(), 0);
+}
+
+QTEST_MAIN(TestMainWindowPopup)
+#include "tst_mainwindowpopup.moc"
