@@ -12,7 +12,7 @@ build_pkgs=(
   libbenchmark-dev
   fonts-ipafont-gothic
 )
-test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils xterm)
+test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils xterm)
 shot_pkgs=(imagemagick)
 
 wanted=("${build_pkgs[@]}")
