@@ -248,6 +248,9 @@ int main(int argc, char *argv[])
     main.setHotKeys(hotKeys.get());
 
     QObject::connect(&main, &hanapot::TfrmMain::quitFinished, &app, &QCoreApplication::quit);
+    // However the program ends (Quit, or the session telling it to go), the hot key is given back.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &main,
+                     &hanapot::TfrmMain::releaseHotKey);
     QObject::connect(&create, &hanapot::TfrmCreate::startupFinished, &commands,
                      &hanapot::PendingCommands::markStarted);
     QObject::connect(&commands, &hanapot::PendingCommands::commandReady, &main,
