@@ -88,6 +88,12 @@ bool TfrmMain::openPopupMenu(PopupOpener opener, const QPoint &at)
     const PopupDecision decision = decidePopup(request);
     if (!decision.opens())
         return false;
+    // A paste on its way sends its keys through the event loop: a menu up now would hold the
+    // keyboard and take them.
+    if (m_paste && m_paste->isBusy()) {
+        qInfo("Hanapot: the popup menu was asked for while a paste was on its way; not opened");
+        return false;
+    }
 
     FHoldOpen = decision.holdOpenWhileShown;
     // The window the user is in now is where the chosen entry goes, whatever takes the focus

@@ -232,6 +232,8 @@ void TestMainWindowPopup::guardsKeepTheMenuShut_data()
     QTest::newRow("AA edit dialog") << u"aa edit"_s << false << false;
     QTest::newRow("AA preview") << u"aa preview"_s << false << false;
     QTest::newRow("AA preview, command") << u"aa preview"_s << true << false;
+    QTest::newRow("paste on its way") << u"paste"_s << false << false;
+    QTest::newRow("paste on its way, command") << u"paste"_s << true << false;
     QTest::newRow("message box") << u"box"_s << false << true;
     QTest::newRow("message box, command") << u"box"_s << true << true;
 }
@@ -282,6 +284,17 @@ void TestMainWindowPopup::guardsKeepTheMenuShut()
         p.f.data->aaTitles().setSelectedIndex(0);
         onModal<hanapot::TfrmAAPreview>(askIn);
         w.sbAAPreview->click();
+    } else if (during == u"paste"_s) {
+        // While the paste hands the focus back; its keys are still to come.
+        p.f.showTab(TfrmMain::tsKaomoji);
+        p.f.data->kaomoji().setSelectedIndex(0);
+        p.f.platform.setObserver([&](const QString &entry) {
+            if (entry.startsWith(u"activate"_s) && openingsBefore < 0)
+                ask();
+        });
+        w.sbAutoPaste2->click();
+        QVERIFY(!p.f.platform.sentStrokes().isEmpty());
+        p.f.platform.setObserver(nullptr);
     } else if (during == u"box"_s) {
         // The delete question, answered No.
         p.f.showTab(TfrmMain::tsKaomoji);
