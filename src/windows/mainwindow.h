@@ -3,6 +3,7 @@
 #include "paste/pasteengine.h"
 #include "popup/popupguard.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,6 +24,7 @@ class WindowLayer;
 class AAWindow;
 class AppData;
 class ItemListView;
+class TfrmIcon;
 class TItemList;
 class UserMessages;
 
@@ -54,7 +56,8 @@ public:
     // Keeping the window above others once it has been shown goes through `layer` (not owned);
     // without one only the first showing can be kept above.
     void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
-    // Keeps the window above other windows or not, without recreating it.
+    // Keeps the window, and the mini window, above other windows or not, without recreating
+    // them.
     void setStayOnTop(bool on);
     // Records a text just used at the top of the history.
     void AddToHistory(const QString &text);
@@ -70,6 +73,23 @@ public:
     // has closed (the chosen entry's action runs after that). True when the menu opened.
     bool openPopupMenu(PopupOpener opener, const QPoint &at);
 
+    // The mini window (mainwindow_mini.cpp).
+    // The mini window (not owned) is shown, sized and kept on top by the main window's commands.
+    void setMiniWindow(TfrmIcon *mini);
+    // The tray menu's commands for the mini window: show or hide it, switch its size, fix its
+    // place.
+    void btnPopupMenuEventIconVisibleClick();
+    void btnPopupMenuEventIconSizeClick();
+    void mnuIconPosFixClick();
+    // The size the window has on screen, frame included, once it is shown: before its first
+    // showing, the stored size that showing gives it.
+    QSize frameSizeWhenShown() const;
+    // Shows the window with its frame's top-left corner at `at`, as the mini window opens it; a
+    // first showing gives it its stored size before it is placed.
+    void showAt(const QPoint &at);
+
+    // Whether the program's windows are kept above others now: the mini window's state, which
+    // follows the stay-on-top setting and steps down while a dialog is open.
     bool windowsKeptOnTop() const override;
     void bringProgramToFront() override;
 
@@ -110,6 +130,9 @@ public:
     QAction *mnuAutoPasteHistory = nullptr, *mnuCopyHistory = nullptr, *mnuHistoryDelete = nullptr,
             *mnuHitstoryAllDelete = nullptr;
     QMenu *pmTaskTray = nullptr;
+    QMenu *mnuSmallWindow1 = nullptr;
+    QAction *mnuSep5 = nullptr, *mnuSmallWindowVisible = nullptr, *mnuBigIcon = nullptr,
+            *mnuIconPosFix = nullptr, *mnuSep11 = nullptr;
     QAction *mnuHanapotOpen = nullptr, *mnuHanapotQuit = nullptr;
     QSystemTrayIcon *TrayIcon = nullptr;
 
@@ -143,6 +166,8 @@ private:
     QToolButton *makeButton(QWidget *parent, const QString &text, const QString &icon = {});
     void makeMenus();
     void makeTray();
+    void makeMiniWindowMenu();
+    void pmTaskTrayPopup();
     void fillGenreBoxes();
     void applyWindowStyle();
     void storeWindowState();
@@ -208,6 +233,7 @@ private:
     PasteEngine *m_paste = nullptr;
     platform::WindowLayer *m_layer = nullptr;
     platform::GlobalHotKeys *m_hotKeys = nullptr;
+    QPointer<TfrmIcon> m_mini;
     bool m_quitting = false;
     bool m_resizing = false;
     // Whether the window is kept above others now (the stay-on-top setting, dropped while a

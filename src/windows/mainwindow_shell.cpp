@@ -6,6 +6,7 @@
 #include "platform/windowlayer.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
+#include "windows/miniwindow.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -152,6 +153,10 @@ void TfrmMain::sbQuit1Click()
     m_quitting = true;
     // A short pause first, so that a menu that asked for Quit has closed before the windows go.
     QTimer::singleShot(100, this, [this] {
+        // The mini window goes first; its place is already in the settings the close query
+        // writes.
+        if (TfrmIcon *mini = m_mini.data())
+            mini->close();
         FormCloseQuery();
         hide();
         Q_EMIT quitFinished();
@@ -179,6 +184,9 @@ void TfrmMain::TrayIconClick()
     show();
     raise();
     activateWindow();
+    TfrmIcon *mini = m_mini.data();
+    if (mini && m_data.settings().miniWindowVisible && !mini->isVisible())
+        mini->show();
 }
 
 void TfrmMain::TrayIconMouseUp()
@@ -197,6 +205,8 @@ int TfrmMain::execMenu(QMenu &menu, const QPoint &at)
 void TfrmMain::setStayOnTop(bool on)
 {
     m_keptAbove = on;
+    if (TfrmIcon *mini = m_mini.data())
+        mini->setStayOnTop(on);
     // Before the window is first made, the hint goes with it. Changing the hint later would make
     // a new window, so a window that exists switches its layer through the window manager.
     if (FFirstShow && !testAttribute(Qt::WA_WState_Created)) {
@@ -248,7 +258,8 @@ int TfrmMain::runDialog(QWidget &dialog, bool belowCaption, bool keepSize)
 
 bool TfrmMain::windowsKeptOnTop() const
 {
-    return m_keptAbove;
+    const TfrmIcon *mini = m_mini.data();
+    return mini ? mini->keptOnTop() : m_keptAbove;
 }
 
 void TfrmMain::bringProgramToFront()
