@@ -234,6 +234,8 @@ private:
     platform::WindowLayer *m_layer = nullptr;
     platform::GlobalHotKeys *m_hotKeys = nullptr;
     QPointer<TfrmIcon> m_mini;
+    // The frame the window manager gave the window when it was last shown.
+    mutable QMargins m_knownFrame;
     bool m_quitting = false;
     bool m_resizing = false;
     // Whether the window is kept above others now (the stay-on-top setting, dropped while a

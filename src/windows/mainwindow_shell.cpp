@@ -47,9 +47,14 @@ QMargins TfrmMain::frameMargins() const
     // manager frames the window without moving it.
     if (const QWindow *window = windowHandle(); window && window->handle()) {
         const QMargins frame = window->frameMargins();
-        if (!frame.isNull())
+        if (!frame.isNull()) {
+            m_knownFrame = frame;
             return frame;
+        }
     }
+    // A hidden window has no frame; the one it had when last shown is the one it gets again.
+    if (!m_knownFrame.isNull())
+        return m_knownFrame;
     // Not framed yet: a title bar of the style's height is taken to lie above the window.
     return {0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
 }
@@ -89,6 +94,9 @@ void TfrmMain::showEvent(QShowEvent *event)
 void TfrmMain::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    // The frame is still known now; a hidden window soon has none, and the next showing is
+    // placed by it.
+    static_cast<void>(frameMargins());
     if (m_data.settings().miniWindowIconMode) {
         PerfectAutoHideTimer1.stop();
         PerfectAutoHideTimer2.stop();

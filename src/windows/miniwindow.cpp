@@ -178,11 +178,12 @@ void TfrmIcon::mouseMoveEvent(QMouseEvent *event)
     const QPoint now = event->globalPosition().toPoint();
     const bool leftHeld = event->buttons().testFlag(Qt::LeftButton);
     if (m_drag != Drag::None && leftHeld) {
+        // The window manager moves the window by the pointer's motion from the moment it takes
+        // over. Where it cannot move the window (no support, no display) the window follows the
+        // pointer by our own moves.
         if (m_drag == Drag::Armed && now != m_pressAt) {
-            // Where the window manager cannot move the window (no support, no display) it follows
-            // the pointer by our own moves.
-            const QWindow *window = windowHandle();
-            m_drag = window && windowHandle()->startSystemMove() ? Drag::BySystem : Drag::ByHand;
+            QWindow *window = windowHandle();
+            m_drag = window && window->startSystemMove() ? Drag::BySystem : Drag::ByHand;
         }
         if (m_drag == Drag::ByHand)
             move(m_windowAtPress + (now - m_pressAt));
