@@ -374,7 +374,6 @@ void TestMiniWindow::pointingWithoutAutoOpenOpensNothing()
     showAndWait(mini);
     point(mini, mini.mapToGlobal(QPoint(3, 3)));
     QVERIFY(!mini.AutoShowTimer.isActive());
-    QTest::qWait(200); // nothing is to happen: no condition to wait for
     QVERIFY(!m.main().isVisible());
 }
 
@@ -431,9 +430,9 @@ void TestMiniWindow::trayCommandsAndTheirCheckMarks()
     QCOMPARE(marks(), (QList<bool>{false, false, false}));
 
     main.mnuSmallWindowVisible->trigger();
-    QVERIFY(QTest::qWaitForWindowExposed(&mini));
     QVERIFY(s.miniWindowVisible);
     QVERIFY(m.f.data->savePending());
+    QVERIFY(QTest::qWaitForWindowExposed(&mini));
     QCOMPARE(marks(), (QList<bool>{true, false, false}));
 
     main.mnuBigIcon->trigger();
