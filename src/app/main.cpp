@@ -10,6 +10,7 @@
 #include "platform/windowlayer.h"
 #include "windows/mainwindow.h"
 #include "windows/messageboxes.h"
+#include "windows/miniwindow.h"
 #include "windows/startup.h"
 
 #include <QApplication>
@@ -230,8 +231,12 @@ int main(int argc, char *argv[])
         hanapot::platform::createWindowLayer();
     main.setWindowLayer(layer.get());
     messages.setOwner(&main, [&main] { return main.windowsKeptOnTop(); });
+    hanapot::TfrmIcon mini(data, main);
+    mini.setWindowLayer(layer.get());
+    main.setMiniWindow(&mini);
     hanapot::TfrmCreate create(main, startup.windowMinimize && !showWindow,
                                startup.miniWindowVisible);
+    create.setMiniWindow(&mini);
 
     const hanapot::platform::PasteBackends backends = hanapot::platform::createPasteBackends();
     hanapot::PasteEngine paste(*backends.clipboard, *backends.keyInjector, *backends.windowSystem,

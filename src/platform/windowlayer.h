@@ -16,6 +16,9 @@ public:
     // window has been shown at least once; while it is hidden the change takes effect when it
     // is shown again only if the caller repeats it then.
     virtual void setKeptAbove(NativeWindow window, bool above) = 0;
+    // Keeps `window` out of the taskbar and the pager. The window manager forgets this when the
+    // window is hidden, so it is asked before each showing (the window need not be mapped yet).
+    virtual void keepOffTaskbar(NativeWindow window) { static_cast<void>(window); }
 
 protected:
     WindowLayer() = default;

@@ -313,11 +313,17 @@ void TfrmMain::makeMenus()
 void TfrmMain::makeTray()
 {
     pmTaskTray = new QMenu(this);
+    // The entries about the program and its help go above this separator.
+    mnuSep5 = pmTaskTray->addSeparator();
+    makeMiniWindowMenu();
+    // The popup menu's editor and the options go here, before this separator.
+    mnuSep11 = pmTaskTray->addSeparator();
     mnuHanapotOpen = pmTaskTray->addAction(u"メインウィンドウを表示(&O)"_s);
     pmTaskTray->setDefaultAction(mnuHanapotOpen);
     connect(mnuHanapotOpen, &QAction::triggered, this, &TfrmMain::mnuHanapotOpenClick);
     mnuHanapotQuit = pmTaskTray->addAction(u"終了(&X)"_s);
     connect(mnuHanapotQuit, &QAction::triggered, this, &TfrmMain::sbQuit1Click);
+    connect(pmTaskTray, &QMenu::aboutToShow, this, &TfrmMain::pmTaskTrayPopup);
 
     TrayIcon = new QSystemTrayIcon(appIcon(), this);
     TrayIcon->setToolTip(u"Hanapot"_s);

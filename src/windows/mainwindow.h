@@ -4,6 +4,7 @@
 #include "popup/popupguard.h"
 #include "popup/popupmenu.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -26,6 +27,7 @@ class WindowLayer;
 class AAWindow;
 class AppData;
 class ItemListView;
+class TfrmIcon;
 class TItemList;
 class UserMessages;
 
@@ -57,7 +59,8 @@ public:
     // Keeping the window above others once it has been shown goes through `layer` (not owned);
     // without one only the first showing can be kept above.
     void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
-    // Keeps the window above other windows or not, without recreating it.
+    // Keeps the window, and the mini window, above other windows or not, without recreating
+    // them.
     void setStayOnTop(bool on);
     // Records a text just used at the top of the history.
     void AddToHistory(const QString &text);
@@ -81,6 +84,23 @@ public:
     // Replaces the menu widget (tests script the user's choice); an empty runner restores it.
     void setPopupMenuRunner(PopupMenuRunner runner);
 
+    // The mini window (mainwindow_mini.cpp).
+    // The mini window (not owned) is shown, sized and kept on top by the main window's commands.
+    void setMiniWindow(TfrmIcon *mini);
+    // The tray menu's commands for the mini window: show or hide it, switch its size, fix its
+    // place.
+    void btnPopupMenuEventIconVisibleClick();
+    void btnPopupMenuEventIconSizeClick();
+    void mnuIconPosFixClick();
+    // The size the window has on screen, frame included, once it is shown: before its first
+    // showing, the stored size that showing gives it.
+    QSize frameSizeWhenShown() const;
+    // Shows the window with its frame's top-left corner at `at`, as the mini window opens it; a
+    // first showing gives it its stored size before it is placed.
+    void showAt(const QPoint &at);
+
+    // Whether the program's windows are kept above others now: the mini window's state, which
+    // follows the stay-on-top setting and steps down while a dialog is open.
     bool windowsKeptOnTop() const override;
     void bringProgramToFront() override;
 
@@ -121,6 +141,9 @@ public:
     QAction *mnuAutoPasteHistory = nullptr, *mnuCopyHistory = nullptr, *mnuHistoryDelete = nullptr,
             *mnuHitstoryAllDelete = nullptr;
     QMenu *pmTaskTray = nullptr;
+    QMenu *mnuSmallWindow1 = nullptr;
+    QAction *mnuSep5 = nullptr, *mnuSmallWindowVisible = nullptr, *mnuBigIcon = nullptr,
+            *mnuIconPosFix = nullptr, *mnuSep11 = nullptr;
     QAction *mnuHanapotOpen = nullptr, *mnuHanapotQuit = nullptr;
     QSystemTrayIcon *TrayIcon = nullptr;
 
@@ -156,6 +179,8 @@ private:
     QToolButton *makeButton(QWidget *parent, const QString &text, const QString &icon = {});
     void makeMenus();
     void makeTray();
+    void makeMiniWindowMenu();
+    void pmTaskTrayPopup();
     void fillGenreBoxes();
     void applyWindowStyle();
     void storeWindowState();
@@ -227,6 +252,9 @@ private:
     platform::WindowLayer *m_layer = nullptr;
     platform::GlobalHotKeys *m_hotKeys = nullptr;
     PopupMenuRunner m_popupMenuRunner;
+    QPointer<TfrmIcon> m_mini;
+    // The frame the window manager gave the window when it was last shown.
+    mutable QMargins m_knownFrame;
     bool m_quitting = false;
     bool m_resizing = false;
     // Whether the window is kept above others now (the stay-on-top setting, dropped while a

@@ -6,6 +6,7 @@
 #include "platform/windowlayer.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
+#include "windows/miniwindow.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -46,9 +47,14 @@ QMargins TfrmMain::frameMargins() const
     // manager frames the window without moving it.
     if (const QWindow *window = windowHandle(); window && window->handle()) {
         const QMargins frame = window->frameMargins();
-        if (!frame.isNull())
+        if (!frame.isNull()) {
+            m_knownFrame = frame;
             return frame;
+        }
     }
+    // A hidden window has no frame; the one it had when last shown is the one it gets again.
+    if (!m_knownFrame.isNull())
+        return m_knownFrame;
     // Not framed yet: a title bar of the style's height is taken to lie above the window.
     return {0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
 }
@@ -88,6 +94,9 @@ void TfrmMain::showEvent(QShowEvent *event)
 void TfrmMain::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    // The frame is still known now; a hidden window soon has none, and the next showing is
+    // placed by it.
+    static_cast<void>(frameMargins());
     if (m_data.settings().miniWindowIconMode) {
         PerfectAutoHideTimer1.stop();
         PerfectAutoHideTimer2.stop();
@@ -152,6 +161,10 @@ void TfrmMain::sbQuit1Click()
     m_quitting = true;
     // A short pause first, so that a menu that asked for Quit has closed before the windows go.
     QTimer::singleShot(100, this, [this] {
+        // The mini window goes first; its place is already in the settings the close query
+        // writes.
+        if (TfrmIcon *mini = m_mini.data())
+            mini->close();
         FormCloseQuery();
         releaseHotKey();
         hide();
@@ -180,6 +193,9 @@ void TfrmMain::TrayIconClick()
     show();
     raise();
     activateWindow();
+    TfrmIcon *mini = m_mini.data();
+    if (mini && m_data.settings().miniWindowVisible && !mini->isVisible())
+        mini->show();
 }
 
 void TfrmMain::TrayIconMouseUp()
@@ -198,6 +214,8 @@ int TfrmMain::execMenu(QMenu &menu, const QPoint &at)
 void TfrmMain::setStayOnTop(bool on)
 {
     m_keptAbove = on;
+    if (TfrmIcon *mini = m_mini.data())
+        mini->setStayOnTop(on);
     // Before the window is first made, the hint goes with it. Changing the hint later would make
     // a new window, so a window that exists switches its layer through the window manager.
     if (FFirstShow && !testAttribute(Qt::WA_WState_Created)) {
@@ -249,7 +267,8 @@ int TfrmMain::runDialog(QWidget &dialog, bool belowCaption, bool keepSize)
 
 bool TfrmMain::windowsKeptOnTop() const
 {
-    return m_keptAbove;
+    const TfrmIcon *mini = m_mini.data();
+    return mini ? mini->keptOnTop() : m_keptAbove;
 }
 
 void TfrmMain::bringProgramToFront()

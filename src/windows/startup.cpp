@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "mainwindow.h"
+#include "miniwindow.h"
 
 #include <QApplication>
 #include <QThread>
@@ -20,6 +21,8 @@ TfrmCreate::TfrmCreate(TfrmMain &main, bool startMinimized, bool showMiniWindow,
 void TfrmCreate::TimerTimer()
 {
     Timer.stop();
+    if (FShowMiniWindow && m_mini)
+        m_mini->show();
     if (!FStartMinimized)
         m_main.mnuHanapotOpenClick();
     Q_EMIT startupFinished();

@@ -7,6 +7,7 @@
 
 namespace hanapot {
 
+class TfrmIcon;
 class TfrmMain;
 
 // The start-up object: once the event loop runs and every window exists, it shows the windows
@@ -15,6 +16,9 @@ class TfrmCreate final : public QObject {
     Q_OBJECT
 public:
     TfrmCreate(TfrmMain &main, bool startMinimized, bool showMiniWindow, QObject *parent = nullptr);
+
+    // The mini window (not owned), shown at start when the settings say so.
+    void setMiniWindow(TfrmIcon *mini) noexcept { m_mini = mini; }
 
     bool FStartMinimized;
     bool FShowMiniWindow;
@@ -28,6 +32,7 @@ private:
     void TimerTimer();
 
     TfrmMain &m_main;
+    TfrmIcon *m_mini = nullptr;
 };
 
 // Commands from outside (a later invocation, a termination request) wait here until the program

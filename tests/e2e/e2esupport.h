@@ -194,6 +194,9 @@ bool isMapped(WId window);
 // Viewable: the window and all its ancestors are mapped.
 bool isViewable(WId window);
 QRect geometry(WId window);
+// The window with the frame the window manager put around it (_NET_FRAME_EXTENTS); the client
+// area alone while it has no frame.
+QRect frameGeometry(WId window);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW).
 std::optional<WId> activeWindow();
 
@@ -226,6 +229,10 @@ bool doubleClickAt(QPoint point);
 // Presses the left button at `from`, moves to `to` in `steps` steps and releases it there.
 bool dragFromTo(QPoint from, QPoint to, int steps = 8);
 std::optional<QPoint> pointerPosition();
+// Presses or releases a mouse button where the pointer is (1 = left), for drags that need more
+// than dragFromTo.
+bool pressButton(int button = 1);
+bool releaseButton(int button = 1);
 // Makes the window the active one through the window manager and waits until it has the focus.
 bool activateWindow(WId window, int timeoutMs = 5000);
 

@@ -211,6 +211,19 @@ QRect geometry(WId window)
     return info ? info->geometry : QRect();
 }
 
+QRect frameGeometry(WId window)
+{
+    const QRect client = geometry(window);
+    const QStringList extents =
+        xpropValue(window, u"_NET_FRAME_EXTENTS"_s).value_or(QString()).split(u',');
+    if (extents.size() != 4)
+        return client;
+    int e[4] = {};
+    for (int i = 0; i < 4; ++i)
+        e[i] = extents.at(i).trimmed().toInt(); // left, right, top, bottom
+    return client.adjusted(-e[0], -e[2], e[1], e[3]);
+}
+
 std::optional<WId> activeWindow()
 {
     const auto out = runTool(u"xdotool"_s, {u"getactivewindow"_s});
@@ -348,6 +361,16 @@ bool dragFromTo(QPoint from, QPoint to, int steps)
     for (int i = 1; i <= steps && ok; ++i)
         ok = movePointer(from + (to - from) * i / steps);
     return runTool(u"xdotool"_s, {u"mouseup"_s, u"1"_s}).has_value() && ok;
+}
+
+bool pressButton(int button)
+{
+    return runTool(u"xdotool"_s, {u"mousedown"_s, QString::number(button)}).has_value();
+}
+
+bool releaseButton(int button)
+{
+    return runTool(u"xdotool"_s, {u"mouseup"_s, QString::number(button)}).has_value();
 }
 
 bool activateWindow(WId window, int timeoutMs)

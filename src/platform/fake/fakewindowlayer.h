@@ -16,11 +16,14 @@ public:
     };
 
     void setKeptAbove(NativeWindow window, bool above) override;
+    void keepOffTaskbar(NativeWindow window) override { offTaskbar.append(window); }
 
     // The last state asked for `window`; false when none was.
     bool keptAbove(NativeWindow window) const;
 
     QList<Switch> switches;
+    // The windows kept out of the taskbar, once per request.
+    QList<NativeWindow> offTaskbar;
 };
 
 } // namespace hanapot::platform

@@ -28,7 +28,9 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 
 X11WindowLayer::X11WindowLayer(xcb_connection_t *connection)
     : m_connection(connection), m_state(internAtom(connection, "_NET_WM_STATE")),
-      m_above(internAtom(connection, "_NET_WM_STATE_ABOVE"))
+      m_above(internAtom(connection, "_NET_WM_STATE_ABOVE")),
+      m_skipTaskbar(internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR")),
+      m_skipPager(internAtom(connection, "_NET_WM_STATE_SKIP_PAGER"))
 {
     if (const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data)
         m_root = screen->root;
@@ -43,23 +45,33 @@ bool X11WindowLayer::isMapped(xcb_window_t window) const
 
 void X11WindowLayer::setKeptAbove(NativeWindow window, bool above)
 {
+    changeStates(static_cast<xcb_window_t>(window), above, m_above, XCB_ATOM_NONE);
+}
+
+void X11WindowLayer::keepOffTaskbar(NativeWindow window)
+{
+    changeStates(static_cast<xcb_window_t>(window), true, m_skipTaskbar, m_skipPager);
+}
+
+void X11WindowLayer::changeStates(xcb_window_t window, bool add, xcb_atom_t first,
+                                  xcb_atom_t second)
+{
     if (window == 0 || m_root == XCB_WINDOW_NONE || m_state == XCB_ATOM_NONE ||
-        m_above == XCB_ATOM_NONE)
+        first == XCB_ATOM_NONE)
         return;
-    const auto id = static_cast<xcb_window_t>(window);
-    if (!isMapped(id)) {
-        changeProperty(id, above);
+    if (!isMapped(window)) {
+        changeProperty(window, add, first, second);
         xcb_flush(m_connection);
         return;
     }
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
-    event.window = id;
+    event.window = window;
     event.type = m_state;
-    event.data.data32[0] = above ? StateAdd : StateRemove;
-    event.data.data32[1] = m_above;
-    event.data.data32[2] = 0;
+    event.data.data32[0] = add ? StateAdd : StateRemove;
+    event.data.data32[1] = first;
+    event.data.data32[2] = second;
     event.data.data32[3] = SourceApplication;
     xcb_send_event(m_connection, 0, m_root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -67,7 +79,8 @@ void X11WindowLayer::setKeptAbove(NativeWindow window, bool above)
     xcb_flush(m_connection);
 }
 
-void X11WindowLayer::changeProperty(xcb_window_t window, bool above)
+void X11WindowLayer::changeProperty(xcb_window_t window, bool add, xcb_atom_t first,
+                                    xcb_atom_t second)
 {
     const Malloced<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         m_connection, xcb_get_property(m_connection, 0, window, m_state, XCB_ATOM_ATOM, 0, 1024),
@@ -78,9 +91,13 @@ void X11WindowLayer::changeProperty(xcb_window_t window, bool above)
         const int count = xcb_get_property_value_length(reply.get()) / 4;
         states.assign(values, values + count);
     }
-    std::erase(states, m_above);
-    if (above)
-        states.push_back(m_above);
+    for (const xcb_atom_t state : {first, second}) {
+        if (state == XCB_ATOM_NONE)
+            continue;
+        std::erase(states, state);
+        if (add)
+            states.push_back(state);
+    }
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_state, XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(states.size()), states.data());
 }
