@@ -1,58 +1,221 @@
 #include "popup/popupmenuview.h"
 
+#include "popup/popuplistmenu.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWidgetAction>
+#include <algorithm>
 
 namespace hanapot {
-namespace {
 
-// A plain rendering: every submenu filled and made before the menu shows.
-void addEntries(QMenu &menu, const std::vector<PopupMenuEntry> &entries,
-                const PopupMenuEntry *parent, std::vector<PopupCommand> &commands)
+struct PopupMenuView::Impl {
+    explicit Impl(QWidget *parentWidget) : parent(parentWidget) {}
+    ~Impl() { delete top.data(); }
+
+    void build(QMenu &menu, std::vector<PopupMenuEntry> &entries);
+    void addRow(QMenu &menu, const PopupMenuEntry &entry, const PopupMenuEntry *parentEntry);
+    void showSubmenu(QMenu &submenu, PopupMenuEntry &entry);
+    void fillSubmenuRows(QMenu &submenu, PopupMenuEntry &entry);
+    void addList(QMenu &submenu, const PopupMenuEntry &entry);
+    void closeFrom(QMenu *menu);
+    void finish(const QMenu *which);
+
+    QWidget *parent;
+    // The receiver of every connection, so that none outlives the view.
+    QObject context;
+    QPointer<QMenu> top;
+    std::optional<PopupCommand> choice;
+    Done done;
+};
+
+PopupMenuView::PopupMenuView(QWidget *parent) : d(std::make_unique<Impl>(parent)) {}
+
+PopupMenuView::~PopupMenuView() = default;
+
+void PopupMenuView::Impl::build(QMenu &menu, std::vector<PopupMenuEntry> &entries)
 {
-    for (const PopupMenuEntry &entry : entries) {
+    for (PopupMenuEntry &entry : entries) {
         if (!entry.visible)
             continue;
-        if (entry.separator) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction *action = nullptr;
         if (entry.hasSubmenu) {
-            QMenu *sub = menu.addMenu(popupMenuText(entry));
-            std::vector<PopupMenuEntry> rows;
-            for (int row = 0; row < submenuCount(entry); ++row)
-                rows.push_back(submenuEntry(entry, row));
-            addEntries(*sub, rows, &entry, commands);
-            action = sub->menuAction();
+            QMenu *submenu = menu.addMenu(popupMenuText(entry));
+            submenu->setSeparatorsCollapsible(false);
+            submenu->menuAction()->setEnabled(entry.enabled);
+            QObject::connect(submenu, &QMenu::aboutToShow, &context,
+                             [this, submenu, &entry] { showSubmenu(*submenu, entry); });
         } else {
-            action = menu.addAction(popupMenuText(entry));
-            action->setData(static_cast<qulonglong>(commands.size()));
-            commands.push_back(popupCommand(entry, parent));
+            addRow(menu, entry, nullptr);
         }
-        action->setEnabled(entry.enabled);
     }
+}
+
+void PopupMenuView::Impl::addRow(QMenu &menu, const PopupMenuEntry &entry,
+                                 const PopupMenuEntry *parentEntry)
+{
+    if (entry.separator) {
+        menu.addSeparator();
+        return;
+    }
+    QAction *action = menu.addAction(popupMenuText(entry));
+    action->setEnabled(entry.enabled);
+    QObject::connect(action, &QAction::triggered, &context,
+                     [this, command = popupCommand(entry, parentEntry)] { choice = command; });
+}
+
+void PopupMenuView::Impl::showSubmenu(QMenu &submenu, PopupMenuEntry &entry)
+{
+    // A filled submenu always has a row: the lines, or the one disabled entry.
+    if (submenu.actions().isEmpty())
+        fillSubmenuRows(submenu, entry);
+    if (auto *list = submenu.findChild<PopupListView *>()) {
+        list->highlightFirst();
+        list->setFocus(Qt::PopupFocusReason);
+    }
+}
+
+namespace {
+
+// Where a menu opening now may extend.
+QRect roomFor(const QMenu &menu)
+{
+    const QScreen *screen = menu.screen() ? menu.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+}
+
+// Whether a menu shows all its rows in one column within `room`. A menu taller than the screen is
+// laid out in columns across it, or scrolls a row at a time, as the style has it.
+bool fitsInOneColumn(QMenu &menu, const QRect &room)
+{
+    const QList<QAction *> actions = menu.actions();
+    if (actions.isEmpty())
+        return true;
+    return menu.actionGeometry(actions.first()).left() ==
+               menu.actionGeometry(actions.last()).left() &&
+           menu.sizeHint().height() <= room.height();
 }
 
 } // namespace
 
-PopupMenuView::PopupMenuView(QWidget *parent) : m_parent(parent) {}
+void PopupMenuView::Impl::fillSubmenuRows(QMenu &submenu, PopupMenuEntry &entry)
+{
+    fillSubmenu(entry);
+    const int count = submenuCount(entry);
+    if (count <= MaxMenuRows) {
+        for (int row = 0; row < count; ++row)
+            addRow(submenu, submenuEntry(entry, row), &entry);
+        // From where a menu would spread into columns or scroll a row at a time, the list serves
+        // better.
+        if (fitsInOneColumn(submenu, roomFor(submenu)))
+            return;
+        submenu.clear();
+    }
+    addList(submenu, entry);
+}
 
-PopupMenuView::~PopupMenuView() = default;
+void PopupMenuView::Impl::addList(QMenu &submenu, const PopupMenuEntry &entry)
+{
+    auto *model = new PopupSubmenuModel(entry, &submenu);
+    auto *list = new PopupListView(model);
+    list->setFont(submenu.font());
+    list->setPalette(submenu.palette());
+
+    // The list fills the screen's height within the menu's frame, as a long menu would.
+    QStyleOption option;
+    option.initFrom(&submenu);
+    const QStyle *style = submenu.style();
+    const int frame = style->pixelMetric(QStyle::PM_MenuPanelWidth, &option, &submenu) +
+                      style->pixelMetric(QStyle::PM_MenuVMargin, &option, &submenu);
+    const int desktopFrame =
+        style->pixelMetric(QStyle::PM_MenuDesktopFrameWidth, &option, &submenu);
+    const QRect room = roomFor(submenu);
+    const int chrome =
+        style->sizeFromContents(QStyle::CT_Menu, &option, QSize(0, 2 * frame), &submenu).height();
+    const int height =
+        std::min(model->rowCount() * list->rowHeight(), room.height() - chrome - 2 * desktopFrame);
+    const int width = std::min(list->preferredWidth(), room.width() * 2 / 3);
+    list->setFixedSize(std::max(width, 1), std::max(height, list->rowHeight()));
+
+    auto *action = new QWidgetAction(&submenu);
+    action->setDefaultWidget(list);
+    submenu.addAction(action);
+    QObject::connect(list, &PopupListView::chosen, &context, [this, model, &submenu](int row) {
+        choice = model->command(row);
+        closeFrom(&submenu);
+    });
+}
+
+void PopupMenuView::Impl::closeFrom(QMenu *menu)
+{
+    // From the innermost menu out to the top level, as choosing in a menu closes them.
+    for (QWidget *widget = menu; widget; widget = widget->parentWidget()) {
+        if (auto *each = qobject_cast<QMenu *>(widget))
+            each->close();
+    }
+}
+
+void PopupMenuView::Impl::finish(const QMenu *which)
+{
+    if (!top || top.data() != which)
+        return;
+    top->deleteLater();
+    top.clear();
+    std::optional<PopupCommand> result = std::exchange(choice, std::nullopt);
+    if (Done callback = std::exchange(done, nullptr))
+        callback(std::move(result));
+}
+
+void PopupMenuView::open(PopupMenuModel &menu, const QPoint &at, Done done)
+{
+    if (d->top) {
+        d->top->close();
+        d->finish(d->top.data());
+    }
+    d->choice.reset();
+    d->done = std::move(done);
+    auto *widget = new QMenu(d->parent);
+    widget->setSeparatorsCollapsible(false);
+    d->build(*widget, menu.entries);
+    // A chosen entry's action is triggered after the menus have closed, so the menu is done
+    // only once control is back in the event loop.
+    QObject::connect(widget, &QMenu::aboutToHide, &d->context, [this, widget] {
+        QMetaObject::invokeMethod(
+            &d->context, [this, widget] { d->finish(widget); }, Qt::QueuedConnection);
+    });
+    d->top = widget;
+    widget->popup(at);
+}
 
 std::optional<PopupCommand> PopupMenuView::exec(PopupMenuModel &menu, const QPoint &at)
 {
-    fillAllSubmenus(menu);
-    QMenu widget(m_parent);
-    std::vector<PopupCommand> commands;
-    addEntries(widget, menu.entries, nullptr, commands);
-    const QAction *action = widget.exec(at);
-    if (!action || !action->data().isValid())
-        return std::nullopt;
-    const auto index = action->data().toULongLong();
-    if (index >= commands.size())
-        return std::nullopt;
-    return commands[index];
+    std::optional<PopupCommand> result;
+    bool closed = false;
+    QEventLoop loop;
+    open(menu, at, [&](std::optional<PopupCommand> command) {
+        result = std::move(command);
+        closed = true;
+        loop.quit();
+    });
+    if (!closed)
+        loop.exec();
+    return result;
+}
+
+QMenu *PopupMenuView::menu() const
+{
+    return d->top.data();
+}
+
+void PopupMenuView::close()
+{
+    if (d->top)
+        d->top->close();
 }
 
 } // namespace hanapot
