@@ -14,6 +14,49 @@
 #include <algorithm>
 
 namespace hanapot {
+namespace {
+
+// The top level of the last opening, hidden, kept for the next one. A menu window that exists
+// opens several times faster than a new one, which needs a new window and a new backing store
+// mapped and cleared: the difference is most of the time to the menu on screen.
+QPointer<QMenu> &spareMenu()
+{
+    static QPointer<QMenu> spare;
+    return spare;
+}
+
+void deleteSpareMenu()
+{
+    delete spareMenu().data();
+}
+
+// A menu to fill for an opening: the spare one when it has the same parent, or a new one.
+QMenu *takeMenu(QWidget *parent)
+{
+    QMenu *menu = spareMenu().data();
+    spareMenu().clear();
+    if (menu && menu->parentWidget() == parent)
+        return menu;
+    delete menu;
+    return new QMenu(parent);
+}
+
+// Keeps a closed top level for the next opening, emptied: nothing of it refers to the built menu
+// it showed, which its owner may destroy now.
+void keepMenu(QMenu *menu)
+{
+    static const bool cleanUp = [] {
+        qAddPostRoutine(deleteSpareMenu);
+        return true;
+    }();
+    Q_UNUSED(cleanUp);
+    menu->clear();
+    qDeleteAll(menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
+    delete spareMenu().data();
+    spareMenu() = menu;
+}
+
+} // namespace
 
 struct PopupMenuView::Impl {
     explicit Impl(QWidget *parentWidget) : parent(parentWidget) {}
@@ -164,7 +207,8 @@ void PopupMenuView::Impl::finish(const QMenu *which)
 {
     if (!top || top.data() != which)
         return;
-    top->deleteLater();
+    QObject::disconnect(top.data(), nullptr, &context, nullptr);
+    keepMenu(top.data());
     top.clear();
     std::optional<PopupCommand> result = std::exchange(choice, std::nullopt);
     if (Done callback = std::exchange(done, nullptr))
@@ -179,7 +223,7 @@ void PopupMenuView::open(PopupMenuModel &menu, const QPoint &at, Done done)
     }
     d->choice.reset();
     d->done = std::move(done);
-    auto *widget = new QMenu(d->parent);
+    QMenu *widget = takeMenu(d->parent);
     widget->setSeparatorsCollapsible(false);
     d->build(*widget, menu.entries);
     // A chosen entry's action is triggered after the menus have closed, so the menu is done

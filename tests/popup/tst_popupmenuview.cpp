@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWidgetAction>
 #include <QWindow>
+#include <memory>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -180,6 +181,7 @@ private Q_SLOTS:
     void chooseByKeys_data();
     void chooseByKeys();
     void execReturnsTheChoice();
+    void nextOpeningShowsOnlyItsOwnMenu();
     void placement_data();
     void placement();
     void longSubmenuIsAList_data();
@@ -358,6 +360,41 @@ void TestPopupMenuView::execReturnsTheChoice()
     QVERIFY(!view.menu());
 }
 
+// The window of a closed menu serves the next opening, of the same view or another: it shows
+// that opening's entries and submenus only.
+void TestPopupMenuView::nextOpeningShowsOnlyItsOwnMenu()
+{
+    DataFolder data;
+    QVERIFY(data.create({{u"Data/FaceMark/g.txt"_s, "k\r\n"}}));
+    PopupMenuModel first = hanapot::buildPopupMenu(
+        inputFor(Config{.items = {u"a"_s}, .genres = {u"g"_s}}, data.paths));
+    PopupMenuModel second = hanapot::buildPopupMenu(
+        inputFor(Config{.items = {u"b"_s}, .history = {u"h"_s}, .pmHistory = true}, data.paths));
+    const QStringList secondShown = QStringList{u"b"_s, u"-"_s, u"履歴 >"_s, u"  h"_s} + Tail;
+
+    OpenMenu one;
+    one.open(first);
+    QTRY_VERIFY_WITH_TIMEOUT(one.top() && one.top()->isVisible(), 20000);
+    QVERIFY(press(u"Down Down Right Return"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(one.result.has_value(), 20000);
+    QCOMPARE(describe(*one.result), u"text k"_s);
+
+    for (OpenMenu *menu : {&one, new OpenMenu}) {
+        const std::unique_ptr<OpenMenu> owned(menu == &one ? nullptr : menu);
+        menu->result.reset();
+        menu->open(second);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->top() && menu->top()->isVisible(), 20000);
+        QCOMPARE(menu->top()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).size(), 1);
+        QStringList out;
+        describe(menu->top(), {}, out);
+        QCOMPARE(out, secondShown);
+        // describe() left the history's submenu open.
+        QVERIFY(press(u"Esc Up Return"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(menu->result.has_value(), 20000);
+        QCOMPARE(describe(*menu->result), u"text b"_s);
+    }
+}
+
 void TestPopupMenuView::placement_data()
 {
     QTest::addColumn<QPoint>("at");
@@ -462,6 +499,8 @@ void TestPopupMenuView::chooseInLongSubmenu_data()
         << u"Down Return"_s << u"text "_s + genreLine(2);
     QTest::newRow("Home") << u"End Home Down Down Return"_s << u"text "_s + genreLine(3);
     QTest::newRow("Tab moves down as in a menu") << u"Tab Return"_s << u"text "_s + genreLine(2);
+    QTest::newRow("opened again, it starts at the top again")
+        << u"End Left Right Return"_s << u"text "_s + genreLine(0);
     QTest::newRow("Left goes back to the parent") << u"Left Down Return"_s << u"edit"_s;
     QTest::newRow("Escape goes back to the parent") << u"Esc Down Return"_s << u"edit"_s;
     QTest::newRow("Escape twice closes all") << u"End Esc Esc"_s << u"nothing"_s;
