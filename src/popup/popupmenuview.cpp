@@ -68,12 +68,15 @@ struct PopupMenuView::Impl {
     void fillSubmenuRows(QMenu &submenu, PopupMenuEntry &entry);
     void addList(QMenu &submenu, const PopupMenuEntry &entry);
     void closeFrom(QMenu *menu);
-    void finish(const QMenu *which);
+    void finish(quint64 opening);
 
     QWidget *parent;
     // The receiver of every connection, so that none outlives the view.
     QObject context;
     QPointer<QMenu> top;
+    // Counts the openings: a menu window serves one opening after another, so a late call about
+    // an earlier opening is told apart by its number.
+    quint64 opening = 0;
     std::optional<PopupCommand> choice;
     Done done;
 };
@@ -197,15 +200,14 @@ void PopupMenuView::Impl::addList(QMenu &submenu, const PopupMenuEntry &entry)
 void PopupMenuView::Impl::closeFrom(QMenu *menu)
 {
     // From the innermost menu out to the top level, as choosing in a menu closes them.
-    for (QWidget *widget = menu; widget; widget = widget->parentWidget()) {
-        if (auto *each = qobject_cast<QMenu *>(widget))
-            each->close();
-    }
+    for (QWidget *widget = menu; auto *each = qobject_cast<QMenu *>(widget);
+         widget = widget->parentWidget())
+        each->close();
 }
 
-void PopupMenuView::Impl::finish(const QMenu *which)
+void PopupMenuView::Impl::finish(quint64 which)
 {
-    if (!top || top.data() != which)
+    if (!top || opening != which)
         return;
     QObject::disconnect(top.data(), nullptr, &context, nullptr);
     keepMenu(top.data());
@@ -218,19 +220,21 @@ void PopupMenuView::Impl::finish(const QMenu *which)
 void PopupMenuView::open(PopupMenuModel &menu, const QPoint &at, Done done)
 {
     if (d->top) {
+        d->choice.reset();
         d->top->close();
-        d->finish(d->top.data());
+        d->finish(d->opening);
     }
     d->choice.reset();
     d->done = std::move(done);
+    const quint64 opening = ++d->opening;
     QMenu *widget = takeMenu(d->parent);
     widget->setSeparatorsCollapsible(false);
     d->build(*widget, menu.entries);
     // A chosen entry's action is triggered after the menus have closed, so the menu is done
     // only once control is back in the event loop.
-    QObject::connect(widget, &QMenu::aboutToHide, &d->context, [this, widget] {
+    QObject::connect(widget, &QMenu::aboutToHide, &d->context, [this, opening] {
         QMetaObject::invokeMethod(
-            &d->context, [this, widget] { d->finish(widget); }, Qt::QueuedConnection);
+            &d->context, [this, opening] { d->finish(opening); }, Qt::QueuedConnection);
     });
     d->top = widget;
     widget->popup(at);
@@ -248,6 +252,12 @@ std::optional<PopupCommand> PopupMenuView::exec(PopupMenuModel &menu, const QPoi
     });
     if (!closed)
         loop.exec();
+    if (!closed) {
+        // The program is quitting, which ends every event loop: the menu goes without a choice,
+        // and without calling back into this finished call.
+        d->done = nullptr;
+        close();
+    }
     return result;
 }
 

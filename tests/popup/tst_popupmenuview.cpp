@@ -182,6 +182,7 @@ private Q_SLOTS:
     void chooseByKeys();
     void execReturnsTheChoice();
     void nextOpeningShowsOnlyItsOwnMenu();
+    void openingAgainClosesTheOpenMenu();
     void placement_data();
     void placement();
     void longSubmenuIsAList_data();
@@ -393,6 +394,35 @@ void TestPopupMenuView::nextOpeningShowsOnlyItsOwnMenu()
         QTRY_VERIFY_WITH_TIMEOUT(menu->result.has_value(), 20000);
         QCOMPARE(describe(*menu->result), u"text b"_s);
     }
+}
+
+// Opening a menu while one is open closes that one without a choice; its closing does not end the
+// new one, which shows in the same window.
+void TestPopupMenuView::openingAgainClosesTheOpenMenu()
+{
+    DataFolder data;
+    PopupMenuModel first = hanapot::buildPopupMenu(inputFor(Config{.items = {u"a"_s}}, data.paths));
+    PopupMenuModel second =
+        hanapot::buildPopupMenu(inputFor(Config{.items = {u"b"_s}}, data.paths));
+    PopupMenuView view;
+    std::optional<std::optional<PopupCommand>> firstResult;
+    std::optional<std::optional<PopupCommand>> secondResult;
+    view.open(first, {40, 30}, [&](std::optional<PopupCommand> c) { firstResult = std::move(c); });
+    QTRY_VERIFY_WITH_TIMEOUT(view.menu() && view.menu()->isVisible(), 20000);
+    view.open(second, {40, 30},
+              [&](std::optional<PopupCommand> c) { secondResult = std::move(c); });
+    QVERIFY(firstResult.has_value());
+    QCOMPARE(describe(*firstResult), u"nothing"_s);
+    // What the first menu's closing left queued.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(view.menu() && view.menu()->isVisible());
+    QVERIFY(!secondResult.has_value());
+    QStringList out;
+    describe(view.menu(), {}, out);
+    QCOMPARE(out, QStringList{u"b"_s} + Tail);
+    QVERIFY(press(u"Down Return"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(secondResult.has_value(), 20000);
+    QCOMPARE(describe(*secondResult), u"text b"_s);
 }
 
 void TestPopupMenuView::placement_data()
