@@ -198,10 +198,10 @@ void BM_PopupOpen_100k(benchmark::State &state)
     openTopLevel(state, fixture);
 }
 
-// Then opening that genre's submenu: the file read, the list made and painted.
-void BM_PopupOpenSubmenu_100k(benchmark::State &state)
+// Opening the submenu of the first genre: its file read, the submenu made and painted. `list` is
+// whether it is expected as a list or as a menu.
+void openSubmenu(benchmark::State &state, LoadedData &fixture, bool list)
 {
-    static LoadedData fixture(1, 100'000, 0, 0);
     if (!fixture.error.isEmpty()) {
         state.SkipWithError(qPrintable(fixture.error));
         return;
@@ -229,20 +229,44 @@ void BM_PopupOpenSubmenu_100k(benchmark::State &state)
         watch.painted = false;
         // As the pointer or the Right key opens it: at once, no hover delay.
         opening.view.menu()->setActiveAction(genre);
-        auto *list = genre->menu()->findChild<hanapot::PopupListView *>();
-        watch.target = list ? list->viewport() : nullptr;
-        if (!list || !spinUntil([&] { return watch.painted; })) {
-            state.SkipWithError("the submenu's list was not painted within 5 s");
+        auto *view = genre->menu()->findChild<hanapot::PopupListView *>();
+        if ((view != nullptr) != list) {
+            state.SkipWithError(list ? "the submenu is not a list" : "the submenu is a list");
+            break;
+        }
+        watch.target = view ? view->viewport() : static_cast<QObject *>(genre->menu());
+        if (!spinUntil([&] { return watch.painted; })) {
+            state.SkipWithError("the submenu was not painted within 5 s");
             break;
         }
         state.SetIterationTime(msSince(timer) / 1000);
-        state.counters["rows"] = list->model()->rowCount();
         if (!opening.close()) {
             state.SkipWithError("the menu did not close");
             break;
         }
     }
     qApp->removeEventFilter(&watch);
+}
+
+// The submenu of a genre of 100,000 kaomoji: a list.
+void BM_PopupOpenSubmenu_100k(benchmark::State &state)
+{
+    static LoadedData fixture(1, 100'000, 0, 0);
+    openSubmenu(state, fixture, true);
+}
+
+// A genre of 200, more than the screen's height holds as a menu: a list.
+void BM_PopupOpenSubmenu_200(benchmark::State &state)
+{
+    static LoadedData fixture(1, 200, 0, 0);
+    openSubmenu(state, fixture, true);
+}
+
+// A genre of 20, which fits on the screen: a menu.
+void BM_PopupOpenSubmenu_20(benchmark::State &state)
+{
+    static LoadedData fixture(1, 20, 0, 0);
+    openSubmenu(state, fixture, false);
 }
 
 // Many single runs, reported by their median; the first runs warm the caches as the resident
@@ -266,6 +290,18 @@ BENCHMARK(BM_PopupOpenSubmenu_100k)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(Runs / 4)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PopupOpenSubmenu_200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Runs)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PopupOpenSubmenu_20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Runs)
     ->ReportAggregatesOnly(true);
 
 } // namespace
