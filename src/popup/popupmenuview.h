@@ -20,11 +20,15 @@ namespace hanapot {
 // ordinary menu; a longer one is one scrolling list (PopupListView) that makes its rows only as
 // they come into sight and answers to the keys of a menu. The menu takes the keyboard and the
 // pointer as it opens, so arrows, Enter and Escape work at once, and a click elsewhere closes it.
+//
+// The top level's window outlives the opening: hidden and emptied, it serves the next opening of
+// any view with the same parent, which then shows several times faster than in a new window.
 class PopupMenuView final {
 public:
     using Done = std::function<void(std::optional<PopupCommand>)>;
 
-    // `parent` owns the menu's widgets while it is shown (may be nullptr).
+    // `parent` owns the menu's widgets (may be nullptr); the window kept for the next opening goes
+    // with it, or at the application's end.
     explicit PopupMenuView(QWidget *parent = nullptr);
     PopupMenuView(const PopupMenuView &) = delete;
     PopupMenuView &operator=(const PopupMenuView &) = delete;
