@@ -1,58 +1,275 @@
 #include "popup/popupmenuview.h"
 
+#include "popup/popuplistmenu.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWidgetAction>
+#include <algorithm>
 
 namespace hanapot {
 namespace {
 
-// A plain rendering: every submenu filled and made before the menu shows.
-void addEntries(QMenu &menu, const std::vector<PopupMenuEntry> &entries,
-                const PopupMenuEntry *parent, std::vector<PopupCommand> &commands)
+// The top level of the last opening, hidden, kept for the next one. A menu window that exists
+// opens several times faster than a new one, which needs a new window and a new backing store
+// mapped and cleared: the difference is most of the time to the menu on screen.
+QPointer<QMenu> &spareMenu()
 {
-    for (const PopupMenuEntry &entry : entries) {
-        if (!entry.visible)
-            continue;
-        if (entry.separator) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction *action = nullptr;
-        if (entry.hasSubmenu) {
-            QMenu *sub = menu.addMenu(popupMenuText(entry));
-            std::vector<PopupMenuEntry> rows;
-            for (int row = 0; row < submenuCount(entry); ++row)
-                rows.push_back(submenuEntry(entry, row));
-            addEntries(*sub, rows, &entry, commands);
-            action = sub->menuAction();
-        } else {
-            action = menu.addAction(popupMenuText(entry));
-            action->setData(static_cast<qulonglong>(commands.size()));
-            commands.push_back(popupCommand(entry, parent));
-        }
-        action->setEnabled(entry.enabled);
-    }
+    static QPointer<QMenu> spare;
+    return spare;
+}
+
+void deleteSpareMenu()
+{
+    delete spareMenu().data();
+}
+
+// A menu to fill for an opening: the spare one when it has the same parent, or a new one.
+QMenu *takeMenu(QWidget *parent)
+{
+    QMenu *menu = spareMenu().data();
+    spareMenu().clear();
+    if (menu && menu->parentWidget() == parent)
+        return menu;
+    delete menu;
+    return new QMenu(parent);
+}
+
+// Keeps a closed top level for the next opening, emptied: nothing of it refers to the built menu
+// it showed, which its owner may destroy now.
+void keepMenu(QMenu *menu)
+{
+    static const bool cleanUp = [] {
+        qAddPostRoutine(deleteSpareMenu);
+        return true;
+    }();
+    Q_UNUSED(cleanUp);
+    menu->clear();
+    qDeleteAll(menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
+    delete spareMenu().data();
+    spareMenu() = menu;
 }
 
 } // namespace
 
-PopupMenuView::PopupMenuView(QWidget *parent) : m_parent(parent) {}
+struct PopupMenuView::Impl {
+    explicit Impl(QWidget *parentWidget) : parent(parentWidget) {}
+    ~Impl() { delete top.data(); }
+
+    void build(QMenu &menu, std::vector<PopupMenuEntry> &entries);
+    void addRow(QMenu &menu, const PopupMenuEntry &entry, const PopupMenuEntry *parentEntry);
+    void showSubmenu(QMenu &submenu, PopupMenuEntry &entry);
+    void fillSubmenuRows(QMenu &submenu, PopupMenuEntry &entry);
+    void addList(QMenu &submenu, const PopupMenuEntry &entry);
+    void closeFrom(QMenu *menu);
+    void finish(quint64 opening);
+
+    QWidget *parent;
+    // The receiver of every connection, so that none outlives the view.
+    QObject context;
+    QPointer<QMenu> top;
+    // Counts the openings: a menu window serves one opening after another, so a late call about
+    // an earlier opening is told apart by its number.
+    quint64 opening = 0;
+    std::optional<PopupCommand> choice;
+    Done done;
+};
+
+PopupMenuView::PopupMenuView(QWidget *parent) : d(std::make_unique<Impl>(parent)) {}
 
 PopupMenuView::~PopupMenuView() = default;
 
+void PopupMenuView::Impl::build(QMenu &menu, std::vector<PopupMenuEntry> &entries)
+{
+    for (PopupMenuEntry &entry : entries) {
+        if (!entry.visible)
+            continue;
+        if (entry.hasSubmenu) {
+            QMenu *submenu = menu.addMenu(popupMenuText(entry));
+            submenu->setSeparatorsCollapsible(false);
+            submenu->menuAction()->setEnabled(entry.enabled);
+            QObject::connect(submenu, &QMenu::aboutToShow, &context,
+                             [this, submenu, &entry] { showSubmenu(*submenu, entry); });
+        } else {
+            addRow(menu, entry, nullptr);
+        }
+    }
+}
+
+void PopupMenuView::Impl::addRow(QMenu &menu, const PopupMenuEntry &entry,
+                                 const PopupMenuEntry *parentEntry)
+{
+    if (entry.separator) {
+        menu.addSeparator();
+        return;
+    }
+    QAction *action = menu.addAction(popupMenuText(entry));
+    action->setEnabled(entry.enabled);
+    QObject::connect(action, &QAction::triggered, &context,
+                     [this, command = popupCommand(entry, parentEntry)] { choice = command; });
+}
+
+void PopupMenuView::Impl::showSubmenu(QMenu &submenu, PopupMenuEntry &entry)
+{
+    // A filled submenu always has a row: the lines, or the one disabled entry.
+    if (submenu.actions().isEmpty())
+        fillSubmenuRows(submenu, entry);
+    if (auto *list = submenu.findChild<PopupListView *>()) {
+        list->highlightFirst();
+        list->setFocus(Qt::PopupFocusReason);
+    }
+}
+
+namespace {
+
+// Where a menu opening now may extend.
+QRect roomFor(const QMenu &menu)
+{
+    const QScreen *screen = menu.screen() ? menu.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+}
+
+// Whether a menu shows all its rows in one column within `room`. A menu taller than the screen is
+// laid out in columns across it, or scrolls a row at a time, as the style has it.
+bool fitsInOneColumn(QMenu &menu, const QRect &room)
+{
+    const QList<QAction *> actions = menu.actions();
+    if (actions.isEmpty())
+        return true;
+    return menu.actionGeometry(actions.first()).left() ==
+               menu.actionGeometry(actions.last()).left() &&
+           menu.sizeHint().height() <= room.height();
+}
+
+} // namespace
+
+void PopupMenuView::Impl::fillSubmenuRows(QMenu &submenu, PopupMenuEntry &entry)
+{
+    fillSubmenu(entry);
+    const int count = submenuCount(entry);
+    if (count <= MaxMenuRows) {
+        for (int row = 0; row < count; ++row)
+            addRow(submenu, submenuEntry(entry, row), &entry);
+        // From where a menu would spread into columns or scroll a row at a time, the list serves
+        // better.
+        if (fitsInOneColumn(submenu, roomFor(submenu)))
+            return;
+        submenu.clear();
+    }
+    addList(submenu, entry);
+}
+
+void PopupMenuView::Impl::addList(QMenu &submenu, const PopupMenuEntry &entry)
+{
+    auto *model = new PopupSubmenuModel(entry, &submenu);
+    auto *list = new PopupListView(model);
+    list->setFont(submenu.font());
+    list->setPalette(submenu.palette());
+
+    // The list fills the screen's height within the menu's frame, as a long menu would.
+    QStyleOption option;
+    option.initFrom(&submenu);
+    const QStyle *style = submenu.style();
+    const int frame = style->pixelMetric(QStyle::PM_MenuPanelWidth, &option, &submenu) +
+                      style->pixelMetric(QStyle::PM_MenuVMargin, &option, &submenu);
+    const int desktopFrame =
+        style->pixelMetric(QStyle::PM_MenuDesktopFrameWidth, &option, &submenu);
+    const QRect room = roomFor(submenu);
+    const int chrome =
+        style->sizeFromContents(QStyle::CT_Menu, &option, QSize(0, 2 * frame), &submenu).height();
+    const int height =
+        std::min(model->rowCount() * list->rowHeight(), room.height() - chrome - 2 * desktopFrame);
+    const int width = std::min(list->preferredWidth(), room.width() * 2 / 3);
+    list->setFixedSize(std::max(width, 1), std::max(height, list->rowHeight()));
+
+    auto *action = new QWidgetAction(&submenu);
+    action->setDefaultWidget(list);
+    submenu.addAction(action);
+    QObject::connect(list, &PopupListView::chosen, &context, [this, model, &submenu](int row) {
+        choice = model->command(row);
+        closeFrom(&submenu);
+    });
+}
+
+void PopupMenuView::Impl::closeFrom(QMenu *menu)
+{
+    // From the innermost menu out to the top level, as choosing in a menu closes them.
+    for (QWidget *widget = menu; auto *each = qobject_cast<QMenu *>(widget);
+         widget = widget->parentWidget())
+        each->close();
+}
+
+void PopupMenuView::Impl::finish(quint64 which)
+{
+    if (!top || opening != which)
+        return;
+    QObject::disconnect(top.data(), nullptr, &context, nullptr);
+    keepMenu(top.data());
+    top.clear();
+    std::optional<PopupCommand> result = std::exchange(choice, std::nullopt);
+    if (Done callback = std::exchange(done, nullptr))
+        callback(std::move(result));
+}
+
+void PopupMenuView::open(PopupMenuModel &menu, const QPoint &at, Done done)
+{
+    if (d->top) {
+        d->choice.reset();
+        d->top->close();
+        d->finish(d->opening);
+    }
+    d->choice.reset();
+    d->done = std::move(done);
+    const quint64 opening = ++d->opening;
+    QMenu *widget = takeMenu(d->parent);
+    widget->setSeparatorsCollapsible(false);
+    d->build(*widget, menu.entries);
+    // A chosen entry's action is triggered after the menus have closed, so the menu is done
+    // only once control is back in the event loop.
+    QObject::connect(widget, &QMenu::aboutToHide, &d->context, [this, opening] {
+        QMetaObject::invokeMethod(
+            &d->context, [this, opening] { d->finish(opening); }, Qt::QueuedConnection);
+    });
+    d->top = widget;
+    widget->popup(at);
+}
+
 std::optional<PopupCommand> PopupMenuView::exec(PopupMenuModel &menu, const QPoint &at)
 {
-    fillAllSubmenus(menu);
-    QMenu widget(m_parent);
-    std::vector<PopupCommand> commands;
-    addEntries(widget, menu.entries, nullptr, commands);
-    const QAction *action = widget.exec(at);
-    if (!action || !action->data().isValid())
-        return std::nullopt;
-    const auto index = action->data().toULongLong();
-    if (index >= commands.size())
-        return std::nullopt;
-    return commands[index];
+    std::optional<PopupCommand> result;
+    bool closed = false;
+    QEventLoop loop;
+    open(menu, at, [&](std::optional<PopupCommand> command) {
+        result = std::move(command);
+        closed = true;
+        loop.quit();
+    });
+    if (!closed)
+        loop.exec();
+    if (!closed) {
+        // The program is quitting, which ends every event loop: the menu goes without a choice,
+        // and without calling back into this finished call.
+        d->done = nullptr;
+        close();
+    }
+    return result;
+}
+
+QMenu *PopupMenuView::menu() const
+{
+    return d->top.data();
+}
+
+void PopupMenuView::close()
+{
+    if (d->top)
+        d->top->close();
 }
 
 } // namespace hanapot

@@ -1,8 +1,8 @@
 #include "common/fakemessages.h"
-#include "common/testfiles.h"
 #include "core/appdata.h"
 #include "lists/itemmessages.h"
 #include "popup/popupmenu.h"
+#include "popuptestdata.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +18,10 @@ using hanapot::PopupMenuEntry;
 using hanapot::PopupMenuInput;
 using hanapot::PopupMenuModel;
 using hanapot::TDataPaths;
-using hanapot::test::writeFile;
-
-// Files to create under the data folder for a row: path relative to AppDir, bytes.
-using Files = QList<std::pair<QString, QByteArray>>;
-Q_DECLARE_METATYPE(Files)
+using hanapot::test::Config;
+using hanapot::test::DataFolder;
+using hanapot::test::Files;
+using hanapot::test::inputFor;
 
 namespace {
 
@@ -85,57 +84,7 @@ QStringList describe(PopupMenuModel &menu)
     return out;
 }
 
-// A data folder with the three subfolders, as the program keeps it.
-struct DataFolder {
-    QTemporaryDir dir;
-    TDataPaths paths = TDataPaths::fromAppDir(dir.path(), u"hanapot"_s);
-
-    DataFolder()
-    {
-        QDir(dir.path()).mkpath(u"Data/FaceMark"_s);
-        QDir(dir.path()).mkpath(u"Data/AA"_s);
-        QDir(dir.path()).mkpath(u"Data/Other"_s);
-    }
-    bool create(const Files &files) const
-    {
-        for (const auto &[path, bytes] : files) {
-            const QString full = paths.AppDir + path;
-            if (!QDir().mkpath(QFileInfo(full).path()))
-                return false;
-            if (path.endsWith(u'/') ? !QDir().mkpath(full) : !writeFile(full, bytes))
-                return false;
-        }
-        return true;
-    }
-};
-
-struct Config {
-    QStringList items = {};
-    QStringList favorites = {};
-    QStringList history = {};
-    QStringList genres = {};
-    QStringList aaGenres = {};
-    bool pmFavorite = false;
-    bool pmHistory = false;
-};
-
-PopupMenuInput inputFor(const Config &c, const TDataPaths &paths)
-{
-    PopupMenuInput input;
-    input.popupItems = c.items;
-    input.favorites = c.favorites;
-    input.history = c.history;
-    input.config.genres = c.genres;
-    input.config.aaGenres = c.aaGenres;
-    input.config.pmFavorite = c.pmFavorite;
-    input.config.pmHistory = c.pmHistory;
-    input.paths = paths;
-    return input;
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(Config)
 
 class TestPopupMenu final : public QObject {
     Q_OBJECT

@@ -1,0 +1,320 @@
+// How long the hot-key menu takes from the request to being on screen: the menu built from the
+// program's loaded data, rendered, shown and painted. It needs a display:
+//
+//   scripts/xsession.sh build/bench/bench_popupopen
+//
+// Each benchmark opens the menu many times in one process, as the resident program does, and
+// reports the median of the runs ("..._median"). The time ends when the menu's first paint has
+// been handed to the display, which on X11 comes after the server mapped and exposed the window.
+#include "common/fakemessages.h"
+#include "core/appdata.h"
+#include "core/genrecatalog.h"
+#include "core/inifile.h"
+#include "core/listfile.h"
+#include "popup/popuplistmenu.h"
+#include "popup/popupmenu.h"
+#include "popup/popupmenuview.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QStringList kaomojiLines(int count, int seed)
+{
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines.append(u"(´・ω・`)ノ"_s + QString::number(seed) + u'-' + QString::number(i) +
+                     u" ｷﾀ━(ﾟ∀ﾟ)━!"_s);
+    return lines;
+}
+
+// A data folder with `genres` kaomoji genres of `perGenre` lines and `aaGenres` AA genres of
+// `titles` titles, all of them in the menu, with items, favourites and history, loaded into the
+// program's data as at start-up.
+struct LoadedData {
+    QTemporaryDir dir;
+    hanapot::TDataPaths paths = hanapot::TDataPaths::fromAppDir(dir.path(), u"hanapot"_s);
+    hanapot::test::FakeMessages messages;
+    std::unique_ptr<hanapot::AppData> data;
+    QString error;
+
+    LoadedData(int genres, int perGenre, int aaGenres, int titles)
+    {
+        for (const QString &sub : {paths.FaceMarkDir, paths.AADir, paths.OtherDir})
+            QDir().mkpath(sub);
+        QStringList genreNames;
+        for (int g = 0; g < genres; ++g) {
+            genreNames.append(u"顔文字"_s + QString::number(g));
+            write(*paths.kaomojiFile(genreNames.last()), kaomojiLines(perGenre, g));
+        }
+        QStringList aaNames;
+        for (int g = 0; g < aaGenres; ++g) {
+            aaNames.append(u"AA"_s + QString::number(g));
+            QDir().mkpath(*paths.aaGenreDir(aaNames.last()));
+            QStringList list;
+            for (int t = 0; t < titles; ++t)
+                list.append(u"タイトル"_s + QString::number(t));
+            write(*paths.aaTitleListFile(aaNames.last()), list);
+        }
+        write(paths.popupMenuFile(), kaomojiLines(20, -1));
+        write(paths.favoritesFile(), kaomojiLines(100, -2));
+        write(paths.historyFile(), kaomojiLines(50, -3));
+        hanapot::IniFile catalogue(paths.GenreListFile());
+        hanapot::TGenreCatalog::write(
+            catalogue, genreNames, aaNames,
+            {.genres = genreNames, .aaGenres = aaNames, .pmFavorite = true, .pmHistory = true});
+        if (const auto failed = catalogue.save())
+            error = *failed;
+        data = std::make_unique<hanapot::AppData>(paths, messages);
+        data->load();
+        if (!messages.shown.isEmpty())
+            error = messages.shown.first().text;
+    }
+    void write(const QString &path, const QStringList &lines)
+    {
+        if (const auto failed = hanapot::saveListFile(path, {lines}))
+            error = *failed;
+    }
+};
+
+// Watches for the first paint of one widget.
+class PaintWatch final : public QObject {
+public:
+    QObject *target = nullptr;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == target && event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// Runs the event loop until `done()` holds, for at most five seconds.
+template <typename Condition> bool spinUntil(Condition done)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// One opening: from the request (the build) to the top level painted. The menu stays open.
+struct Opening {
+    hanapot::PopupMenuModel model;
+    hanapot::PopupMenuView view;
+    bool closed = false;
+    double buildMs = 0;
+    double openMs = 0;
+    double shownMs = 0;
+
+    bool open(hanapot::AppData &data, PaintWatch &watch)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        model = hanapot::buildPopupMenu(data);
+        buildMs = msSince(timer);
+        view.open(model, {40, 40}, [this](const auto &) { closed = true; });
+        openMs = msSince(timer);
+        watch.target = view.menu();
+        watch.painted = false;
+        const bool ok = spinUntil([&] { return watch.painted; });
+        shownMs = msSince(timer);
+        return ok;
+    }
+    bool close()
+    {
+        view.close();
+        const bool ok = spinUntil([&] { return closed; });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return ok;
+    }
+};
+
+void openTopLevel(benchmark::State &state, LoadedData &fixture)
+{
+    if (!fixture.error.isEmpty()) {
+        state.SkipWithError(qPrintable(fixture.error));
+        return;
+    }
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    double build = 0;
+    double openCall = 0;
+    for (auto _ : state) {
+        Opening opening;
+        if (!opening.open(*fixture.data, watch)) {
+            state.SkipWithError("the menu was not painted within 5 s");
+            break;
+        }
+        state.SetIterationTime(opening.shownMs / 1000);
+        build = opening.buildMs;
+        openCall = opening.openMs;
+        if (!opening.close()) {
+            state.SkipWithError("the menu did not close");
+            break;
+        }
+    }
+    qApp->removeEventFilter(&watch);
+    state.counters["build_ms"] = build;
+    state.counters["open_ms"] = openCall;
+}
+
+// 20 kaomoji genres of 200 + 5 AA genres of 50 titles, items, favourites and history: within a
+// display frame (16 ms).
+void BM_PopupOpen_20x200_AA5x50(benchmark::State &state)
+{
+    static LoadedData fixture(20, 200, 5, 50);
+    openTopLevel(state, fixture);
+}
+
+// One genre of 100,000 kaomoji: within 100 ms; its file is only checked for existence here.
+void BM_PopupOpen_100k(benchmark::State &state)
+{
+    static LoadedData fixture(1, 100'000, 0, 0);
+    openTopLevel(state, fixture);
+}
+
+// Opening the submenu of the first genre: its file read, the submenu made and painted. `list` is
+// whether it is expected as a list or as a menu.
+void openSubmenu(benchmark::State &state, LoadedData &fixture, bool list)
+{
+    if (!fixture.error.isEmpty()) {
+        state.SkipWithError(qPrintable(fixture.error));
+        return;
+    }
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    for (auto _ : state) {
+        Opening opening;
+        if (!opening.open(*fixture.data, watch)) {
+            state.SkipWithError("the menu was not painted within 5 s");
+            break;
+        }
+        QAction *genre = nullptr;
+        for (QAction *action : opening.view.menu()->actions()) {
+            if (action->menu() && action->text() == u"顔文字0")
+                genre = action;
+        }
+        if (!genre) {
+            state.SkipWithError("no genre submenu");
+            break;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        watch.target = nullptr;
+        watch.painted = false;
+        // As the pointer or the Right key opens it: at once, no hover delay.
+        opening.view.menu()->setActiveAction(genre);
+        auto *view = genre->menu()->findChild<hanapot::PopupListView *>();
+        if ((view != nullptr) != list) {
+            state.SkipWithError(list ? "the submenu is not a list" : "the submenu is a list");
+            break;
+        }
+        watch.target = view ? view->viewport() : static_cast<QObject *>(genre->menu());
+        if (!spinUntil([&] { return watch.painted; })) {
+            state.SkipWithError("the submenu was not painted within 5 s");
+            break;
+        }
+        state.SetIterationTime(msSince(timer) / 1000);
+        if (!opening.close()) {
+            state.SkipWithError("the menu did not close");
+            break;
+        }
+    }
+    qApp->removeEventFilter(&watch);
+}
+
+// The submenu of a genre of 100,000 kaomoji: a list.
+void BM_PopupOpenSubmenu_100k(benchmark::State &state)
+{
+    static LoadedData fixture(1, 100'000, 0, 0);
+    openSubmenu(state, fixture, true);
+}
+
+// A genre of 200, more than the screen's height holds as a menu: a list.
+void BM_PopupOpenSubmenu_200(benchmark::State &state)
+{
+    static LoadedData fixture(1, 200, 0, 0);
+    openSubmenu(state, fixture, true);
+}
+
+// A genre of 20, which fits on the screen: a menu.
+void BM_PopupOpenSubmenu_20(benchmark::State &state)
+{
+    static LoadedData fixture(1, 20, 0, 0);
+    openSubmenu(state, fixture, false);
+}
+
+// Many single runs, reported by their median; the first runs warm the caches as the resident
+// program's earlier openings would.
+constexpr int Runs = 60;
+
+BENCHMARK(BM_PopupOpen_20x200_AA5x50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Runs)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PopupOpen_100k)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Runs)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PopupOpenSubmenu_100k)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Runs / 4)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PopupOpenSubmenu_200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Runs)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PopupOpenSubmenu_20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Runs)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() == u"offscreen")
+        std::fprintf(stderr, "note: no display; run me under scripts/xsession.sh for real times\n");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
