@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -222,6 +223,36 @@ public:
         return !error;
     }
 
+    // The modifier map: eight rows (Shift, Lock, Control, Mod1 ... Mod5) of keycodes.
+    std::vector<xcb_keycode_t> modifierMap(int &perModifier) const
+    {
+        const x11::Malloced<xcb_get_modifier_mapping_reply_t> mapping(
+            xcb_get_modifier_mapping_reply(get(), xcb_get_modifier_mapping(get()), nullptr));
+        if (!mapping)
+            return {};
+        perModifier = mapping->keycodes_per_modifier;
+        const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(mapping.get());
+        return {codes, codes + 8 * perModifier};
+    }
+
+    bool setModifierMap(int perModifier, const std::vector<xcb_keycode_t> &codes) const
+    {
+        const x11::Malloced<xcb_set_modifier_mapping_reply_t> reply(xcb_set_modifier_mapping_reply(
+            get(),
+            xcb_set_modifier_mapping(get(), static_cast<std::uint8_t>(perModifier), codes.data()),
+            nullptr));
+        return reply && reply->status == XCB_MAPPING_STATUS_SUCCESS;
+    }
+
+    // True while another client holds the grab: this one cannot have it.
+    bool heldElsewhere(xcb_keycode_t code, std::uint16_t modifiers) const
+    {
+        if (!grab(code, modifiers))
+            return true;
+        ungrab(code, modifiers);
+        return false;
+    }
+
 private:
     std::unique_ptr<xcb_connection_t, Disconnect> m_connection;
     xcb_window_t m_root = XCB_WINDOW_NONE;
@@ -291,6 +322,7 @@ private Q_SLOTS:
     void releasedKeyGoesToOthers();
     void registeringAnotherKeyUnderTheIdFreesTheFirst();
     void keyFollowsAChangeOfTheKeyboardMap();
+    void locksFollowAChangeOfTheModifierMap();
     void everyKeyAShortcutNamesCanBeRegistered();
 
 private:
@@ -613,6 +645,51 @@ void TestX11HotKey::keyFollowsAChangeOfTheKeyboardMap()
     QVERIFY(waitFor([&] { return reports(HotKeyId) == 2; }, WaitMs));
     QVERIFY(settle());
     QCOMPARE(reports(HotKeyId), 2);
+}
+
+void TestX11HotKey::locksFollowAChangeOfTheModifierMap()
+{
+    const xcb_keycode_t b = m_other->keycodesOf(keysymOf(ShiftCtrlB)).front();
+    const std::uint16_t modifiers = xModifiers(ShiftCtrlB);
+    const std::uint16_t mod2 = XCB_MOD_MASK_2;
+    const std::uint16_t mod3 = XCB_MOD_MASK_3;
+    QCOMPARE(m_other->numLockMask(), mod2);
+    int perModifier = 0;
+    const std::vector<xcb_keycode_t> original = m_other->modifierMap(perModifier);
+    QVERIFY(!original.empty());
+    // Mod2 and Mod3 are rows 4 and 5; Mod3 is empty on this keyboard.
+    const auto row = [perModifier](std::vector<xcb_keycode_t> &map, int index) {
+        return map.begin() + index * perModifier;
+    };
+    std::vector<xcb_keycode_t> moved = original;
+    QVERIFY(std::all_of(row(moved, 5), row(moved, 6), [](xcb_keycode_t c) { return c == 0; }));
+    std::copy(row(moved, 4), row(moved, 5), row(moved, 5));
+    std::fill(row(moved, 4), row(moved, 5), xcb_keycode_t{0});
+
+    struct Restore final {
+        OtherClient &other;
+        int perModifier;
+        std::vector<xcb_keycode_t> map;
+        ~Restore() { other.setModifierMap(perModifier, map); }
+    } restore{*m_other, perModifier, original};
+
+    QVERIFY(m_hotKeys->registerHotKey(HotKeyId, ShiftCtrlB));
+    QVERIFY(m_other->heldElsewhere(b, modifiers | mod2));
+    // NumLock moves to Mod3: the key is grabbed with it there, and no longer with Mod2.
+    QVERIFY(m_other->setModifierMap(perModifier, moved));
+    QCOMPARE(m_other->numLockMask(), mod3);
+    QVERIFY(waitFor([&] { return m_other->heldElsewhere(b, modifiers | mod3); }, WaitMs));
+    QVERIFY(m_other->heldElsewhere(b, modifiers | mod3 | XCB_MOD_MASK_LOCK));
+    QVERIFY(!m_other->heldElsewhere(b, modifiers | mod2));
+    QVERIFY(setLock("Num_Lock", mod3, true));
+    QVERIFY(pressKeys(u"shift+ctrl+b"_s));
+    QVERIFY(waitFor([&] { return reports(HotKeyId) == 1; }, WaitMs));
+    QVERIFY(setLock("Num_Lock", mod3, false));
+
+    // And back, for the tests that follow.
+    QVERIFY(m_other->setModifierMap(perModifier, original));
+    QVERIFY(waitFor([&] { return m_other->heldElsewhere(b, modifiers | mod2); }, WaitMs));
+    QVERIFY(!m_other->heldElsewhere(b, modifiers | mod3));
 }
 
 void TestX11HotKey::everyKeyAShortcutNamesCanBeRegistered()
