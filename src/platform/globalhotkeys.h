@@ -35,7 +35,11 @@ class NullGlobalHotKeys final : public GlobalHotKeys {
     Q_OBJECT
 public:
     using GlobalHotKeys::GlobalHotKeys;
-    bool registerHotKey(int, const HotKeyArgs &) override { return false; }
+    bool registerHotKey(int, const HotKeyArgs &) override
+    {
+        qInfo("Hanapot: this desktop offers no global hot keys; none is registered");
+        return false;
+    }
     void unregisterHotKey(int) override {}
 };
 
