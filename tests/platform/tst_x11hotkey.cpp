@@ -318,6 +318,8 @@ private Q_SLOTS:
     void lockKeysDoNotStopTheKey();
     void keyHeldByAnotherProgramIsNotRegistered_data();
     void keyHeldByAnotherProgramIsNotRegistered();
+    void keyWithoutAKeycodeIsNotRegistered_data();
+    void keyWithoutAKeycodeIsNotRegistered();
     void releasedKeyGoesToOthers_data();
     void releasedKeyGoesToOthers();
     void registeringAnotherKeyUnderTheIdFreesTheFirst();
@@ -519,6 +521,38 @@ void TestX11HotKey::keyHeldByAnotherProgramIsNotRegistered()
     // Once the other program has let go, the key can be had; the failed attempt left no trace.
     QVERIFY(m_hotKeys->registerHotKey(HotKeyId, ShiftCtrlB));
     QCOMPARE(m_other->freeVariants(b, modifiers), 0);
+}
+
+void TestX11HotKey::keyWithoutAKeycodeIsNotRegistered_data()
+{
+    QTest::addColumn<quint32>("key");
+    QTest::addColumn<QString>("warning");
+    // An unreadable hot-key text in the settings gives the value 0.
+    QTest::newRow("no key") << 0U
+                            << u"Hanapot: the hot key (none) is not available: no key is set"_s;
+    QTest::newRow("a code of no key") << 0x07U
+                                      << u"Hanapot: the hot key (virtual key 0x07) is not "
+                                         u"available: X11 has no such key"_s;
+    QTest::newRow("a code beyond the byte") << 0x142U
+                                            << u"Hanapot: the hot key (virtual key 0x142) is not "
+                                               u"available: X11 has no such key"_s;
+}
+
+void TestX11HotKey::keyWithoutAKeycodeIsNotRegistered()
+{
+    QFETCH(quint32, key);
+    QFETCH(QString, warning);
+
+    // Registered under the id before: the failed registration leaves the id without a key.
+    const xcb_keysym_t b = keysymOf(ShiftCtrlB);
+    QVERIFY(m_hotKeys->registerHotKey(HotKeyId, ShiftCtrlB));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    QVERIFY(!m_hotKeys->registerHotKey(HotKeyId, HotKeyArgs{key, MOD_SHIFT | MOD_CONTROL}));
+    QCOMPARE(m_other->freeVariants(b, xModifiers(ShiftCtrlB)),
+             m_other->variantCount(b, xModifiers(ShiftCtrlB)));
+    QVERIFY(pressKeys(u"shift+ctrl+b"_s));
+    QVERIFY(settle());
+    QCOMPARE(reports(HotKeyId), 0);
 }
 
 void TestX11HotKey::releasedKeyGoesToOthers_data()

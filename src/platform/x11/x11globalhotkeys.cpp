@@ -26,6 +26,8 @@ constexpr std::uint16_t ModifierStateBits = 0xFF;
 // The hot key as the settings write it ("Shift+Ctrl+B"), for the log.
 QByteArray hotKeyText(const HotKeyArgs &args)
 {
+    if (args.key == 0)
+        return QByteArrayLiteral("(none)");
     QString text;
     if (args.key <= 0xFF) {
         TShortCut shortCut = static_cast<TShortCut>(args.key);
@@ -141,7 +143,7 @@ void X11GlobalHotKeys::readModifierMasks()
             const xcb_keycode_t code = codes[row * perModifier + i];
             if (code == 0)
                 continue;
-            // The first level of the key's first two groups.
+            // The key's symbols without and with Shift, and the first one of its second group.
             for (const int column : {0, 1, 2}) {
                 const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(symbols.get(), code, column);
                 if (keysym == XK_Num_Lock)
