@@ -263,12 +263,19 @@ bool X11GlobalHotKeys::heldByOther(const Grab &grab, const Registration *except)
 void X11GlobalHotKeys::release(Registration &registration)
 {
     if (m_x.isUsable()) {
+        std::vector<xcb_void_cookie_t> cookies;
         for (const Grab &grab : registration.grabs) {
             // Two ids with the same key share the server's grab.
             if (!heldByOther(grab, &registration))
-                xcb_ungrab_key(m_x.get(), grab.keycode, m_x.root(), grab.modifiers);
+                cookies.push_back(
+                    xcb_ungrab_key_checked(m_x.get(), grab.keycode, m_x.root(), grab.modifiers));
         }
-        xcb_flush(m_x.get());
+        // Waited for, so that the key is free for other programs once this returns: one that
+        // grabs it next may be quicker with its request than we are with ours otherwise.
+        for (const xcb_void_cookie_t cookie : cookies) {
+            // Releasing a grab that is not there is no error; none is expected.
+            const Malloced<xcb_generic_error_t> error(xcb_request_check(m_x.get(), cookie));
+        }
     }
     registration.grabs.clear();
 }
