@@ -728,6 +728,41 @@ void TestX11HotKey::locksFollowAChangeOfTheModifierMap()
 
 void TestX11HotKey::everyKeyAShortcutNamesCanBeRegistered()
 {
+    // With all three modifiers, so that no binding of the window manager stands in the way.
+    const auto registers = [this](quint32 key) {
+        const HotKeyArgs args{key, MOD_SHIFT | MOD_CONTROL | MOD_ALT};
+        const xcb_keysym_t keysym = keysymOf(args);
+        const bool registered = m_hotKeys->registerHotKey(HotKeyId, args) &&
+                                m_other->freeVariants(keysym, xModifiers(args)) == 0;
+        m_hotKeys->unregisterHotKey(HotKeyId);
+        return registered && m_other->freeVariants(keysym, xModifiers(args)) ==
+                                 m_other->variantCount(keysym, xModifiers(args));
+    };
+    std::vector<quint32> missing;
+    for (quint32 key = 1; key <= 0xFF; ++key) {
+        const QString name = keyName(int(key));
+        if (name.isEmpty())
+            continue;
+        if (m_other->keycodesOf(keysymOf(HotKeyArgs{key, 0})).empty()) {
+            missing.push_back(key);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(u"Hanapot: the hot key Shift+Ctrl+Alt+"_s + name +
+                                            u" is not available: the keyboard has "
+                                            u"no such key"_s));
+            QVERIFY2(!m_hotKeys->registerHotKey(HotKeyId,
+                                                HotKeyArgs{key, MOD_SHIFT | MOD_CONTROL | MOD_ALT}),
+                     qPrintable(name));
+            continue;
+        }
+        QVERIFY2(registers(key), qPrintable(name));
+    }
+    // A US keyboard map of today gives the keys beyond F12 to other symbols (XF86Tools and the
+    // like); a map that has them gives them their own. Only those may be missing.
+    for (const quint32 key : missing)
+        QVERIFY2(key >= 0x7C && key <= 0x87, qPrintable(keyName(int(key))));
+
+    // The first and the last of them, put on a key that had nothing. Few changes of the map: a
+    // burst of them stalls the window manager, which grabs its keys afresh at each.
     const std::optional<xcb_keycode_t> spare = m_other->unusedKeycode();
     QVERIFY(spare);
     int perKeycode = 0;
@@ -739,33 +774,13 @@ void TestX11HotKey::everyKeyAShortcutNamesCanBeRegistered()
         std::vector<xcb_keysym_t> syms;
         ~Restore() { other.setKeysyms(spare, perKeycode, syms); }
     } restore{*m_other, *spare, perKeycode, spareSyms};
-
-    // With all three modifiers, so that no binding of the window manager stands in the way.
-    for (quint32 key = 1; key <= 0xFF; ++key) {
-        const QString name = keyName(int(key));
-        if (name.isEmpty())
+    for (const quint32 key : {0x7CU, 0x87U}) {
+        if (std::find(missing.begin(), missing.end(), key) == missing.end())
             continue;
-        const HotKeyArgs args{key, MOD_SHIFT | MOD_CONTROL | MOD_ALT};
-        const xcb_keysym_t keysym = keysymOf(args);
-        if (m_other->keycodesOf(keysym).empty()) {
-            // A US keyboard map of today gives the keys beyond F12 to other symbols (XF86Tools
-            // and the like); a map that has them gives them their own.
-            QVERIFY2(key >= 0x7C && key <= 0x87, qPrintable(name));
-            QTest::ignoreMessage(QtWarningMsg,
-                                 qPrintable(u"Hanapot: the hot key Shift+Ctrl+Alt+"_s + name +
-                                            u" is not available: the keyboard has "
-                                            u"no such key"_s));
-            QVERIFY2(!m_hotKeys->registerHotKey(HotKeyId, args), qPrintable(name));
-            std::vector<xcb_keysym_t> syms(spareSyms.size(), XCB_NO_SYMBOL);
-            syms.front() = keysym;
-            QVERIFY(m_other->setKeysyms(*spare, perKeycode, syms));
-        }
-        QVERIFY2(m_hotKeys->registerHotKey(HotKeyId, args), qPrintable(name));
-        QCOMPARE(m_other->freeVariants(keysym, xModifiers(args)), 0);
-        m_hotKeys->unregisterHotKey(HotKeyId);
-        QCOMPARE(m_other->freeVariants(keysym, xModifiers(args)),
-                 m_other->variantCount(keysym, xModifiers(args)));
-        QVERIFY(m_other->setKeysyms(*spare, perKeycode, spareSyms));
+        std::vector<xcb_keysym_t> syms(spareSyms.size(), XCB_NO_SYMBOL);
+        syms.front() = keysymOf(HotKeyArgs{key, 0});
+        QVERIFY(m_other->setKeysyms(*spare, perKeycode, syms));
+        QVERIFY2(registers(key), qPrintable(keyName(int(key))));
     }
 }
 
