@@ -5,6 +5,7 @@
 #include "paste/pastekeys.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace hanapot {
 
@@ -66,14 +67,22 @@ bool PasteEngine::copy(const QString &text, History history)
 
 PasteOutcome PasteEngine::autoPaste(const QString &text, History history)
 {
+    // A remembered window belongs to this request alone, whatever becomes of it.
+    const std::optional<platform::NativeWindow> remembered =
+        std::exchange(m_rememberedTarget, std::nullopt);
     if (!copy(text, history))
         return PasteOutcome::Busy;
     if (!m_settings.autoPasteAutoPaste)
         return PasteOutcome::CopiedOnly;
-    return PasteToPreviousWindow();
+    return pasteInto(remembered);
 }
 
 PasteOutcome PasteEngine::PasteToPreviousWindow()
+{
+    return pasteInto(std::exchange(m_rememberedTarget, std::nullopt));
+}
+
+PasteOutcome PasteEngine::pasteInto(std::optional<platform::NativeWindow> remembered)
 {
     if (m_busy) {
         qWarning("Hanapot: a paste is still on its way; the new request is dropped");
@@ -89,7 +98,19 @@ PasteOutcome PasteEngine::PasteToPreviousWindow()
     if (m_programWindows != nullptr && m_programWindows->windowsKeptOnTop())
         m_programWindows->bringProgramToFront();
 
-    const std::optional<platform::NativeWindow> target = m_windows.previousWindow();
+    // The window that was active at the hot key, while it can still take the text; the menu
+    // that opened since is ours and never a target.
+    std::optional<platform::NativeWindow> target;
+    if (remembered) {
+        if (m_windows.canTakePaste(*remembered))
+            target = remembered;
+        else
+            qInfo("Hanapot: window 0x%llx can no longer take the text; looking for the window the "
+                  "user left",
+                  windowNumber(*remembered));
+    }
+    if (!target)
+        target = m_windows.previousWindow();
     if (!target) {
         qWarning("Hanapot: no window to paste into; the text stays on the clipboard");
         return PasteOutcome::NoTarget;
@@ -151,8 +172,14 @@ PasteOutcome PasteEngine::PasteToPreviousWindow()
     return PasteOutcome::Pasted;
 }
 
-void PasteEngine::rememberTarget() {}
+void PasteEngine::rememberTarget()
+{
+    m_rememberedTarget = m_windows.currentWindow();
+}
 
-void PasteEngine::forgetTarget() {}
+void PasteEngine::forgetTarget()
+{
+    m_rememberedTarget.reset();
+}
 
 } // namespace hanapot

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace hanapot {
 
@@ -93,8 +94,12 @@ public:
     // (and Enter with AutoPaste.ReturnKey). The text must be on the clipboard already.
     PasteOutcome PasteToPreviousWindow();
 
-    // Keeps the window the user is working in now as the target of the next paste, so that what
-    // opens in between (the hot-key menu) cannot become it; forgetTarget() drops it unused.
+    // Keeps the window the user is working in now (WindowSystem::currentWindow()) as the target
+    // of the next request to autoPaste() or PasteToPreviousWindow(), so that what opens in
+    // between (the hot-key menu) cannot become it. That request takes it whatever becomes of the
+    // request (refused, auto-paste off); its paste checks first that the window can still take
+    // the text, and looks for the previous window as usual when it cannot. forgetTarget() drops
+    // it unused (the menu closed without a choice).
     void rememberTarget();
     void forgetTarget();
 
@@ -102,6 +107,8 @@ public:
     bool isBusy() const noexcept { return m_busy; }
 
 private:
+    PasteOutcome pasteInto(std::optional<platform::NativeWindow> remembered);
+
     platform::Clipboard &m_clipboard;
     platform::KeyInjector &m_keys;
     platform::WindowSystem &m_windows;
@@ -109,6 +116,7 @@ private:
     AddToHistoryFn m_addToHistory;
     ProgramWindows *m_programWindows = nullptr;
     bool m_busy = false;
+    std::optional<platform::NativeWindow> m_rememberedTarget;
     // Cleared by the destructor. A paste waits with the event loop running, and whatever runs
     // meanwhile may destroy the engine; the paste checks this before touching it again.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

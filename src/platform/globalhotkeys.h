@@ -23,7 +23,9 @@ public:
     virtual void unregisterHotKey(int id) = 0;
 
 Q_SIGNALS:
-    // The key registered under `id` was pressed.
+    // The key registered under `id` was pressed (once, however long it is held). Emitted from
+    // the event loop after the key's event has been handled, so a slot may run an event loop of
+    // its own (a menu).
     void activated(int id);
 
 protected:
@@ -35,7 +37,11 @@ class NullGlobalHotKeys final : public GlobalHotKeys {
     Q_OBJECT
 public:
     using GlobalHotKeys::GlobalHotKeys;
-    bool registerHotKey(int, const HotKeyArgs &) override { return false; }
+    bool registerHotKey(int, const HotKeyArgs &) override
+    {
+        qInfo("Hanapot: this desktop offers no global hot keys; none is registered");
+        return false;
+    }
     void unregisterHotKey(int) override {}
 };
 

@@ -8,6 +8,17 @@ std::optional<NativeWindow> NullWindowSystem::previousWindow()
     return std::nullopt;
 }
 
+std::optional<NativeWindow> NullWindowSystem::currentWindow()
+{
+    // Asked at every opening of the menu; the paste says why it finds nothing.
+    return std::nullopt;
+}
+
+bool NullWindowSystem::canTakePaste(NativeWindow)
+{
+    return false;
+}
+
 bool NullWindowSystem::activate(NativeWindow, int)
 {
     return false;

@@ -10,6 +10,8 @@ namespace hanapot::platform {
 class NullWindowSystem final : public WindowSystem {
 public:
     std::optional<NativeWindow> previousWindow() override;
+    std::optional<NativeWindow> currentWindow() override;
+    bool canTakePaste(NativeWindow window) override;
     bool activate(NativeWindow window, int timeoutMs) override;
     bool isActive(NativeWindow window) override;
     std::optional<QPoint> pointerPosition() override;

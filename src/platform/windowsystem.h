@@ -21,6 +21,16 @@ public:
     // is the rule). nullopt when there is none.
     virtual std::optional<NativeWindow> previousWindow() = 0;
 
+    // The window the user is working in at this moment: the active window, unless it is one of
+    // the program's own or cannot take keyboard input; then previousWindow(). Asked when the hot
+    // key is pressed, before the program's menu opens, for the paste that follows from the menu.
+    virtual std::optional<NativeWindow> currentWindow() = 0;
+
+    // True while `window` still exists and could take a paste: visible, not minimised, not one
+    // of the program's own, a normal window or a dialog (acceptsAsPasteTarget() for the window the
+    // user was working in).
+    virtual bool canTakePaste(NativeWindow window) = 0;
+
     // Makes `window` the active window with the keyboard focus and waits, with the event loop
     // running, until the desktop reports it so, at most `timeoutMs`. False when the window has
     // gone or did not become active in time.

@@ -20,6 +20,7 @@ namespace {
 
 constexpr NativeWindow Editor = 0x2a;      // the window the user was typing in
 constexpr NativeWindow OurWindow = 0x0100; // the program's own window, which has the focus
+constexpr NativeWindow Browser = 0x3b;     // active when the hot key was pressed
 
 // A fake desktop with a previous window, the settings and the history around one engine.
 struct Rig final {
@@ -93,6 +94,10 @@ private Q_SLOTS:
     void enterWaitsUntilTheTargetHasFetchedTheText();
     void secondRequestDuringAPasteIsRefusedWhole();
     void engineDestroyedDuringTheWaitSendsNothing();
+    void rememberedTargetTakesThePaste_data();
+    void rememberedTargetTakesThePaste();
+    void rememberedTargetServesOneRequest_data();
+    void rememberedTargetServesOneRequest();
 };
 
 void TestPasteEngine::init()
@@ -477,6 +482,114 @@ void TestPasteEngine::engineDestroyedDuringTheWaitSendsNothing()
     QCOMPARE(engine->PasteToPreviousWindow(), PasteOutcome::Interrupted);
     QVERIFY(!rig.engine);
     QVERIFY(keyEntries(rig.desktop.journal()).isEmpty());
+}
+
+void TestPasteEngine::rememberedTargetTakesThePaste_data()
+{
+    // The hot key is pressed while `current` is active (0: none that could take a paste); the
+    // menu opens; meanwhile the window walk has come to name the editor. Then an entry is chosen.
+    QTest::addColumn<NativeWindow>("current");
+    QTest::addColumn<bool>("stillFit");      // the window can still take the text at the paste
+    QTest::addColumn<bool>("forgotten");     // forgetTarget() came before the choice
+    QTest::addColumn<QStringList>("lookup"); // the journal between the history and activation
+    QTest::addColumn<NativeWindow>("target");
+
+    QTest::newRow("the window active at the key, not the one the walk finds now")
+        << Browser << true << false << QStringList{u"check 0x3b"_s} << Browser;
+    QTest::newRow("gone or minimised since: the window the user left")
+        << Browser << false << false << QStringList{u"check 0x3b"_s, u"walk"_s} << Editor;
+    QTest::newRow("none was found at the key: the walk")
+        << NativeWindow{0} << true << false << QStringList{u"walk"_s} << Editor;
+    QTest::newRow("forgotten: the walk")
+        << Browser << true << true << QStringList{u"walk"_s} << Editor;
+}
+
+void TestPasteEngine::rememberedTargetTakesThePaste()
+{
+    QFETCH(NativeWindow, current);
+    QFETCH(bool, stillFit);
+    QFETCH(bool, forgotten);
+    QFETCH(QStringList, lookup);
+    QFETCH(NativeWindow, target);
+
+    Rig rig;
+    if (current != 0)
+        rig.desktop.setCurrentWindow(current);
+    rig.engine->rememberTarget();
+    // The menu is open: the user does not touch the window, but it may go away meanwhile.
+    if (!stillFit) {
+        rig.desktop.setCanTakePaste(Browser, false);
+        QTest::ignoreMessage(QtInfoMsg, "Hanapot: window 0x3b can no longer take the text; "
+                                        "looking for the window the user left");
+    }
+    if (forgotten)
+        rig.engine->forgetTarget();
+
+    QCOMPARE(rig.engine->autoPaste(u"(^_^)"_s, PasteEngine::History::Record), PasteOutcome::Pasted);
+    const QStringList expected =
+        QStringList{u"current"_s, u"clipboard (^_^)"_s, u"history (^_^)"_s} + lookup +
+        QStringList{u"activate "_s + u"0x"_s + QString::number(target, 16),
+                    u"wait modifiers 2000"_s,
+                    u"key 0x11 down"_s,
+                    u"key 0x56 down"_s,
+                    u"key 0x56 up"_s,
+                    u"key 0x11 up"_s,
+                    u"fetch"_s};
+    QCOMPARE(rig.desktop.journal(), expected);
+    for (const auto &key : rig.desktop.sentKeys())
+        QCOMPARE(key.focus, std::optional<NativeWindow>(target));
+}
+
+void TestPasteEngine::rememberedTargetServesOneRequest_data()
+{
+    // What became of the request that followed the key: "pasted", "auto-paste off" (only copied),
+    // "paste only" (PasteToPreviousWindow), "refused" (another paste was still on its way).
+    QTest::addColumn<QString>("first");
+    QTest::newRow("pasted") << u"pasted"_s;
+    QTest::newRow("auto-paste off") << u"auto-paste off"_s;
+    QTest::newRow("paste only") << u"paste only"_s;
+    QTest::newRow("refused") << u"refused"_s;
+}
+
+void TestPasteEngine::rememberedTargetServesOneRequest()
+{
+    QFETCH(QString, first);
+
+    Rig rig;
+    rig.desktop.setCurrentWindow(Browser);
+    if (first == u"refused"_s) {
+        // The key comes during the wait of a paste that began before it, from the main window.
+        rig.settings.autoPasteInterval = 20;
+        PasteOutcome during = PasteOutcome::Pasted;
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Hanapot: a paste is still on its way; the new request is dropped");
+        QTimer::singleShot(0, [&rig, &during] {
+            rig.engine->rememberTarget();
+            during = rig.engine->autoPaste(u"(>_<)"_s, PasteEngine::History::Record);
+        });
+        QCOMPARE(rig.engine->autoPaste(u"(^_^)"_s, PasteEngine::History::Record),
+                 PasteOutcome::Pasted);
+        QCOMPARE(during, PasteOutcome::Busy);
+        // The paste that was on its way kept its own window.
+        QCOMPARE(rig.desktop.activationRequests(), QList<NativeWindow>{Editor});
+    } else {
+        rig.engine->rememberTarget();
+        rig.settings.autoPasteAutoPaste = first != u"auto-paste off"_s;
+        if (first == u"paste only"_s)
+            QCOMPARE(rig.engine->PasteToPreviousWindow(), PasteOutcome::Pasted);
+        else
+            rig.engine->autoPaste(u"(^_^)"_s, PasteEngine::History::Record);
+        QCOMPARE(rig.desktop.activationRequests(), first == u"auto-paste off"_s
+                                                       ? QList<NativeWindow>{}
+                                                       : QList<NativeWindow>{Browser});
+    }
+
+    // The next request, from anywhere, finds its window afresh.
+    rig.settings.autoPasteAutoPaste = true;
+    const qsizetype before = rig.desktop.activationRequests().size();
+    QCOMPARE(rig.engine->autoPaste(u"(+_+)"_s, PasteEngine::History::Record), PasteOutcome::Pasted);
+    QCOMPARE(rig.desktop.activationRequests().mid(before), QList<NativeWindow>{Editor});
+    QCOMPARE(rig.desktop.journal().count(u"current"_s), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPasteEngine)

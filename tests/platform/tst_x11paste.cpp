@@ -66,6 +66,8 @@ private Q_SLOTS:
     void pasteKeysReachTheWindowTheUserLeft_data();
     void pasteKeysReachTheWindowTheUserLeft();
     void withAutoPasteOffTheTextOnlyGoesToTheClipboard();
+    void windowOfTheHotKeyTakesThePaste_data();
+    void windowOfTheHotKeyTakesThePaste();
 
 private:
     std::optional<Probe> startProbe(const QString &title, const QStringList &options = {});
@@ -324,6 +326,63 @@ void TestX11Paste::withAutoPasteOffTheTextOnlyGoesToTheClipboard()
             WaitResult::Done);
     QCOMPARE(probe->keys(), ctrlV);
     QCOMPARE(probe->text(), PastedText);
+}
+
+void TestX11Paste::windowOfTheHotKeyTakesThePaste_data()
+{
+    // The user works in the first editor and presses the hot key there (or after turning to our
+    // window). While the menu is open the desktop moves on: the second editor becomes the window
+    // the user left last, and the first may close.
+    QTest::addColumn<bool>("fromOurWindow");
+    QTest::addColumn<bool>("closedMeanwhile");
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("the editor active at the key") << false << false << u"first editor"_s;
+    QTest::newRow("our window active at the key: the editor left before")
+        << true << false << u"first editor"_s;
+    QTest::newRow("the editor closed since: the window left last")
+        << false << true << u"second editor"_s;
+}
+
+void TestX11Paste::windowOfTheHotKeyTakesThePaste()
+{
+    QFETCH(bool, fromOurWindow);
+    QFETCH(bool, closedMeanwhile);
+    QFETCH(QString, target);
+
+    std::map<QString, Probe> probes;
+    for (const QString &title : {u"first editor"_s, u"second editor"_s}) {
+        auto probe = startProbe(title);
+        QVERIFY2(probe, qPrintable(title));
+        probes.emplace(title, std::move(*probe));
+    }
+    Probe &first = probes.at(u"first editor"_s);
+    const Probe &second = probes.at(u"second editor"_s);
+    QVERIFY(activateWindow(first.window));
+    QVERIFY(weSawItActive(first.window));
+    if (fromOurWindow)
+        QVERIFY(userTurnsToUs());
+    m_engine->rememberTarget();
+
+    QVERIFY(activateWindow(second.window));
+    QVERIFY(weSawItActive(second.window));
+    QVERIFY(userTurnsToUs());
+    if (closedMeanwhile) {
+        first.process->kill();
+        QVERIFY(first.process->waitForExit());
+        QVERIFY(waitFor([&] { return !isViewable(first.window); }));
+    }
+    // Looked for now, the window would be the second editor.
+    QCOMPARE(m_backends.windowSystem->previousWindow(),
+             std::optional<platform::NativeWindow>(second.window));
+
+    QCOMPARE(m_engine->autoPaste(PastedText, PasteEngine::History::Record), PasteOutcome::Pasted);
+    const Probe &pasted = probes.at(target);
+    QVERIFY2(pollRunningEventLoop([&] { return pasted.text() == PastedText; }, 20000) ==
+                 WaitResult::Done,
+             qPrintable(pasted.keys().join(u", "_s)));
+    if (!closedMeanwhile)
+        QVERIFY(second.keys().isEmpty());
 }
 
 int main(int argc, char *argv[])

@@ -1,5 +1,7 @@
 #include "fakepasteplatform.h"
 
+#include <QSet>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace hanapot::platform {
@@ -26,6 +28,8 @@ struct FakePastePlatform::State final {
     std::function<void(const QString &)> observer;
 
     std::optional<NativeWindow> previous;
+    std::optional<NativeWindow> current;
+    QSet<NativeWindow> cannotTakePaste;
     std::optional<NativeWindow> focus;
     bool activationSucceeds = true;
     bool modifiersReleased = true;
@@ -119,6 +123,18 @@ public:
         return m_state.previous;
     }
 
+    std::optional<NativeWindow> currentWindow() override
+    {
+        m_state.record(u"current"_s);
+        return m_state.current;
+    }
+
+    bool canTakePaste(NativeWindow window) override
+    {
+        m_state.record(u"check "_s + hex(window));
+        return !m_state.cannotTakePaste.contains(window);
+    }
+
     bool activate(NativeWindow window, int timeoutMs) override
     {
         m_state.activations << window;
@@ -164,6 +180,19 @@ WindowSystem &FakePastePlatform::windowSystem()
 void FakePastePlatform::setPreviousWindow(std::optional<NativeWindow> window)
 {
     m_state->previous = window;
+}
+
+void FakePastePlatform::setCurrentWindow(std::optional<NativeWindow> window)
+{
+    m_state->current = window;
+}
+
+void FakePastePlatform::setCanTakePaste(NativeWindow window, bool can)
+{
+    if (can)
+        m_state->cannotTakePaste.remove(window);
+    else
+        m_state->cannotTakePaste.insert(window);
 }
 
 void FakePastePlatform::setActivationSucceeds(bool succeeds)

@@ -20,6 +20,8 @@ namespace hanapot::platform {
 //   "clipboard <text>"              setText without PRIMARY
 //   "clipboard+primary <text>"      setText with PRIMARY
 //   "walk"                          previousWindow()
+//   "current"                       currentWindow()
+//   "check 0x<window>"              canTakePaste()
 //   "activate 0x<window>"           activate()
 //   "wait modifiers <ms>"           waitForModifiersReleased()
 //   "key 0x<vk> down|up [extended]" one event of send(), in order
@@ -46,6 +48,11 @@ public:
     // --- Script -------------------------------------------------------------------------
     // What previousWindow() finds; none at first.
     void setPreviousWindow(std::optional<NativeWindow> window);
+    // What currentWindow() finds, the window active at this moment; none at first.
+    void setCurrentWindow(std::optional<NativeWindow> window);
+    // Whether canTakePaste() accepts the window (it has not gone away, is not minimised); every
+    // window is at first.
+    void setCanTakePaste(NativeWindow window, bool can);
     // Whether activate() succeeds (it then makes the window the focused one); true at first.
     void setActivationSucceeds(bool succeeds);
     // Moves the focus, as the user or another program would.

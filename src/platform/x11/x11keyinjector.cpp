@@ -1,21 +1,16 @@
 #include "x11keyinjector.h"
 
 #include "paste/eventloopwait.h"
+#include "platform/x11/x11keysyms.h"
 
 #include <X11/keysym.h>
 #include <algorithm>
 #include <vector>
-#include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
 namespace hanapot::platform::x11 {
 
 namespace {
-
-struct KeySymbolsFree final {
-    void operator()(xcb_key_symbols_t *symbols) const noexcept { xcb_key_symbols_free(symbols); }
-};
-using KeySymbols = std::unique_ptr<xcb_key_symbols_t, KeySymbolsFree>;
 
 // Keys that sit in the modifier map but switch a lock: a synthesised press would toggle it.
 constexpr std::uint32_t LockKeysyms[] = {
@@ -32,22 +27,6 @@ constexpr std::uint32_t LockKeysyms[] = {
     XK_ISO_First_Group_Lock,
     XK_ISO_Last_Group_Lock,
 };
-
-// The keycodes that produce `keysym`, those that give it without Shift first. Empty when the
-// keyboard map has no key for it.
-std::vector<xcb_keycode_t> keycodesFor(xcb_key_symbols_t *symbols, xcb_keysym_t keysym)
-{
-    std::vector<xcb_keycode_t> codes;
-    const Malloced<xcb_keycode_t> found(xcb_key_symbols_get_keycode(symbols, keysym));
-    if (!found)
-        return codes;
-    for (const xcb_keycode_t *code = found.get(); *code != XCB_NO_SYMBOL; ++code)
-        codes.push_back(*code);
-    std::stable_partition(codes.begin(), codes.end(), [symbols, keysym](xcb_keycode_t code) {
-        return xcb_key_symbols_get_keysym(symbols, code, 0) == keysym;
-    });
-    return codes;
-}
 
 // The keys of the modifier map (Shift, Control, Mod1 to Mod5; not Lock) that are down now, in
 // the order of the map. Empty when none is, or when the server does not say.
@@ -87,29 +66,6 @@ std::vector<xcb_keycode_t> heldModifierKeys(xcb_connection_t *c, xcb_key_symbols
 
 X11KeyInjector::X11KeyInjector(xcb_connection_t *connection) : m_x(connection) {}
 
-std::optional<std::uint32_t> X11KeyInjector::keysymFor(quint8 virtualKey)
-{
-    switch (virtualKey) {
-    case vk::Control:
-        return XK_Control_L;
-    case vk::Shift:
-        return XK_Shift_L;
-    case vk::Menu:
-        return XK_Alt_L;
-    case vk::V:
-        // The key itself, not the capital letter, which would need Shift.
-        return XK_v;
-    case vk::Insert:
-        return XK_Insert;
-    case vk::F9:
-        return XK_F9;
-    case vk::Return:
-        return XK_Return;
-    default:
-        return std::nullopt;
-    }
-}
-
 bool X11KeyInjector::send(const QList<KeyStroke> &strokes)
 {
     if (!m_x.isUsable()) {
@@ -129,7 +85,7 @@ bool X11KeyInjector::send(const QList<KeyStroke> &strokes)
     // Every key is looked up before the first is sent, so that a missing one leaves no key held.
     std::vector<xcb_keycode_t> codes;
     for (const KeyStroke &stroke : strokes) {
-        const std::optional<std::uint32_t> keysym = keysymFor(stroke.virtualKey);
+        const std::optional<xcb_keysym_t> keysym = keysymForVirtualKey(stroke.virtualKey);
         const std::vector<xcb_keycode_t> found =
             keysym ? keycodesFor(symbols.get(), *keysym) : std::vector<xcb_keycode_t>{};
         if (found.empty()) {

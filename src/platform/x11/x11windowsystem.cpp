@@ -211,6 +211,59 @@ std::optional<NativeWindow> X11WindowSystem::previousWindow()
     return std::nullopt;
 }
 
+std::optional<NativeWindow> X11WindowSystem::currentWindow()
+{
+    if (!m_x.isUsable()) {
+        qWarning("Hanapot: the connection to the X server is not usable");
+        return std::nullopt;
+    }
+    // Read now, not taken from the last notification: the key may come before the event loop
+    // has seen the latest change of the active window.
+    xcb_window_t active = XCB_WINDOW_NONE;
+    if (m_x.windowManagerActivates()) {
+        const std::vector<std::uint32_t> property =
+            m_x.property32(m_x.root(), m_x.atom(Atom::NetActiveWindow), XCB_ATOM_WINDOW);
+        if (!property.empty())
+            active = property.front();
+    } else {
+        active = focusedTopLevel();
+    }
+    if (active != XCB_WINDOW_NONE &&
+        acceptsAsPasteTarget(factsOf(active, qtWindows()), TargetSource::LastActive)) {
+        m_lastForeignActive = active;
+        return active;
+    }
+    // One of ours is active (the main window, say), or nothing is: the window the user left.
+    return previousWindow();
+}
+
+bool X11WindowSystem::canTakePaste(NativeWindow window)
+{
+    return m_x.isUsable() &&
+           acceptsAsPasteTarget(factsOf(static_cast<xcb_window_t>(window), qtWindows()),
+                                TargetSource::LastActive);
+}
+
+xcb_window_t X11WindowSystem::focusedTopLevel() const
+{
+    xcb_connection_t *c = m_x.get();
+    const Malloced<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    // None and PointerRoot (0 and 1) name no window.
+    if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
+        focus->focus == m_x.root())
+        return XCB_WINDOW_NONE;
+    for (xcb_window_t w = focus->focus;;) {
+        const Malloced<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == m_x.root() || tree->parent == XCB_WINDOW_NONE)
+            return w;
+        w = tree->parent;
+    }
+}
+
 bool X11WindowSystem::exists(xcb_window_t window) const
 {
     xcb_connection_t *c = m_x.get();

@@ -11,6 +11,9 @@ namespace hanapot::platform::x11 {
 
 // The previous window and the focus change on an X display.
 //
+// The current window is the active one (_NET_ACTIVE_WINDOW, or without a window manager the
+// top-level window holding the input focus) as long as it is not ours and could take a paste.
+//
 // The previous window is the window the user was working in: the last window other than ours
 // that the window manager made active (followed through the changes of _NET_ACTIVE_WINDOW on the
 // root window), as long as it is still viewable, not minimised and a normal window or dialog.
@@ -35,6 +38,8 @@ public:
     ~X11WindowSystem() override;
 
     std::optional<NativeWindow> previousWindow() override;
+    std::optional<NativeWindow> currentWindow() override;
+    bool canTakePaste(NativeWindow window) override;
     bool activate(NativeWindow window, int timeoutMs) override;
     bool isActive(NativeWindow window) override;
     std::optional<QPoint> pointerPosition() override;
@@ -51,6 +56,8 @@ private:
     bool isOurs(xcb_window_t window) const;
     bool activeNow(xcb_window_t window, bool managed) const;
     bool focusWithin(xcb_window_t window) const;
+    // The top-level window that holds the input focus; none when the focus is on the root.
+    xcb_window_t focusedTopLevel() const;
     bool exists(xcb_window_t window) const;
 
     XConnection m_x;
