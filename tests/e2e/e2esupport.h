@@ -168,6 +168,8 @@ enum class MapState { Unmapped, Unviewable, Viewable };
 struct WindowInfo {
     QRect geometry; // the client area in root coordinates, without the frame
     MapState mapState = MapState::Unmapped;
+    // Placed by the program itself, past the window manager: menus, tooltips.
+    bool overrideRedirect = false;
 };
 
 enum class Visibility { ViewableOnly, All };
@@ -208,6 +210,12 @@ QSet<WId> trayHostedWindows();
 std::optional<WId> waitForWindow(qint64 pid, const QString &title, int timeoutMs = 10000);
 std::optional<WId> waitForWindow(qint64 pid, const std::function<bool(WId)> &matches,
                                  int timeoutMs = 10000);
+
+// A popup menu of `pid` on screen: a viewable window that the program places itself and that is
+// not a tooltip (Qt gives a menu the type of a popup menu or, opened from a mouse press, none in
+// particular). waitForPopupMenu() waits for one.
+std::optional<WId> findPopupMenu(qint64 pid);
+std::optional<WId> waitForPopupMenu(qint64 pid, int timeoutMs = 20000);
 
 // True when `pid` has a viewable window of the type _NET_WM_WINDOW_TYPE_DIALOG with the title
 // `title` (a message box: its text cannot be read from outside, but its caption can).

@@ -184,6 +184,8 @@ std::optional<WindowInfo> windowInfo(WId window)
             width = value.toInt();
         else if (key == u"Height"_s)
             height = value.toInt();
+        else if (key == u"Override Redirect State"_s)
+            info.overrideRedirect = value == u"yes"_s;
         else if (key == u"Map State"_s)
             info.mapState = value == u"IsViewable"_s     ? MapState::Viewable
                             : value == u"IsUnviewable"_s ? MapState::Unviewable
@@ -242,6 +244,32 @@ QSet<WId> trayHostedWindows()
             hosted.unite(descendantsOf(host));
     }
     return hosted;
+}
+
+std::optional<WId> findPopupMenu(qint64 pid)
+{
+    const QSet<WId> docked = trayHostedWindows();
+    for (const WId window : windowsOfPid(pid)) {
+        if (docked.contains(window))
+            continue;
+        const auto info = windowInfo(window);
+        if (info && info->overrideRedirect && info->mapState == MapState::Viewable &&
+            windowType(window) != u"_NET_WM_WINDOW_TYPE_TOOLTIP"_s)
+            return window;
+    }
+    return std::nullopt;
+}
+
+std::optional<WId> waitForPopupMenu(qint64 pid, int timeoutMs)
+{
+    std::optional<WId> menu;
+    waitFor(
+        [&] {
+            menu = findPopupMenu(pid);
+            return menu.has_value();
+        },
+        timeoutMs);
+    return menu;
 }
 
 std::optional<WId> waitForWindow(qint64 pid, const QString &title, int timeoutMs)

@@ -224,9 +224,7 @@ void TestE2eMiniWindow::rightClickOpensThePopupMenu()
     QVERIFY(run.mini);
     const QPoint at = run.miniCentre();
     QVERIFY(clickAt(at, 3));
-    const auto menu = waitForWindow(
-        run.hanapot.pid(),
-        [](WId w) { return windowType(w) == u"_NET_WM_WINDOW_TYPE_POPUP_MENU"_s; }, 20000);
+    const auto menu = waitForPopupMenu(run.hanapot.pid());
     QVERIFY2(menu, "no menu opened");
     QVERIFY2((geometry(*menu).topLeft() - at).manhattanLength() <= 4,
              qPrintable(u"menu at %1,%2"_s.arg(geometry(*menu).x()).arg(geometry(*menu).y())));

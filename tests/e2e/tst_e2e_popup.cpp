@@ -26,32 +26,6 @@ const QString Picture = u"  ∧＿∧\n （´・ω・）\n"_s;
 // Where the pointer is when the menu is asked for: the menu's top-left corner goes there.
 const QPoint PointerAt(300, 200);
 
-// The menu: a window of the program that the tray host does not hold, of a menu's type or of
-// none in particular (the main window is a utility window, the dialogs and boxes are dialogs).
-std::optional<WId> findMenu(qint64 pid)
-{
-    const QSet<WId> docked = trayHostedWindows();
-    for (const WId window : windowsOfPid(pid)) {
-        const QString type = windowType(window);
-        if (!docked.contains(window) &&
-            (type == u"_NET_WM_WINDOW_TYPE_NORMAL"_s || type.contains(u"MENU"_s)))
-            return window;
-    }
-    return std::nullopt;
-}
-
-std::optional<WId> waitForMenu(qint64 pid, int timeoutMs = 20000)
-{
-    std::optional<WId> menu;
-    waitFor(
-        [&] {
-            menu = findMenu(pid);
-            return menu.has_value();
-        },
-        timeoutMs);
-    return menu;
-}
-
 // NumLock switched on for as long as the object lives, as it is on many keyboards.
 class NumLockOn final {
 public:
@@ -139,7 +113,7 @@ public:
         open();
         if (QTest::currentTestFailed())
             return;
-        const auto menu = waitForMenu(hanapot->pid());
+        const auto menu = waitForPopupMenu(hanapot->pid());
         QVERIFY2(menu, "no menu opened");
         QCOMPARE(geometry(*menu).topLeft(), PointerAt);
         QVERIFY(pressKeys(keys));
@@ -261,18 +235,18 @@ void TestE2ePopup::nothingWhileTheAddDialogIsOpen(const std::function<void(Popup
     QVERIFY(window);
     QVERIFY(activateWindow(*window));
     QVERIFY(pressKeys(u"Menu"_s));
-    QVERIFY(waitForMenu(pid));
+    QVERIFY(waitForPopupMenu(pid));
     QVERIFY(pressKeys(u"n"_s));
     const auto dialog = waitForWindow(pid, u"アイテムの新規登録"_s, 20000);
     QVERIFY2(dialog, "the new-item dialog did not open");
-    QVERIFY(waitFor([&] { return !findMenu(pid); }, 20000));
+    QVERIFY(waitFor([&] { return !findPopupMenu(pid); }, 20000));
     QVERIFY(movePointer(PointerAt));
 
     open(scene);
     if (QTest::currentTestFailed())
         return;
     // Nothing can say that a request was dropped; a menu that opens does so within moments.
-    QVERIFY(!waitForMenu(pid, 2000));
+    QVERIFY(!waitForPopupMenu(pid, 2000));
     // The dialog still has the keyboard: what is typed is registered.
     QVERIFY(typeText(u"x"_s));
     QVERIFY(pressKeys(u"Return"_s));
@@ -280,7 +254,7 @@ void TestE2ePopup::nothingWhileTheAddDialogIsOpen(const std::function<void(Popup
     QVERIFY(waitFor(
         [&] { return scene.install.readFile(u"Data/FaceMark/kao.txt"_s).contains("x\r\n"); },
         20000));
-    QVERIFY(!waitForMenu(pid, 2000));
+    QVERIFY(!waitForPopupMenu(pid, 2000));
 
     // With the dialog gone the menu opens again; Escape closes it.
     scene.openAndChoose([&] { open(scene); }, u"Escape"_s);
