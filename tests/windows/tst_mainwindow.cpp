@@ -206,29 +206,31 @@ void TestMainWindow::autoCloseHidesUnlessHeldOpen()
     Fixture f;
     f.data->settings().miniWindowIconMode = true;
     TfrmMain &w = *f.window;
-    w.PerfectAutoHideTimer2.setInterval(300);
+    // A countdown that cannot run out while the samples are checked: whether it runs is what
+    // counts, and a slow run cannot hide the window early.
+    w.PerfectAutoHideTimer2.setInterval(60000);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.PerfectAutoHideTimer1.isActive());
 
-    // Pointer outside while a menu or box holds the window open: it stays however long.
+    // Pointer outside while a menu or box holds the window open: no countdown, however long.
     QCursor::setPos(w.frameGeometry().bottomRight() + QPoint(50, 50));
     w.FHoldOpen = true;
     QTest::qWait(600);
     QVERIFY(w.isVisible());
     QVERIFY(!w.PerfectAutoHideTimer2.isActive());
 
-    // Pointer back inside before the time is up: the countdown starts afresh.
+    // Let go: the countdown starts; the pointer back inside stops it.
     w.FHoldOpen = false;
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(w.PerfectAutoHideTimer2.isActive(), 10000);
     QCursor::setPos(w.frameGeometry().center());
-    QTest::qWait(250);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.PerfectAutoHideTimer2.isActive(), 10000);
     QVERIFY(w.isVisible());
-    QVERIFY(!w.PerfectAutoHideTimer2.isActive());
 
     // Outside for the waiting time: hidden, and both timers stop.
+    w.PerfectAutoHideTimer2.setInterval(300);
     QCursor::setPos(w.frameGeometry().bottomRight() + QPoint(50, 50));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 10000);
     QVERIFY(!w.PerfectAutoHideTimer1.isActive());
     QVERIFY(!w.PerfectAutoHideTimer2.isActive());
 }
