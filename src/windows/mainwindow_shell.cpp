@@ -94,8 +94,8 @@ void TfrmMain::showEvent(QShowEvent *event)
 void TfrmMain::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    // The frame is still known now; a hidden window soon has none, and the next showing is
-    // placed by it.
+    // The frame may still be there to be learnt now, if no move has shown it yet; a hidden
+    // window soon has none, and the next showing is placed by it.
     static_cast<void>(frameMargins());
     if (m_data.settings().miniWindowIconMode) {
         PerfectAutoHideTimer1.stop();
@@ -136,14 +136,18 @@ void TfrmMain::FormResize()
 void TfrmMain::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (isVisible())
+    if (isVisible()) {
+        // Framing moves the window: the frame is learnt while it is certainly there.
+        static_cast<void>(frameMargins());
         m_data.scheduleSave();
+    }
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     // Closing only ever hides the window: the program stays in the tray until Quit.
     event->ignore();
+    static_cast<void>(frameMargins()); // still framed: the next showing is placed by it
     if (!m_quitting && !m_data.settings().windowCloseMinimize)
         FormCloseQuery();
     hide();
