@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the pictures shown in the README, with the starter data and a short history: the main
 # window's tabs (docs/tab-*.png), and the AA add and preview windows with a starter picture
-# (docs/aa-add.png, docs/aa-preview.png), with ImageMagick's `import`. Run it in an X session:
+# (docs/aa-add.png, docs/aa-preview.png), and the hot-key menu opened from the mini window with a
+# genre's submenu (docs/popup-menu.png), with ImageMagick's `import`. Run it in an X session:
 #   scripts/xsession.sh scripts/screenshots.sh [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -12,7 +13,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cp "$build/hanapot" "$dir/"
 cp -r "$here/data/Data" "$here/data/GenreList.ini" "$dir/"
-printf '[Window]\r\nLeft=40\r\nTop=60\r\nHeight=340\r\n[Other]\r\nTabIndex=0\r\n' >"$dir/hanapot.ini"
+printf '[Window]\r\nLeft=40\r\nTop=60\r\nHeight=340\r\n[MiniWindow]\r\nVisible=1\r\nTop=460\r\nLeft=40\r\n[Other]\r\nTabIndex=0\r\n' >"$dir/hanapot.ini"
 printf '(*^_^*)\r\n(^_^)/\r\n(=^\x81\x45\x83\xd6\x81\x45^=)\r\n' >"$dir/Data/Other/お気に入り.txt"
 printf '(^_^)v\r\n(T_T)\r\n(*^_^*)\r\n' >"$dir/Data/Other/履歴.txt"
 mkdir -m 700 "$dir/run"
@@ -23,6 +24,8 @@ pid=$!
 main_window() {
   local w
   for w in $(xdotool search --pid "$pid" --onlyvisible --name '^Hanapot$' 2>/dev/null || true); do
+    # xdotool's patterns do not take the mini window's Japanese title: the name is compared whole.
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Hanapot ] || continue
     if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_UTILITY; then
       echo "$w"
       return
@@ -32,7 +35,7 @@ main_window() {
 window=
 for ((n = 0; n < 100; n++)); do
   window=$(main_window)
-  [ -n "$window" ] && [ "$(xdotool search --pid "$pid" --onlyvisible 2>/dev/null | wc -l)" -ge 2 ] && break
+  [ -n "$window" ] && [ "$(xdotool search --pid "$pid" --onlyvisible 2>/dev/null | wc -l)" -ge 3 ] && break
   sleep 0.1
 done
 xdotool windowactivate "$window"
@@ -78,6 +81,16 @@ xdotool type --delay 20 'neko 2'
 sleep 0.5
 import -window "$add" -frame "$here/docs/aa-add.png"
 xdotool key Escape
+sleep 0.4
+
+# The hot-key menu, opened by a right click on the mini window, with the first kaomoji genre's
+# submenu open (after the five items and お気に入り).
+xdotool mousemove 54 474 click 3
+sleep 0.6
+xdotool key Down Down Down Down Down Down Down Right
+sleep 0.6
+import -window root -crop 500x310+30+450 "$here/docs/popup-menu.png"
+xdotool key Escape Escape
 sleep 0.4
 "$dir/hanapot" --quit || kill "$pid"
 wait "$pid" 2>/dev/null || true
