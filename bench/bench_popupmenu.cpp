@@ -1,57 +1,27 @@
 // How long the hot-key menu takes to build from the user's data, at sizes beyond everyday use.
-#include "core/listfile.h"
 #include "popup/popupmenu.h"
+#include "popupdatafolder.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QStringList kaomojiLines(int count, int seed)
-{
-    QStringList lines;
-    lines.reserve(count);
-    for (int i = 0; i < count; ++i)
-        lines.append(u"(´・ω・`)ノ"_s + QString::number(seed) + u'-' + QString::number(i) +
-                     u" ｷﾀ━(ﾟ∀ﾟ)━!"_s);
-    return lines;
-}
-
-// A data folder with `genres` kaomoji genres of `perGenre` lines and `aaGenres` AA genres of
-// `titles` titles, all of them configured in the menu, plus items, favourites and history.
+// The menu's input from a data folder written for it.
 struct MenuFixture {
-    QTemporaryDir dir;
+    hanapot::bench::PopupDataFolder folder;
     hanapot::PopupMenuInput input;
-    bool ok = true;
+    bool ok = folder.error.isEmpty();
 
     MenuFixture(int genres, int perGenre, int aaGenres, int titles)
+        : folder(genres, perGenre, aaGenres, titles)
     {
-        input.paths = hanapot::TDataPaths::fromAppDir(dir.path(), u"hanapot"_s);
-        QDir().mkpath(input.paths.FaceMarkDir);
-        for (int g = 0; g < genres; ++g) {
-            const QString name = u"顔文字"_s + QString::number(g);
-            if (hanapot::saveListFile(*input.paths.kaomojiFile(name), {kaomojiLines(perGenre, g)}))
-                ok = false;
-            input.config.genres.append(name);
-        }
-        for (int g = 0; g < aaGenres; ++g) {
-            const QString name = u"AA"_s + QString::number(g);
-            QDir().mkpath(*input.paths.aaGenreDir(name));
-            QStringList list;
-            for (int t = 0; t < titles; ++t)
-                list.append(u"タイトル"_s + QString::number(t));
-            if (hanapot::saveListFile(*input.paths.aaTitleListFile(name), {list}))
-                ok = false;
-            input.config.aaGenres.append(name);
-        }
-        input.popupItems = kaomojiLines(20, -1);
-        input.favorites = kaomojiLines(100, -2);
-        input.history = kaomojiLines(50, -3);
-        input.config.pmFavorite = true;
-        input.config.pmHistory = true;
+        input.paths = folder.paths;
+        input.config = folder.config();
+        input.popupItems = folder.popupItems;
+        input.favorites = folder.favorites;
+        input.history = folder.history;
     }
 };
 

@@ -8,12 +8,10 @@
 // been handed to the display, which on X11 comes after the server mapped and exposed the window.
 #include "common/fakemessages.h"
 #include "core/appdata.h"
-#include "core/genrecatalog.h"
-#include "core/inifile.h"
-#include "core/listfile.h"
 #include "popup/popuplistmenu.h"
 #include "popup/popupmenu.h"
 #include "popup/popupmenuview.h"
+#include "popupdatafolder.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -31,62 +29,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QStringList kaomojiLines(int count, int seed)
-{
-    QStringList lines;
-    lines.reserve(count);
-    for (int i = 0; i < count; ++i)
-        lines.append(u"(´・ω・`)ノ"_s + QString::number(seed) + u'-' + QString::number(i) +
-                     u" ｷﾀ━(ﾟ∀ﾟ)━!"_s);
-    return lines;
-}
-
-// A data folder with `genres` kaomoji genres of `perGenre` lines and `aaGenres` AA genres of
-// `titles` titles, all of them in the menu, with items, favourites and history, loaded into the
-// program's data as at start-up.
+// The data folder loaded into the program's data as at start-up.
 struct LoadedData {
-    QTemporaryDir dir;
-    hanapot::TDataPaths paths = hanapot::TDataPaths::fromAppDir(dir.path(), u"hanapot"_s);
+    hanapot::bench::PopupDataFolder folder;
     hanapot::test::FakeMessages messages;
     std::unique_ptr<hanapot::AppData> data;
-    QString error;
+    QString error = folder.error;
 
     LoadedData(int genres, int perGenre, int aaGenres, int titles)
+        : folder(genres, perGenre, aaGenres, titles)
     {
-        for (const QString &sub : {paths.FaceMarkDir, paths.AADir, paths.OtherDir})
-            QDir().mkpath(sub);
-        QStringList genreNames;
-        for (int g = 0; g < genres; ++g) {
-            genreNames.append(u"顔文字"_s + QString::number(g));
-            write(*paths.kaomojiFile(genreNames.last()), kaomojiLines(perGenre, g));
-        }
-        QStringList aaNames;
-        for (int g = 0; g < aaGenres; ++g) {
-            aaNames.append(u"AA"_s + QString::number(g));
-            QDir().mkpath(*paths.aaGenreDir(aaNames.last()));
-            QStringList list;
-            for (int t = 0; t < titles; ++t)
-                list.append(u"タイトル"_s + QString::number(t));
-            write(*paths.aaTitleListFile(aaNames.last()), list);
-        }
-        write(paths.popupMenuFile(), kaomojiLines(20, -1));
-        write(paths.favoritesFile(), kaomojiLines(100, -2));
-        write(paths.historyFile(), kaomojiLines(50, -3));
-        hanapot::IniFile catalogue(paths.GenreListFile());
-        hanapot::TGenreCatalog::write(
-            catalogue, genreNames, aaNames,
-            {.genres = genreNames, .aaGenres = aaNames, .pmFavorite = true, .pmHistory = true});
-        if (const auto failed = catalogue.save())
-            error = *failed;
-        data = std::make_unique<hanapot::AppData>(paths, messages);
+        data = std::make_unique<hanapot::AppData>(folder.paths, messages);
         data->load();
         if (!messages.shown.isEmpty())
             error = messages.shown.first().text;
-    }
-    void write(const QString &path, const QStringList &lines)
-    {
-        if (const auto failed = hanapot::saveListFile(path, {lines}))
-            error = *failed;
     }
 };
 
