@@ -170,6 +170,26 @@ QString genreLine(int row)
     return u"(・&・)"_s + QString::number(row);
 }
 
+// A menu with the genre "g" of `lines`, shown, and the keys `keys` pressed in it: the list view
+// that then has the keyboard, or nullptr.
+struct LongGenreMenu {
+    DataFolder data;
+    PopupMenuModel model;
+    OpenMenu menu;
+
+    PopupListView *open(const QByteArray &lines, const Config &config, const QString &keys)
+    {
+        if (!data.create({{u"Data/FaceMark/g.txt"_s, lines}}))
+            return nullptr;
+        model = hanapot::buildPopupMenu(inputFor(config, data.paths));
+        menu.open(model);
+        if (!QTest::qWaitFor([this] { return menu.top() && menu.top()->isVisible(); }, 20000) ||
+            !press(keys))
+            return nullptr;
+        return qobject_cast<PopupListView *>(QApplication::focusWidget());
+    }
+};
+
 } // namespace
 
 class TestPopupMenuView final : public QObject {
@@ -541,15 +561,10 @@ void TestPopupMenuView::chooseInLongSubmenu()
     QFETCH(QString, keys);
     QFETCH(QString, chosen);
 
-    DataFolder data;
-    QVERIFY(data.create({{u"Data/FaceMark/g.txt"_s, genreLines(50'001, {1})}}));
-    PopupMenuModel model = hanapot::buildPopupMenu(
-        inputFor(Config{.items = {u"i"_s}, .genres = {u"g"_s}}, data.paths));
-    OpenMenu menu;
-    menu.open(model);
-    QTRY_VERIFY_WITH_TIMEOUT(menu.top() && menu.top()->isVisible(), 20000);
-    QVERIFY(press(u"Down Down Right"_s));
-    QVERIFY(qobject_cast<PopupListView *>(QApplication::focusWidget()));
+    LongGenreMenu fixture;
+    QVERIFY(fixture.open(genreLines(50'001, {1}), Config{.items = {u"i"_s}, .genres = {u"g"_s}},
+                         u"Down Down Right"_s));
+    const OpenMenu &menu = fixture.menu;
     QVERIFY(press(keys));
     QTRY_VERIFY_WITH_TIMEOUT(menu.result.has_value(), 20000);
     QCOMPARE(describe(*menu.result), chosen);
@@ -559,16 +574,11 @@ void TestPopupMenuView::chooseInLongSubmenu()
 // PageDown moves a screenful down and keeps the row in sight; PageUp comes back.
 void TestPopupMenuView::pagingInLongSubmenu()
 {
-    DataFolder data;
-    QVERIFY(data.create({{u"Data/FaceMark/g.txt"_s, genreLines(50'001)}}));
-    PopupMenuModel model =
-        hanapot::buildPopupMenu(inputFor(Config{.genres = {u"g"_s}}, data.paths));
-    OpenMenu menu;
-    menu.open(model);
-    QTRY_VERIFY_WITH_TIMEOUT(menu.top() && menu.top()->isVisible(), 20000);
-    QVERIFY(press(u"Down Right"_s));
-    auto *view = qobject_cast<PopupListView *>(QApplication::focusWidget());
+    LongGenreMenu fixture;
+    PopupListView *view =
+        fixture.open(genreLines(50'001), Config{.genres = {u"g"_s}}, u"Down Right"_s);
     QVERIFY(view);
+    const OpenMenu &menu = fixture.menu;
     QCOMPARE(view->currentIndex().row(), 0);
     const int rowsInSight = view->viewport()->height() / view->rowHeight();
     QVERIFY(rowsInSight > 5);
@@ -591,16 +601,11 @@ void TestPopupMenuView::pagingInLongSubmenu()
 // The row under the pointer is highlighted; a click chooses it.
 void TestPopupMenuView::pointerInLongSubmenu()
 {
-    DataFolder data;
-    QVERIFY(data.create({{u"Data/FaceMark/g.txt"_s, genreLines(5'000)}}));
-    PopupMenuModel model =
-        hanapot::buildPopupMenu(inputFor(Config{.genres = {u"g"_s}}, data.paths));
-    OpenMenu menu;
-    menu.open(model);
-    QTRY_VERIFY_WITH_TIMEOUT(menu.top() && menu.top()->isVisible(), 20000);
-    QVERIFY(press(u"Down Right"_s));
-    auto *view = qobject_cast<PopupListView *>(QApplication::focusWidget());
+    LongGenreMenu fixture;
+    PopupListView *view =
+        fixture.open(genreLines(5'000), Config{.genres = {u"g"_s}}, u"Down Right"_s);
     QVERIFY(view);
+    const OpenMenu &menu = fixture.menu;
     QWindow *window = view->window()->windowHandle();
     QVERIFY(window);
     auto rowCentre = [&](int row) {
