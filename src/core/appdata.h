@@ -53,6 +53,13 @@ public:
     TItemList &history() noexcept { return m_history; }
     TItemList &popupItems() noexcept { return m_popupItems; }
     PopupGenreConfig &popupGenres() noexcept { return m_popup; }
+    // FavPopupMenu.PmFavorite and HisPopupMenu.PmHistory: the menu built next shows them, and
+    // they are saved with the options.
+    void setPopupSwitches(bool pmFavorite, bool pmHistory)
+    {
+        m_settings.pmFavorite = m_popup.pmFavorite = pmFavorite;
+        m_settings.pmHistory = m_popup.pmHistory = pmHistory;
+    }
 
     enum class SaveKind {
         // The saves that follow changes: a file that keeps failing is reported once.

@@ -227,7 +227,9 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
         break;
     }
     option = add(u"設定"_s);
-    option->setEnabled(false); // the options dialog comes with its own window
+    connect(option, &QToolButton::clicked, this, &TfrmMain::sbOption1Click);
+    QToolButton **const optionButtons[] = {&sbOption1, &sbOption2, &sbOption4, &sbOption3};
+    *optionButtons[tab] = option;
     quit = add(u"終了"_s);
     connect(quit, &QToolButton::clicked, this, &TfrmMain::sbQuit1Click);
     column->addStretch(1);
@@ -313,10 +315,21 @@ void TfrmMain::makeMenus()
 void TfrmMain::makeTray()
 {
     pmTaskTray = new QMenu(this);
-    // The entries about the program and its help go above this separator.
+    mnuVersion = pmTaskTray->addAction(u"バージョン情報(&A)..."_s);
+    connect(mnuVersion, &QAction::triggered, this, &TfrmMain::mnuVersionClick);
+    mnuHelp = pmTaskTray->addAction(u"ヘルプ(&H)"_s);
+    connect(mnuHelp, &QAction::triggered, this, &TfrmMain::mnuHelpClick);
+    mnuSupport = pmTaskTray->addMenu(u"サポート(&U)"_s);
+    mnuMail = mnuSupport->addAction(u"作者にメールを出す(&M)"_s);
+    connect(mnuMail, &QAction::triggered, this, &TfrmMain::mnuMailClick);
+    mnuHomePage = mnuSupport->addAction(u"作者のWebサイトに行く(&H)"_s);
+    connect(mnuHomePage, &QAction::triggered, this, &TfrmMain::mnuHomePageClick);
     mnuSep5 = pmTaskTray->addSeparator();
     makeMiniWindowMenu();
-    // The popup menu's editor and the options go here, before this separator.
+    mnuPopupMenuEdit = pmTaskTray->addAction(u"ポップアップメニュー編集(&P)..."_s);
+    connect(mnuPopupMenuEdit, &QAction::triggered, this, &TfrmMain::mnuPopupMenuEditClick);
+    mnuOption = pmTaskTray->addAction(u"設定(&S)..."_s);
+    connect(mnuOption, &QAction::triggered, this, &TfrmMain::mnuOptionClick);
     mnuSep11 = pmTaskTray->addSeparator();
     mnuHanapotOpen = pmTaskTray->addAction(u"メインウィンドウを表示(&O)"_s);
     pmTaskTray->setDefaultAction(mnuHanapotOpen);

@@ -12,6 +12,7 @@
 
 class QAction;
 class QComboBox;
+class QDialog;
 class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
@@ -20,6 +21,7 @@ class QToolButton;
 namespace hanapot {
 
 namespace platform {
+class DesktopServices;
 class GlobalHotKeys;
 class WindowLayer;
 } // namespace platform
@@ -99,6 +101,28 @@ public:
     // first showing gives it its stored size before it is placed.
     void showAt(const QPoint &at);
 
+    // The options dialog (mainwindow_options.cpp).
+    // The tray menu's "設定(&S)..." and the tabs' "設定" buttons: the dialog on the page it was
+    // last closed on.
+    void mnuOptionClick();
+    void sbOption1Click();
+    // The tray menu's "ポップアップメニュー編集(&P)...": the dialog on its popup-menu page.
+    void mnuPopupMenuEditClick();
+    // The popup menu's edit entry: the dialog on its popup-menu page, at the point the menu was
+    // opened at.
+    void btnPopupMenuEventGenreEditClick(const QPoint &popupPoint);
+
+    // The About box, the help and the support links (mainwindow_about.cpp).
+    // Addresses are opened through `desktop` (not owned).
+    void setDesktopServices(platform::DesktopServices *desktop) noexcept { m_desktop = desktop; }
+    void mnuVersionClick();
+    void mnuHelpClick();
+    void mnuHomePageClick();
+    void mnuMailClick();
+    // The About box opened from a dialog (the options dialog's "ﾊﾞｰｼﾞｮﾝ情報"): centred over it and
+    // kept on its monitor.
+    void openAboutBoxOver(QWidget &dialog);
+
     // Whether the program's windows are kept above others now: the mini window's state, which
     // follows the stay-on-top setting and steps down while a dialog is open.
     bool windowsKeptOnTop() const override;
@@ -121,6 +145,8 @@ public:
                 *sbDelete4 = nullptr;
     QToolButton *sbAAPreview = nullptr, *sbHistoryAllDelete = nullptr;
     QToolButton *sbGenreEdit = nullptr, *sbAAGenreEdit = nullptr;
+    QToolButton *sbOption1 = nullptr, *sbOption2 = nullptr, *sbOption3 = nullptr,
+                *sbOption4 = nullptr;
 
     QMenu *pmMain = nullptr;
     QAction *mnuAutoPaste = nullptr, *mnuCopy = nullptr, *mnuFavoriteAdd = nullptr,
@@ -142,6 +168,9 @@ public:
             *mnuHitstoryAllDelete = nullptr;
     QMenu *pmTaskTray = nullptr;
     QMenu *mnuSmallWindow1 = nullptr;
+    QAction *mnuVersion = nullptr, *mnuHelp = nullptr, *mnuMail = nullptr, *mnuHomePage = nullptr,
+            *mnuPopupMenuEdit = nullptr, *mnuOption = nullptr;
+    QMenu *mnuSupport = nullptr;
     QAction *mnuSep5 = nullptr, *mnuSmallWindowVisible = nullptr, *mnuBigIcon = nullptr,
             *mnuIconPosFix = nullptr, *mnuSep11 = nullptr;
     QAction *mnuHanapotOpen = nullptr, *mnuHanapotQuit = nullptr;
@@ -159,6 +188,10 @@ public:
     int FCaptionHeight = 0;
     int FHotKeyId = 0;
     bool FPopupShowing = false;
+    // The page the options dialog opens on; the page it was closed on.
+    int FOptionPageIndex = 0;
+    // Set by the options dialog's OK, cleared once the opening command has seen it.
+    bool FOptionsAccepted = false;
 
 Q_SIGNALS:
     void quitFinished();
@@ -196,6 +229,9 @@ private:
     void keepReachable();
     void applyKeptAbove();
     int execMenu(QMenu &menu, const QPoint &at);
+    // Whether the options dialog or an About box is on screen now.
+    bool optionsDialogShowing() const;
+    bool aboutBoxShowing() const;
 
     // The lists (mainwindow_lists.cpp).
     void connectList(ItemListView *view, TItemList &list, Tab tab);
@@ -251,6 +287,12 @@ private:
     PasteEngine *m_paste = nullptr;
     platform::WindowLayer *m_layer = nullptr;
     platform::GlobalHotKeys *m_hotKeys = nullptr;
+    platform::DesktopServices *m_desktop = nullptr;
+    // The options dialog and the About box while they exist.
+    QPointer<QDialog> m_frmOption;
+    QPointer<QDialog> m_frmVersion;
+    // Where the popup menu was last opened: its edit entry opens the options dialog there.
+    QPoint m_popupPoint;
     PopupMenuRunner m_popupMenuRunner;
     QPointer<TfrmIcon> m_mini;
     // The frame the window manager gave the window when it was last shown.

@@ -56,7 +56,7 @@ OpenWindows TfrmMain::openWindows() const
     OpenWindows windows;
     windows.frmAdd = isShowing<TfrmAdd>(*this);
     windows.frmEdit = isShowing<TfrmEdit>(*this);
-    windows.frmOption = false;
+    windows.frmOption = optionsDialogShowing();
     windows.frmGenre = false;
     windows.frmAAAdd = isShowing<TfrmAAAdd>(*this);
     windows.frmAAPreview = isShowing<TfrmAAPreview>(*this);
@@ -101,11 +101,7 @@ bool TfrmMain::openPopupMenu(PopupOpener opener, const QPoint &at)
     if (m_paste)
         m_paste->rememberTarget();
     PopupMenuModel menu = buildPopupMenu(m_data);
-    // The options dialog is not there yet: its entry stays greyed.
-    for (PopupMenuEntry &entry : menu.entries) {
-        if (entry.action == PopupAction::Edit)
-            entry.enabled = false;
-    }
+    m_popupPoint = at;
 
     FPopupShowing = true;
     std::optional<PopupCommand> chosen;
@@ -137,6 +133,8 @@ void TfrmMain::runPopupCommand(const PopupCommand &command)
     if (!text || !m_paste) {
         if (m_paste)
             m_paste->forgetTarget();
+        if (steps.openOptions)
+            btnPopupMenuEventGenreEditClick(m_popupPoint);
         if (steps.quit)
             sbQuit1Click();
         return;

@@ -186,7 +186,7 @@ void TfrmMain::mnuHanapotOpenClick()
 
 void TfrmMain::TrayIconClick()
 {
-    if (isVisible())
+    if (isVisible() || optionsDialogShowing() || aboutBoxShowing())
         return;
     const QPoint cursor = QCursor::pos();
     const QSize size = FFirstShow ? m_startSize : frameGeometry().size();
@@ -204,7 +204,21 @@ void TfrmMain::TrayIconClick()
 
 void TfrmMain::TrayIconMouseUp()
 {
+    if (optionsDialogShowing() || aboutBoxShowing())
+        return;
     execMenu(*pmTaskTray, QCursor::pos());
+}
+
+bool TfrmMain::optionsDialogShowing() const
+{
+    const QDialog *dialog = m_frmOption.data();
+    return dialog != nullptr && dialog->isVisible();
+}
+
+bool TfrmMain::aboutBoxShowing() const
+{
+    const QDialog *box = m_frmVersion.data();
+    return box != nullptr && box->isVisible();
 }
 
 int TfrmMain::execMenu(QMenu &menu, const QPoint &at)

@@ -197,8 +197,7 @@ void TestMainWindowPopup::hotKeyIsRegisteredAtCreation()
     QVERIFY(f.window->openPopupMenu(PopupOpener::MiniWindow, QPoint(5, 6)));
     QCOMPARE(user.openings.size(), 1);
     QCOMPARE(user.openings.at(0).at, QPoint(5, 6));
-    // Nothing opens the options dialog yet: its entry is greyed.
-    QVERIFY(!user.openings.at(0).editEnabled);
+    QVERIFY(user.openings.at(0).editEnabled);
 }
 
 void TestMainWindowPopup::otherIdsOpenNothing()

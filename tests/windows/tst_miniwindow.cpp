@@ -405,10 +405,14 @@ void TestMiniWindow::trayMenuHoldsTheSubmenuInItsPlace()
 {
     MiniFixture m;
     TfrmMain &main = m.main();
-    QCOMPARE(captions(*main.pmTaskTray),
-             (QStringList{u"-"_s, u"ミニウィンドウ(&M)"_s, u"-"_s, u"メインウィンドウを表示(&O)"_s,
-                          u"終了(&X)"_s}));
-    QCOMPARE(main.mnuSmallWindow1->menuAction(), main.pmTaskTray->actions().at(1));
+    QCOMPARE(
+        captions(*main.pmTaskTray),
+        (QStringList{u"バージョン情報(&A)..."_s, u"ヘルプ(&H)"_s, u"サポート(&U)"_s, u"-"_s,
+                     u"ミニウィンドウ(&M)"_s, u"ポップアップメニュー編集(&P)..."_s,
+                     u"設定(&S)..."_s, u"-"_s, u"メインウィンドウを表示(&O)"_s, u"終了(&X)"_s}));
+    QCOMPARE(captions(*main.mnuSupport),
+             (QStringList{u"作者にメールを出す(&M)"_s, u"作者のWebサイトに行く(&H)"_s}));
+    QCOMPARE(main.mnuSmallWindow1->menuAction(), main.pmTaskTray->actions().at(4));
     QCOMPARE(captions(*main.mnuSmallWindow1),
              (QStringList{u"表示する(&S)"_s, u"拡大する(&E)"_s, u"位置を固定する(&F)"_s}));
     QCOMPARE(main.pmTaskTray->defaultAction(), main.mnuHanapotOpen);
