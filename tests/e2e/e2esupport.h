@@ -224,6 +224,12 @@ bool hasDialogWithTitle(qint64 pid, const QString &title);
 // True when the tray host holds an icon of `pid`: a viewable window with _NET_WM_PID `pid` that
 // sits inside one of the tray host's windows (the icon window has been docked).
 bool trayIconOfPid(qint64 pid);
+// The docked tray icon's window of `pid`, when the tray host holds one.
+std::optional<WId> trayIconWindow(qint64 pid);
+// Right-clicks the docked tray icon of `pid` and waits for its menu; the menu's window, or
+// nothing when no menu came. Choose an entry with pressKeys (its accelerator, or arrows and
+// "Return").
+std::optional<WId> openTrayMenu(qint64 pid, int timeoutMs = 20000);
 
 // Presses keys as xdotool names them, separated by blanks: "shift+ctrl+b", "Down Down Return".
 bool pressKeys(const QString &keys);

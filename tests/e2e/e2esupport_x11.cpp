@@ -310,20 +310,36 @@ bool hasDialogWithTitle(qint64 pid, const QString &title)
     return false;
 }
 
-bool trayIconOfPid(qint64 pid)
+std::optional<WId> trayIconWindow(qint64 pid)
 {
     // A docked icon is a window of the program that the tray host has reparented into its own
     // window tree (XEmbed); it keeps the _NET_WM_PID its program gave it. The program's other
     // windows are children of the root or of the window manager's frames, never of the tray host.
     const QList<WId> own = windowsOfPid(pid, Visibility::All);
     if (own.isEmpty())
-        return false;
+        return std::nullopt;
     const QSet<WId> inside = trayHostedWindows();
     for (const WId window : own) {
         if (inside.contains(window) && isViewable(window) && pidOfWindow(window) == pid)
-            return true;
+            return window;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool trayIconOfPid(qint64 pid)
+{
+    return trayIconWindow(pid).has_value();
+}
+
+std::optional<WId> openTrayMenu(qint64 pid, int timeoutMs)
+{
+    const std::optional<WId> icon = trayIconWindow(pid);
+    if (!icon)
+        return std::nullopt;
+    const QRect area = geometry(*icon);
+    if (area.isEmpty() || !clickAt(area.center(), 3))
+        return std::nullopt;
+    return waitForPopupMenu(pid, timeoutMs);
 }
 
 bool pressKeys(const QString &keys)

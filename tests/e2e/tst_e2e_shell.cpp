@@ -59,6 +59,7 @@ private Q_SLOTS:
     void minimizedStartShowsOnlyTheTrayIcon();
     void missingOtherFolderIsLeftAlone();
     void commandLineNeedsNoDisplay();
+    void trayMenuQuitSavesEverything();
 };
 
 void TestE2eShell::initTestCase()
@@ -230,6 +231,25 @@ void TestE2eShell::commandLineNeedsNoDisplay()
     QCOMPARE(quit.exitCode(), 1);
     QVERIFY(QString::fromUtf8(quit.standardError()).contains(u"not running"_s));
     QCOMPARE(install.exists(u"hanapot.ini"_s), false);
+}
+
+// The tray menu is the resident program's own way out: its "終了(&X)" saves and ends.
+void TestE2eShell::trayMenuQuitSavesEverything()
+{
+    const PortableInstall install;
+    QVERIFY2(install.isValid(), qPrintable(install.errorString()));
+    const IsolatedEnvironment env;
+    QVERIFY(install.writeFile(u"hanapot.ini"_s, "[Window]\r\nMinimize=1\r\n"));
+
+    HanapotProcess hanapot(install, env);
+    QVERIFY(startResident(hanapot));
+    const auto menu = openTrayMenu(hanapot.pid(), Patience);
+    QVERIFY2(menu, "the tray menu did not open");
+    QVERIFY(pressKeys(u"x"_s));
+    QVERIFY(hanapot.waitForExit(Patience));
+    QCOMPARE(hanapot.exitCode(), 0);
+    QCOMPARE(valueOf(install.readFile(u"hanapot.ini"_s), "Minimize"), u"1"_s);
+    QVERIFY(install.readFile(u"hanapot.ini"_s).contains("[HotKey]"));
 }
 
 QTEST_GUILESS_MAIN(TestE2eShell)
