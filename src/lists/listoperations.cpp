@@ -39,11 +39,19 @@ DeleteOutcome deleteSelectedItem(TItemList &list, UserMessages &messages)
         return DeleteOutcome::NothingSelected;
     if (!messages.confirm(deleteItemQuestion(list.selectedItem())))
         return DeleteOutcome::Kept;
+    removeSelectedItem(list);
+    return DeleteOutcome::Deleted;
+}
+
+bool removeSelectedItem(TItemList &list)
+{
+    if (!list.hasSelection())
+        return false;
     const int k = list.selectedIndex();
     list.removeItem(k);
     // The item that took the deleted one's place, or the new last one; nothing in an empty list.
     list.setSelectedIndex(k < list.count() ? k : k - 1);
-    return DeleteOutcome::Deleted;
+    return true;
 }
 
 namespace {

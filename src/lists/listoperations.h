@@ -32,6 +32,10 @@ enum class DeleteOutcome {
 // that took its place, or the new last item when the last one went. Callers save and refresh
 // their buttons unless nothing was selected.
 DeleteOutcome deleteSelectedItem(TItemList &list, UserMessages &messages);
+// Removes the selected item without asking and selects the item that took its place, or the new
+// last item when the last one went (nothing when the list is now empty). False without a
+// selection.
+bool removeSelectedItem(TItemList &list);
 
 enum class MoveDirection { Up, Down, Top, Bottom };
 

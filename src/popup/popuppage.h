@@ -2,12 +2,20 @@
 
 #include "core/shortcut.h"
 #include "lists/itemlist.h"
+#include "popuppagerules.h"
 
+#include <QTimer>
 #include <QWidget>
+
+class QCheckBox;
+class QPushButton;
+class QToolButton;
 
 namespace hanapot {
 
 class AppData;
+class HotKeyEdit;
+class ItemListView;
 class UserMessages;
 
 // The options dialog's page "ポップアップメニュー": the hot key, the popup menu's own items and the
@@ -33,10 +41,45 @@ public:
     void setPmFavorite(bool on);
     void setPmHistory(bool on);
 
+    HotKeyEdit *hkPopupMenu = nullptr;
+    ItemListView *lbPopupMenu = nullptr;
+    QPushButton *btnPopupMenuAdd = nullptr;
+    QPushButton *btnPopupMenuEdit = nullptr;
+    QPushButton *btnPopupMenuDelete = nullptr;
+    QPushButton *btnPopupMenuAllDelete = nullptr;
+    QPushButton *btnPopupMenuUp = nullptr;
+    QPushButton *btnPopupMenuDown = nullptr;
+    QPushButton *btnPopupMenuSep = nullptr;
+    QPushButton *btnGenreAdd = nullptr;
+    QToolButton *sbFavListCopy = nullptr;
+    QCheckBox *cbPmFavoriteAdd = nullptr;
+    QCheckBox *cbPmHistoryAdd = nullptr;
+    // Scrolls the list while a drag rests on its first or last visible row.
+    QTimer AutoScrollTimer;
+    int AutoScrollStep = 0;
+
+    void btnPopupMenuAddClick();
+    void btnPopupMenuEditClick();
+    void btnPopupMenuDeleteClick();
+    void btnPopupMenuAllDeleteClick();
+    void btnPopupMenuUpClick();
+    void btnPopupMenuDownClick();
+    void btnPopupMenuSepClick();
+    void btnGenreAddClick();
+    void sbFavListCopyClick();
+    void AutoScrollTimerTimer();
+
 private:
+    void setUpControls();
+    void connectList();
+    void lbPopupMenuDragOver(int row);
+    void lbPopupMenuDragDrop(int row);
+    void showButtons();
+
     AppData &m_data;
     UserMessages &m_messages;
     TItemList m_items;
+    PopupItemEditor m_editor;
 };
 
 } // namespace hanapot

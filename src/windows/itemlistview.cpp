@@ -2,6 +2,8 @@
 
 #include "core/windowrules.h"
 #include "listdelegate.h"
+#include "lists/itemlist.h"
+#include "lists/listoperations.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +19,42 @@ ItemListView::ItemListView(QWidget *parent) : QListView(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setDragDropMode(QAbstractItemView::NoDragDrop);
+}
+
+void ItemListView::bindList(TItemList &list)
+{
+    if (model() != &list)
+        setModel(&list);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, &list,
+            [&list](const QModelIndex &current) {
+                list.setSelectedIndex(current.isValid() ? current.row() : -1);
+            });
+    auto follow = [this, &list] {
+        const QModelIndex wanted = list.index(list.selectedIndex());
+        if (currentIndex() != wanted) {
+            if (wanted.isValid())
+                setCurrentIndex(wanted);
+            else {
+                selectionModel()->clear();
+                selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+            }
+        }
+    };
+    connect(&list, &TItemList::selectionChanged, this, follow);
+    connect(&list, &QAbstractItemModel::modelReset, this, follow);
+    connect(&list, &TItemList::itemsChanged, this, follow);
+    connect(&list, &TItemList::topIndexChanged, this, &ItemListView::setTopIndex);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, &list, &TItemList::setTopIndex);
+    connect(this, &ItemListView::resized, &list, [this, &list] {
+        list.setVisibleRowCount(std::max(1, viewport()->height() / ListRowDelegate::RowHeight));
+    });
+    follow();
+}
+
+std::optional<int> ItemListView::autoScrollStepAt(int row) const
+{
+    return autoScrollStep(row, topIndex(),
+                          autoScrollVisibleRows(viewport()->height(), ListRowDelegate::RowHeight));
 }
 
 int ItemListView::topIndex() const

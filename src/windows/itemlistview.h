@@ -2,8 +2,11 @@
 
 #include <QListView>
 #include <QPoint>
+#include <optional>
 
 namespace hanapot {
+
+class TItemList;
 
 // The view of one of the main window's item lists. It reports what the user does in terms the
 // list rules understand: a row pressed (the row under the pointer, -1 below the last item), the
@@ -16,6 +19,10 @@ public:
     explicit ItemListView(QWidget *parent = nullptr);
 
     void setDragEnabled(bool enabled) { m_dragEnabled = enabled; }
+    // Shows `list` and keeps the two in step: the view shows the list's selection and first
+    // visible row, the user's keys and the scroll bar change them in the list, and the list
+    // learns how many rows the view shows.
+    void bindList(TItemList &list);
     // The first visible row, and scrolling so that `row` is the first visible one.
     int topIndex() const;
     void setTopIndex(int row);
@@ -23,6 +30,9 @@ public:
     int visibleRows() const;
     // The row under `pos` (viewport coordinates), -1 when there is no item there.
     int rowAt(QPoint pos) const;
+    // What a drag over `row` does to the auto-scroll (see autoScrollStep): no value to leave it,
+    // 0 to stop it, -1 or +1 to scroll by that step.
+    std::optional<int> autoScrollStepAt(int row) const;
 
 Q_SIGNALS:
     void rowPressed(int row);

@@ -64,34 +64,9 @@ ItemListView *TfrmMain::tabView(int tab)
 
 void TfrmMain::connectList(ItemListView *view, TItemList &list, Tab tab)
 {
-    // The view shows the list's selection and first visible row; the user's keys and the
-    // scroll bar change them in the list.
+    view->bindList(list);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this, &list](const QModelIndex &current) {
-                list.setSelectedIndex(current.isValid() ? current.row() : -1);
-                UpdateListButtons();
-            });
-    auto follow = [view, &list] {
-        const QModelIndex wanted = list.index(list.selectedIndex());
-        if (view->currentIndex() != wanted) {
-            if (wanted.isValid())
-                view->setCurrentIndex(wanted);
-            else {
-                view->selectionModel()->clear();
-                view->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
-            }
-        }
-    };
-    connect(&list, &TItemList::selectionChanged, view, follow);
-    connect(&list, &QAbstractItemModel::modelReset, view, follow);
-    connect(&list, &TItemList::itemsChanged, view, follow);
-    connect(&list, &TItemList::topIndexChanged, view, &ItemListView::setTopIndex);
-    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, &list, &TItemList::setTopIndex);
-    connect(view, &ItemListView::resized, &list, [view, &list] {
-        list.setVisibleRowCount(
-            std::max(1, view->viewport()->height() / ListRowDelegate::RowHeight));
-    });
-    follow();
+            &TfrmMain::UpdateListButtons);
 
     connect(view, &ItemListView::rowPressed, this, [this, tab](int row) { listPressed(tab, row); });
     connect(view, &ItemListView::rightReleased, this, [this, tab] { listRightReleased(tab); });
@@ -175,10 +150,7 @@ void TfrmMain::listRightReleased(Tab tab)
 
 void TfrmMain::listDragMoved(Tab tab, int row)
 {
-    ItemListView *view = tabView(tab);
-    const auto step = autoScrollStep(
-        row, view->topIndex(),
-        autoScrollVisibleRows(view->viewport()->height(), ListRowDelegate::RowHeight));
+    const auto step = tabView(tab)->autoScrollStepAt(row);
     if (!step)
         return;
     AutoScrollStep = *step;
