@@ -1,6 +1,7 @@
 // The main window as a window: where it opens, its size, its layer above other windows, the
 // boxes and dialogs it opens, dragging in its lists and what a screen reader learns of it.
 
+#include "common/widgetprobes.h"
 #include "mainwindowfixture.h"
 #include "windows/addeditdialogs.h"
 #include "windows/itemlistview.h"
@@ -29,8 +30,10 @@
 using namespace Qt::Literals::StringLiterals;
 using hanapot::TfrmMain;
 using hanapot::platform::FakeWindowLayer;
+using hanapot::test::dragInList;
 using hanapot::test::Fixture;
 using hanapot::test::onModal;
+using hanapot::test::unnamedControls;
 
 namespace {
 
@@ -54,42 +57,6 @@ void showAndWait(TfrmMain &w)
 {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-}
-
-// The controls a user works with, on screen in `top`, that a screen reader names to the user
-// by their accessible name: nothing else tells what they are for.
-QStringList unnamedControls(QWidget &top)
-{
-    QStringList unnamed;
-    const QList<QWidget *> children = top.findChildren<QWidget *>();
-    for (QWidget *w : children) {
-        if (!w->isVisibleTo(&top) || qobject_cast<QScrollBar *>(w))
-            continue;
-        const bool control = qobject_cast<QAbstractButton *>(w) ||
-                             qobject_cast<QAbstractItemView *>(w) || qobject_cast<QComboBox *>(w) ||
-                             qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
-                             qobject_cast<QTabBar *>(w) || qobject_cast<QAbstractSlider *>(w) ||
-                             qobject_cast<QAbstractSpinBox *>(w);
-        if (!control)
-            continue;
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
-        if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
-            unnamed.append(QString::fromLatin1(w->metaObject()->className()) + u' ' +
-                           w->objectName());
-    }
-    return unnamed;
-}
-
-// A press of the left button at `from` in the list, a move to `to` with the button held, and
-// the release there, as the list's viewport receives them.
-void dragInList(hanapot::ItemListView &view, QPoint from, QPoint to)
-{
-    QWidget *viewport = view.viewport();
-    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
 }
 
 } // namespace
