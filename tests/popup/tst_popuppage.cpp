@@ -100,6 +100,7 @@ private Q_SLOTS:
     void hotKeyField_data();
     void hotKeyField();
     void hotKeyFieldLeavesTheDialogItsKeys();
+    void hotKeyFieldTakesMnemonicKeys();
     void genrePickerOpensOverTheDialog();
 };
 
@@ -526,6 +527,25 @@ void TestPopupPage::hotKeyFieldLeavesTheDialogItsKeys()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(field->text(), u"Shift+Ctrl+B"_s);
+}
+
+// Alt with a letter is a hot key while the field has the focus, not a button's mnemonic: the
+// field claims such keys before the dialog's shortcuts see them, and leaves it Escape and Tab.
+void TestPopupPage::hotKeyFieldTakesMnemonicKeys()
+{
+    HotKeyEdit field;
+    auto claims = [&field](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent override(QEvent::ShortcutOverride, key, modifiers);
+        override.ignore();
+        QApplication::sendEvent(&field, &override);
+        return override.isAccepted();
+    };
+    QVERIFY(claims(Qt::Key_O, Qt::AltModifier));
+    QVERIFY(claims(Qt::Key_C, Qt::ControlModifier));
+    QVERIFY(claims(Qt::Key_Delete, Qt::NoModifier));
+    QVERIFY(!claims(Qt::Key_Escape, Qt::NoModifier));
+    QVERIFY(!claims(Qt::Key_Tab, Qt::NoModifier));
+    QVERIFY(!claims(Qt::Key_Return, Qt::NoModifier));
 }
 
 void TestPopupPage::genrePickerOpensOverTheDialog()
