@@ -52,8 +52,8 @@ void TfrmMain::openAboutBoxOver(QWidget &dialog)
         const QRect inner = dialog.geometry();
         const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                              outer.right() - inner.right(), outer.bottom() - inner.bottom());
-        const QPoint at = centredOver(outer, box.size().grownBy(frame), monitorOf(dialog));
-        box.move(at + QPoint(frame.left(), frame.top()));
+        // A window is moved by its frame's corner.
+        box.move(centredOver(outer, box.size().grownBy(frame), monitorOf(dialog)));
     } else {
         const QRect monitor = monitorOf(dialog);
         box.move(monitor.center() - QPoint(box.width() / 2, box.height() / 2));
