@@ -111,7 +111,7 @@ void TestAboutBox::showsNameVersionCreditsAndAddresses()
     const auto groups = box.findChildren<QGroupBox *>();
     QCOMPARE(groups.size(), 1);
     QCOMPARE(groups.first()->title(), u"Special Thanks"_s);
-    QVERIFY(!box.lblCredits.isEmpty());
+    QCOMPARE(box.lblCredits.size(), qsizetype(hanapot::buildinfo::Credits.size()));
     for (const LinkLabel *credit : std::as_const(box.lblCredits)) {
         QVERIFY(groups.first()->isAncestorOf(credit));
         QVERIFY(!credit->text().isEmpty());
@@ -170,6 +170,9 @@ void TestAboutBox::linksOpenTheirAddresses_data()
     QTest::newRow("web, Space") << u"home"_s << Activation::Space << web;
     QTest::newRow("mail, click") << u"mail"_s << Activation::Click << mailTo;
     QTest::newRow("mail, keypad Enter") << u"mail"_s << Activation::Enter << mailTo;
+    // A build may credit nothing.
+    if (hanapot::buildinfo::Credits.empty())
+        return;
     const hanapot::buildinfo::Credit first = hanapot::buildinfo::Credits.front();
     const QUrl credit(QString::fromUtf16(first.url));
     QTest::newRow("credit, click") << u"credit"_s << Activation::Click << credit;
