@@ -3,6 +3,7 @@
 #include "core/inifile.h"
 #include "genres/aafonts.h"
 #include "paste/pasteengine.h"
+#include "platform/desktopservices.h"
 #include "platform/globalhotkeys.h"
 #include "platform/pastebackends.h"
 #include "platform/singleinstance.h"
@@ -230,6 +231,8 @@ int main(int argc, char *argv[])
     const std::unique_ptr<hanapot::platform::WindowLayer> layer =
         hanapot::platform::createWindowLayer();
     main.setWindowLayer(layer.get());
+    hanapot::platform::QtDesktopServices desktop;
+    main.setDesktopServices(&desktop);
     messages.setOwner(&main, [&main] { return main.windowsKeptOnTop(); });
     hanapot::TfrmIcon mini(data, main);
     mini.setWindowLayer(layer.get());
