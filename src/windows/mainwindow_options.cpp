@@ -83,7 +83,8 @@ OptionEffects TfrmMain::optionEffects()
         PerfectAutoHideTimer2.setInterval(milliseconds);
     };
     effects.registerHotKey = [this](TShortCut key) {
-        return m_hotKeys && m_hotKeys->registerHotKey(FHotKeyId, ShortCutToHotKey(key));
+        // Without global keys on this desktop there is nothing to grab, and nothing failed.
+        return !m_hotKeys || m_hotKeys->registerHotKey(FHotKeyId, ShortCutToHotKey(key));
     };
     return effects;
 }
@@ -149,6 +150,10 @@ void TfrmMain::openOptions(OptionsPlacement placement, bool popupPage, const QPo
         if (FOptionsAccepted) {
             FOptionsAccepted = false;
             mini->setVisible(m_data.settings().miniWindowVisible);
+            // OK sized the window while it was hidden; a window can come back with the size it
+            // was last shown with, so it takes its size again now that it shows.
+            if (mini->isVisible())
+                mini->resize(mini->isBig() ? TfrmIcon::BigSize : TfrmIcon::SmallSize);
         } else {
             mini->setVisible(miniWasVisible);
         }
