@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -106,6 +107,8 @@ TfrmOption::TfrmOption(AppData &appData, UserMessages &messages, OptionEffects e
 
     FormCreate(pageIndex);
     setFixedSize(sizeHint());
+    // The keyboard starts at the page tabs; Tab goes on into the page shown.
+    pcOption->tabBar()->setFocus();
 }
 
 TfrmOption::~TfrmOption() = default;

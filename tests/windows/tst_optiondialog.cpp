@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -99,6 +100,7 @@ class TestOptionDialog final : public QObject {
 private Q_SLOTS:
     void controlsHaveTheirCaptions();
     void setUpShowsTheOptions();
+    void keyboardOrderOfTheFirstPage();
     void enablingRules_data();
     void enablingRules();
     void intervalIsRoundedAndStoredBack();
@@ -194,6 +196,29 @@ void TestOptionDialog::setUpShowsTheOptions()
 
     TfrmOption outOfRange(*f.data, f.messages, {}, 7);
     QCOMPARE(outOfRange.pageIndex(), 0);
+}
+
+// The keyboard starts at the page tabs and goes through the page's check boxes in their order.
+void TestOptionDialog::keyboardOrderOfTheFirstPage()
+{
+    Fixture f;
+    TfrmOption d(*f.data, f.messages, {}, 0);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(QApplication::focusWidget(), d.pcOption->tabBar());
+    QStringList order;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(order, (QStringList{u"cbOption1"_s, u"cbOption2"_s, u"cbOption10"_s, u"cbOption12"_s,
+                                 u"cbOption13"_s, u"cbOption3"_s, u"cbOption6"_s}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(d.cbOption6->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(f.data->settings().autoPasteReturnKey);
 }
 
 void TestOptionDialog::enablingRules_data()
