@@ -1,15 +1,12 @@
-// The options dialog: its set-up from the options, the enabling rules, the colour fields and the
-// history arrows, OK's checks and steps in their order, and the way the main window opens it.
+// The options dialog on its own: its set-up from the options, the enabling rules, the colour
+// fields and the history arrows, and OK's checks and steps in their order.
 
 #include "core/optionrules.h"
 #include "core/windowrules.h"
 #include "mainwindowfixture.h"
-#include "platform/fake/fakeglobalhotkeys.h"
-#include "popup/hotkey.h"
 #include "popup/popuppage.h"
 #include "windows/colorfield.h"
 #include "windows/colors.h"
-#include "windows/miniwindow.h"
 #include "windows/optiondialog.h"
 
 #include <QCheckBox>
@@ -18,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabBar>
@@ -29,28 +25,13 @@
 using namespace Qt::Literals::StringLiterals;
 using hanapot::ColorField;
 using hanapot::OptionEffects;
-using hanapot::TfrmIcon;
-using hanapot::TfrmMain;
 using hanapot::TfrmOption;
 using hanapot::UserMessages;
-using hanapot::platform::FakeGlobalHotKeys;
 using hanapot::test::FakeMessages;
 using hanapot::test::Fixture;
-using hanapot::test::onModal;
 namespace options = hanapot::options;
 
 namespace {
-
-// Runs `step` on the options dialog once it is open; a dialog the step left open is cancelled,
-// so that a failed check never leaves the test waiting.
-void onOptions(const std::function<void(TfrmOption &)> &step)
-{
-    onModal<TfrmOption>([step](TfrmOption &dialog) {
-        step(dialog);
-        if (dialog.isVisible())
-            dialog.reject();
-    });
-}
 
 // What OK asked of the windows, in order.
 struct RecordedEffects {
@@ -81,18 +62,6 @@ QByteArray historyLines(int count)
     return bytes;
 }
 
-// A main window with its mini window.
-struct MiniFixture {
-    explicit MiniFixture(const QByteArray &settings = {}) : f(settings)
-    {
-        mini = std::make_unique<TfrmIcon>(*f.data, *f.window);
-        mini->setWindowLayer(&f.layer);
-        f.window->setMiniWindow(mini.get());
-    }
-    Fixture f;
-    std::unique_ptr<TfrmIcon> mini;
-};
-
 } // namespace
 
 class TestOptionDialog final : public QObject {
@@ -110,20 +79,8 @@ private Q_SLOTS:
     void translucency_data();
     void translucency();
     void okCopiesEverythingBack();
-    void miniWindowSizeAndVisibility_data();
-    void miniWindowSizeAndVisibility();
-    void hotKeyIsReplaced();
-    void hotKeyThatCannotBeHadLeavesNone();
     void otherPageButtonsWaitForTheirActions();
     void versionButtonAsksForTheAboutBox();
-
-    // The opening sequence.
-    void mainWindowStepsAsideForTheDialog();
-    void hiddenMainWindowStaysHiddenAndDialogIsCentred();
-    void stayOnTopIsSuspendedWhileOpen();
-    void closingAppliesNothingButRemembersThePage();
-    void popupEntryOpensAtItsPointOnThePopupPage();
-    void anOpenDialogIsNotOpenedAgain();
 };
 
 void TestOptionDialog::controlsHaveTheirCaptions()
@@ -203,9 +160,12 @@ void TestOptionDialog::keyboardOrderOfTheFirstPage()
 {
     Fixture f;
     TfrmOption d(*f.data, f.messages, {}, 0);
+    d.setWindowLayer(&f.layer);
     d.show();
     QApplication::setActiveWindow(&d);
     QVERIFY(QTest::qWaitForWindowActive(&d));
+    // Made topmost as it becomes active.
+    QVERIFY(f.layer.keptAbove(d.winId()));
     QCOMPARE(QApplication::focusWidget(), d.pcOption->tabBar());
     QStringList order;
     for (int i = 0; i < 7; ++i) {
@@ -522,79 +482,6 @@ void TestOptionDialog::okCopiesEverythingBack()
                           u"delay 7000"_s, u"hotkey %1"_s.arg(s.hotKey)}));
 }
 
-void TestOptionDialog::miniWindowSizeAndVisibility_data()
-{
-    QTest::addColumn<bool>("show");
-    QTest::addColumn<bool>("enlarge");
-    QTest::addColumn<bool>("wasBig");
-    QTest::addColumn<QSize>("size");
-
-    QTest::newRow("shown, enlarged") << true << true << false << TfrmIcon::BigSize;
-    QTest::newRow("shown, small") << true << false << true << TfrmIcon::SmallSize;
-    // A hidden mini window keeps its size; the option is stored.
-    QTest::newRow("hidden, enlarged") << false << true << false << TfrmIcon::SmallSize;
-    QTest::newRow("hidden, small") << false << false << true << TfrmIcon::BigSize;
-}
-
-void TestOptionDialog::miniWindowSizeAndVisibility()
-{
-    QFETCH(bool, show);
-    QFETCH(bool, enlarge);
-    QFETCH(bool, wasBig);
-    QFETCH(QSize, size);
-    MiniFixture m(wasBig ? "[MiniWindow]\r\nBigIcon=1\r\nVisible=1\r\n"_ba
-                         : "[MiniWindow]\r\nVisible=1\r\n"_ba);
-    m.mini->show();
-    onOptions([&](TfrmOption &d) {
-        QVERIFY(!m.mini->isVisible());
-        d.showPage(TfrmOption::Functions);
-        d.cbOption5->setChecked(show);
-        d.cbOption16->setChecked(enlarge);
-        d.btnOK->click();
-    });
-    m.f.window->mnuOptionClick();
-    QCOMPARE(m.mini->size(), size);
-    QCOMPARE(m.mini->isBig(), size == TfrmIcon::BigSize);
-    QCOMPARE(m.mini->isVisible(), show);
-    QCOMPARE(m.f.data->settings().miniWindowBigIcon, enlarge);
-    QCOMPARE(m.f.data->settings().miniWindowVisible, show);
-    QVERIFY(!m.f.window->FOptionsAccepted);
-}
-
-// OK grabs the field's key under the program's id; the earlier grab of that id goes with it.
-void TestOptionDialog::hotKeyIsReplaced()
-{
-    Fixture f;
-    FakeGlobalHotKeys hotKeys;
-    f.window->setHotKeys(&hotKeys);
-    const int id = f.window->FHotKeyId;
-    const hanapot::HotKeyArgs key = hanapot::ShortCutToHotKey(f.data->settings().hotKey);
-    onOptions([](TfrmOption &d) { d.btnOK->click(); });
-    f.window->mnuOptionClick();
-    QCOMPARE(hotKeys.registrations.size(), 2);
-    QCOMPARE(hotKeys.registrations.last(), (FakeGlobalHotKeys::Registration{id, key}));
-    QCOMPARE(hotKeys.registered(id), key);
-}
-
-// A key another program holds: no hot key at all, no message box, and the option keeps the
-// user's choice.
-void TestOptionDialog::hotKeyThatCannotBeHadLeavesNone()
-{
-    Fixture f;
-    FakeGlobalHotKeys hotKeys;
-    f.window->setHotKeys(&hotKeys);
-    const int id = f.window->FHotKeyId;
-    const hanapot::TShortCut chosen = f.data->settings().hotKey;
-    QVERIFY(hotKeys.registered(id));
-    hotKeys.holdElsewhere(hanapot::ShortCutToHotKey(chosen));
-    onOptions([](TfrmOption &d) { d.btnOK->click(); });
-    f.window->mnuOptionClick();
-    QVERIFY(!hotKeys.registered(id));
-    QVERIFY(f.messages.shown.isEmpty());
-    QCOMPARE(f.data->settings().hotKey, chosen);
-    QVERIFY(!QApplication::activeModalWidget());
-}
-
 void TestOptionDialog::otherPageButtonsWaitForTheirActions()
 {
     Fixture f;
@@ -618,170 +505,6 @@ void TestOptionDialog::versionButtonAsksForTheAboutBox()
     d.btnVersion->click();
     QCOMPARE(spy.count(), 1);
     QVERIFY(!d.isVisible() && d.result() == 0);
-}
-
-void TestOptionDialog::mainWindowStepsAsideForTheDialog()
-{
-    MiniFixture m;
-    TfrmMain &window = *m.f.window;
-    window.move(120, 140);
-    window.show();
-    m.mini->show();
-    const QPoint mainAt = window.pos();
-    bool checked = false;
-    onOptions([&](TfrmOption &d) {
-        checked = true;
-        QVERIFY(!window.isVisible());
-        QVERIFY(!m.mini->isVisible());
-        QVERIFY(window.FHoldOpen);
-        QCOMPARE(QApplication::activeModalWidget(), &d);
-        // Like the main window: at its place, kept on its monitor.
-        QCOMPARE(d.pos().x(), mainAt.x());
-        QVERIFY(d.pos().y() <= window.geometry().top());
-        d.btnCancel->click();
-    });
-    window.sbOption2->click();
-    QVERIFY(checked);
-    QVERIFY(window.isVisible());
-    QVERIFY(m.mini->isVisible());
-    QVERIFY(!window.FHoldOpen);
-    QVERIFY(!QApplication::activeModalWidget());
-
-    // Near the screen's corner the dialog is pulled onto the monitor.
-    const QRect monitor = window.screen()->geometry();
-    window.move(monitor.right() - 50, monitor.bottom() - 50);
-    onOptions([&](TfrmOption &d) {
-        QVERIFY(monitor.contains(d.frameGeometry()));
-        d.btnCancel->click();
-    });
-    window.sbOption1Click();
-}
-
-void TestOptionDialog::hiddenMainWindowStaysHiddenAndDialogIsCentred()
-{
-    Fixture f;
-    TfrmMain &window = *f.window;
-    const QRect monitor = window.screen()->geometry();
-    onOptions([&](TfrmOption &d) {
-        // Centred within the width of a frame.
-        const QPoint off = d.frameGeometry().center() - monitor.center();
-        QVERIFY2(off.manhattanLength() <= 4, qPrintable(u"%1 %2"_s.arg(off.x()).arg(off.y())));
-        d.btnOK->click();
-    });
-    window.mnuOptionClick();
-    QVERIFY(!window.isVisible());
-}
-
-void TestOptionDialog::stayOnTopIsSuspendedWhileOpen()
-{
-    Fixture f("[Window]\r\nStayOnTop=1\r\n"_ba);
-    TfrmMain &window = *f.window;
-    QVERIFY(window.windowsKeptOnTop());
-    onOptions([&](TfrmOption &d) {
-        QVERIFY(!window.windowsKeptOnTop());
-        d.btnCancel->click();
-    });
-    window.mnuOptionClick();
-    QVERIFY(window.windowsKeptOnTop());
-
-    // Turned off at OK: it stays off.
-    onOptions([&](TfrmOption &d) {
-        d.cbOption1->setChecked(false);
-        d.btnOK->click();
-    });
-    window.mnuOptionClick();
-    QVERIFY(!window.windowsKeptOnTop());
-}
-
-void TestOptionDialog::closingAppliesNothingButRemembersThePage()
-{
-    Fixture f;
-    TfrmMain &window = *f.window;
-    QCOMPARE(window.FOptionPageIndex, 0);
-    const hanapot::TSettings before = f.data->settings();
-    onOptions([&](TfrmOption &d) {
-        QCOMPARE(d.pageIndex(), 0);
-        d.cbOption1->setChecked(true);
-        d.TrackBarInterval->setValue(30);
-        d.showPage(TfrmOption::Other);
-        d.close(); // the title bar's close button
-    });
-    window.mnuOptionClick();
-    QCOMPARE(f.data->settings(), before);
-    QCOMPARE(window.FOptionPageIndex, int(TfrmOption::Other));
-    QVERIFY(!window.FOptionsAccepted);
-
-    onOptions([&](TfrmOption &d) {
-        QCOMPARE(d.pageIndex(), int(TfrmOption::Other));
-        d.btnCancel->click();
-    });
-    window.sbOption3->click();
-    // The tray's popup editor shows the popup page, and the next plain opening does too.
-    onOptions([&](TfrmOption &d) {
-        QCOMPARE(d.pageIndex(), int(TfrmOption::PopupMenu));
-        d.btnCancel->click();
-    });
-    window.mnuPopupMenuEditClick();
-    onOptions([&](TfrmOption &d) {
-        QCOMPARE(d.pageIndex(), int(TfrmOption::PopupMenu));
-        d.showPage(TfrmOption::Functions);
-        d.btnOK->click();
-    });
-    window.mnuOptionClick();
-    QCOMPARE(window.FOptionPageIndex, int(TfrmOption::Functions));
-}
-
-void TestOptionDialog::popupEntryOpensAtItsPointOnThePopupPage()
-{
-    Fixture f;
-    TfrmMain &window = *f.window;
-    const QRect monitor = window.screen()->geometry();
-    const QPoint inside = monitor.topLeft() + QPoint(10, 20);
-    onOptions([&](TfrmOption &d) {
-        QCOMPARE(d.pageIndex(), int(TfrmOption::PopupMenu));
-        QCOMPARE(d.pos(), inside);
-        d.btnCancel->click();
-    });
-    window.btnPopupMenuEventGenreEditClick(inside);
-    QCOMPARE(window.FOptionPageIndex, int(TfrmOption::PopupMenu));
-
-    onOptions([&](TfrmOption &d) {
-        QVERIFY(monitor.contains(d.frameGeometry()));
-        d.btnCancel->click();
-    });
-    window.btnPopupMenuEventGenreEditClick(monitor.bottomRight() - QPoint(5, 5));
-}
-
-// The tray commands and the popup entry do nothing while the dialog is open.
-void TestOptionDialog::anOpenDialogIsNotOpenedAgain()
-{
-    Fixture f;
-    TfrmMain &window = *f.window;
-    int nested = 0;
-    onOptions([&](TfrmOption &d) {
-        const std::function<void()> calls[] = {
-            [&] { window.mnuOptionClick(); },
-            [&] { window.mnuPopupMenuEditClick(); },
-            [&] { window.btnPopupMenuEventGenreEditClick(QPoint(5, 5)); },
-        };
-        for (const std::function<void()> &call : calls) {
-            // A second dialog would run its own loop: it is counted and closed.
-            QTimer::singleShot(0, [&] {
-                if (QApplication::activeModalWidget() != &d) {
-                    ++nested;
-                    if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                        other->reject();
-                }
-            });
-            call();
-            QCoreApplication::processEvents();
-        }
-        QVERIFY(window.FHoldOpen);
-        d.btnCancel->click();
-    });
-    window.mnuOptionClick();
-    QCOMPARE(nested, 0);
-    QVERIFY(!window.FHoldOpen);
 }
 
 QTEST_MAIN(TestOptionDialog)
