@@ -242,11 +242,13 @@ QWidget *TfrmOption::makeOtherPage()
 
     btnDataLoad = button(u"btnDataLoad"_s, u"データを読み込む"_s);
     auto *load = new QVBoxLayout;
-    auto *loadText = new QLabel(u"以前のバージョンのHanapotで使っていたデータ（お気に入り、"
-                                u"顔文字、アスキーアート、ポップアップメニューの設定）を"
-                                u"読み込みます。"_s);
+    auto *loadText =
+        new QLabel(u"以前のバージョン（1.7.0以降）のHanapotで使っていたジャンル、顔文字、"
+                   u"アスキーアート、お気に入り、履歴、ポップアップメニューのデータを"
+                   u"読み込みます。"_s);
     loadText->setWordWrap(true);
-    auto *loadNote = new QLabel(u"読み込むと、今のデータは読み込んだデータに置き換わります。"_s);
+    auto *loadNote = new QLabel(
+        u"以前のバージョンのフォルダにある「GenreList.ini」ファイルを選択してください。"_s);
     loadNote->setWordWrap(true);
     load->addWidget(loadText);
     load->addWidget(loadNote);
