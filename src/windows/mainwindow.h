@@ -28,6 +28,7 @@ class WindowLayer;
 
 class AAWindow;
 class AppData;
+struct OptionEffects;
 class ItemListView;
 class TfrmIcon;
 class TItemList;
@@ -276,6 +277,11 @@ private:
     void pmAAMainPopup();
     void pmAAPopup();
     int runAAWindow(AAWindow &window);
+
+    // The options dialog (mainwindow_options.cpp).
+    enum class OptionsPlacement { LikeMainWindow, AtPoint };
+    void openOptions(OptionsPlacement placement, bool popupPage, const QPoint &popupPoint);
+    OptionEffects optionEffects();
 
     // The popup menu (mainwindow_popup.cpp).
     OpenWindows openWindows() const;

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "core/colorconv.h"
+#include "core/shortcut.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QToolButton;
+
+namespace hanapot {
+
+namespace platform {
+class WindowLayer;
+} // namespace platform
+
+class AppData;
+class ColorField;
+class PopupMenuPage;
+class UserMessages;
+
+// What the options dialog's OK changes beyond the data: the windows the main window owns, its
+// auto-close timer and the hot key. The main window supplies them; an empty one does nothing.
+struct OptionEffects final {
+    // The main window and the mini window kept above other windows, or not.
+    std::function<void(bool on)> setStayOnTop;
+    // The mini window's size and picture: 42 × 42 with the large picture, or 29 × 29.
+    std::function<void(bool big)> setMiniWindowBig;
+    // Translucency per window, with the alpha (0 to 255) it is drawn with when on.
+    std::function<void(bool mainWindow, bool miniWindow, int alpha)> setTranslucency;
+    // The main window's auto-close delay, in milliseconds.
+    std::function<void(int milliseconds)> setAutoCloseDelay;
+    // Registers the hot key in place of the one held now; false when it cannot be had.
+    std::function<bool(TShortCut key)> registerHotKey;
+};
+
+// The options dialog: every option of the program on four pages, worked on as copies. Only OK
+// checks them and hands them back; closing it any other way changes nothing.
+class TfrmOption final : public QDialog {
+    Q_OBJECT
+public:
+    enum Page { Basic = 0, Functions = 1, PopupMenu = 2, Other = 3 };
+
+    // The platform's colour chooser by default; tests script the user's choice. nullopt when the
+    // user cancels.
+    using ColorChooser =
+        std::function<std::optional<QColor>(const QColor &initial, QWidget *parent)>;
+
+    TfrmOption(AppData &appData, UserMessages &messages, OptionEffects effects, int pageIndex,
+               QWidget *parent = nullptr);
+    ~TfrmOption() override;
+
+    // The page shown now: the page the next opening shows.
+    int pageIndex() const;
+    void showPage(int index);
+
+    void setColorChooser(ColorChooser chooser);
+    // Keeping the dialog above other windows goes through `layer` (not owned).
+    void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
+
+    // OK: the checks, then every value handed back and applied; the dialog closes. A check that
+    // fails or is answered No leaves the dialog open with nothing applied.
+    void btnOKClick();
+
+    // The history maximum's arrows: a press steps once and, held, repeats; once held for
+    // IncTimer's interval the step becomes 10. The mouse-up stops both.
+    void udHistoryMaxItemMouseDown(int direction);
+    void udHistoryMaxItemMouseUp();
+    void IncTimerTimer();
+    // One repeat of a held arrow.
+    void arrowRepeatTimer();
+    int historyMaxItem() const { return m_historyMax; }
+
+    QTabWidget *pcOption = nullptr;
+    // Page "基本".
+    QCheckBox *cbOption1 = nullptr, *cbOption2 = nullptr, *cbOption10 = nullptr,
+              *cbOption12 = nullptr, *cbOption13 = nullptr, *cbOption3 = nullptr,
+              *cbOption6 = nullptr;
+    QComboBox *cbPasteKey = nullptr;
+    QLabel *Label2 = nullptr; // "貼り付けキーの選択"
+    QSlider *TrackBarInterval = nullptr;
+    QLabel *Label1 = nullptr;
+    QComboBox *cbRegistPos = nullptr;
+    QLineEdit *edtHistoryMaxItem = nullptr;
+    QWidget *udHistoryMaxItem = nullptr;
+    QToolButton *udHistoryMaxItemUp = nullptr, *udHistoryMaxItemDown = nullptr;
+    // Page "機能".
+    QCheckBox *cbOption9 = nullptr;
+    QSlider *TrackBarPerfectAutoHide = nullptr;
+    QLabel *Label3 = nullptr;
+    QCheckBox *cbOption14 = nullptr, *cbOption14Main = nullptr, *cbOption14Mini = nullptr;
+    QSlider *TrackBarAlphaBlendValue = nullptr;
+    QLabel *Label13 = nullptr, *Label7 = nullptr, *Label14 = nullptr;
+    QCheckBox *cbOption4 = nullptr;
+    ColorField *pnlKisuu = nullptr, *pnlGusuu = nullptr, *pnlSelect = nullptr;
+    QCheckBox *cbOption5 = nullptr, *cbOption16 = nullptr, *cbOption18 = nullptr,
+              *cbOption17 = nullptr;
+    // Page "ポップアップメニュー".
+    PopupMenuPage *popupPage = nullptr;
+    // Page "その他".
+    QPushButton *btnStartUpRegist = nullptr, *btnStartUpRelease = nullptr, *btnDataLoad = nullptr;
+    // The dialog's buttons.
+    QPushButton *btnVersion = nullptr, *btnOK = nullptr, *btnCancel = nullptr;
+
+    QTimer IncTimer;
+
+Q_SIGNALS:
+    // "ﾊﾞｰｼﾞｮﾝ情報": the About box over this dialog.
+    void versionRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *makeBasicPage();
+    QWidget *makeFunctionsPage();
+    QWidget *makeOtherPage();
+    void FormCreate(int pageIndex);
+    void applyEnabling();
+    void setHistoryMaxItem(int value);
+    void chooseColor(ColorField &field);
+    void keepAbove(bool above);
+
+    AppData &m_data;
+    UserMessages &m_messages;
+    OptionEffects m_effects;
+    ColorChooser m_chooseColor;
+    platform::WindowLayer *m_layer = nullptr;
+    int m_historyMax = 0;
+    int m_arrowDirection = 0;
+    bool m_heldLong = false;
+    QTimer m_arrowRepeat;
+};
+
+} // namespace hanapot

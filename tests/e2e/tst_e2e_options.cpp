@@ -1,0 +1,182 @@
+// The options dialog through the real program: opened from the tray menu, worked with the
+// keyboard, and what its OK changes reaches the next paste, the hot key and the settings file.
+
+#include "e2e/e2eprobe.h"
+#include "e2e/e2esupport.h"
+
+#include <QStandardPaths>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace hanapot::e2e;
+
+namespace {
+
+const QString Title = u"オプション設定"_s;
+// From the page tabs, Tab reaches the check boxes of the page "基本" in this order.
+const QString TabToReturnKey = u"Tab Tab Tab Tab Tab Tab Tab"_s; // cbOption1 … cbOption6
+
+// Hanapot in a portable folder whose popup menu holds the one item "p1", with auto-paste by
+// Ctrl+V and no Enter after it; an editor that records the keys it gets.
+class OptionsScene final {
+public:
+    OptionsScene()
+        : install(PortableInstall::Seed::Empty), log(env.homeDir() + u"/editor.events"_s),
+          editor(QString::fromUtf8(HANAPOT_E2E_PROBE), env)
+    {
+        for (const QString &file : {u"お気に入り.txt"_s, u"履歴.txt"_s})
+            install.writeFile(u"Data/Other/"_s + file, {});
+        install.writeFile(u"Data/Other/ポップアップメニュー.txt"_s, "p1\r\n"_ba);
+        install.writeFile(u"GenreList.ini"_s, "[FMItem]\r\nCount=0\r\n0=kao\r\n"_ba);
+        install.writeFile(u"Data/FaceMark/kao.txt"_s, "(^_^)\r\n"_ba);
+        install.writeFile(u"hanapot.ini"_s, "[Window]\r\nMinimize=1\r\n"
+                                            "[AutoPaste]\r\nAutoPaste=1\r\nPasteKey=0\r\n"
+                                            "ReturnKey=0\r\n"_ba);
+        hanapot = std::make_unique<HanapotProcess>(install, env);
+    }
+
+    void start()
+    {
+        QVERIFY(install.isValid());
+        QVERIFY(env.isValid());
+        QVERIFY(hanapot->start());
+        QVERIFY(waitFor([this] { return trayIconOfPid(hanapot->pid()); }, 20000));
+        QVERIFY(editor.start({u"--window"_s, u"editor"_s, u"--events"_s, log.file()}));
+        editorWindow = waitForWindow(editor.pid(), u"editor"_s);
+        QVERIFY(editorWindow);
+    }
+
+    // The tray menu's entry with the accelerator `key` opens the dialog.
+    void openOptions(const QString &key)
+    {
+        QVERIFY(openTrayMenu(hanapot->pid()));
+        QVERIFY(pressKeys(key));
+        dialog = waitForWindow(hanapot->pid(), Title, 20000);
+        QVERIFY2(dialog, "the options dialog did not open");
+        QVERIFY(waitFor([this] { return activeWindow() == dialog; }, 20000));
+    }
+
+    void waitUntilClosed()
+    {
+        QVERIFY(waitFor([this] { return !isViewable(*dialog); }, 20000));
+    }
+
+    // The user is back in the editor and asks for the popup menu with `hotKey`.
+    std::optional<WId> popupMenuBy(const QString &hotKey)
+    {
+        if (!activateWindow(*editorWindow) || !movePointer({300, 200}) || !pressKeys(hotKey))
+            return std::nullopt;
+        return waitForPopupMenu(hanapot->pid());
+    }
+
+    // 終了 from the tray menu: the program saves and ends.
+    void quit()
+    {
+        QVERIFY(openTrayMenu(hanapot->pid()));
+        QVERIFY(pressKeys(u"x"_s));
+        QVERIFY(hanapot->waitForExit(20000));
+    }
+
+    QStringList settingsLines() const
+    {
+        return QString::fromLatin1(install.readFile(u"hanapot.ini"_s)).split(u"\r\n"_s);
+    }
+
+    PortableInstall install;
+    IsolatedEnvironment env;
+    ProbeLog log;
+    HanapotProcess editor;
+    std::unique_ptr<HanapotProcess> hanapot;
+    std::optional<WId> editorWindow;
+    std::optional<WId> dialog;
+};
+
+} // namespace
+
+class TestE2eOptions final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void enterAfterPasteIsSwitchedOnAndKept();
+    void newHotKeyReplacesTheOldOne();
+};
+
+void TestE2eOptions::initTestCase()
+{
+    const QStringList missing = missingPrerequisites();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(u"missing: "_s + missing.join(u", "_s)));
+}
+
+void TestE2eOptions::enterAfterPasteIsSwitchedOnAndKept()
+{
+    OptionsScene scene;
+    scene.start();
+    if (QTest::currentTestFailed())
+        return;
+    scene.openOptions(u"s"_s);
+    if (QTest::currentTestFailed())
+        return;
+    // "貼り付け後にエンターキーを押す" ticked with the keyboard; Return is the dialog's OK.
+    QVERIFY(pressKeys(TabToReturnKey + u" space Return"_s));
+    scene.waitUntilClosed();
+
+    const auto menu = scene.popupMenuBy(u"shift+ctrl+b"_s);
+    QVERIFY2(menu, "the hot key opened no menu");
+    QVERIFY(pressKeys(u"Down Return"_s));
+    // Enter follows the text (the release of the dialog's own Return may come before it).
+    const ProbeLog &log = scene.log;
+    const auto enterAfterText = [&log] {
+        const QList<ProbeEvent> events = log.events();
+        qsizetype text = -1;
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            if (text < 0 && events.at(i).what == u"text p1"_s)
+                text = i;
+            if (text >= 0 && events.at(i).what == u"down Return"_s)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY2(waitFor(enterAfterText, 20000),
+             qPrintable(log.keys().join(u", "_s) + u" / "_s + log.text()));
+
+    scene.quit();
+    QVERIFY2(scene.settingsLines().contains(u"ReturnKey=1"_s),
+             qPrintable(scene.settingsLines().join(u" | "_s)));
+}
+
+void TestE2eOptions::newHotKeyReplacesTheOldOne()
+{
+    OptionsScene scene;
+    scene.start();
+    if (QTest::currentTestFailed())
+        return;
+    // ポップアップメニュー編集: the dialog on its popup-menu page; Tab goes from the page tabs to
+    // the hot-key field, which takes the next combination.
+    scene.openOptions(u"p"_s);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(pressKeys(u"Tab shift+ctrl+k"_s));
+    QVERIFY(pressKeys(u"Return"_s));
+    scene.waitUntilClosed();
+
+    const auto menu = scene.popupMenuBy(u"shift+ctrl+k"_s);
+    QVERIFY2(menu, "the new hot key opened no menu");
+    QVERIFY(pressKeys(u"Escape"_s));
+    QVERIFY(waitFor([&] { return !isViewable(*menu); }, 20000));
+
+    // The old key is nobody's now: it reaches the editor like any other key.
+    QVERIFY(activateWindow(*scene.editorWindow));
+    QVERIFY(pressKeys(u"shift+ctrl+b"_s));
+    QVERIFY2(waitFor([&] { return scene.log.keys().contains(u"down Ctrl+Shift+B"_s); }, 20000),
+             qPrintable(scene.log.keys().join(u", "_s)));
+    QVERIFY(!findPopupMenu(scene.hanapot->pid()));
+
+    scene.quit();
+    QVERIFY2(scene.settingsLines().contains(u"HotKey=Shift+Ctrl+K"_s),
+             qPrintable(scene.settingsLines().join(u" | "_s)));
+}
+
+QTEST_MAIN(TestE2eOptions)
+#include "tst_e2e_options.moc"

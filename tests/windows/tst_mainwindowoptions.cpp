@@ -1,0 +1,344 @@
+// The options dialog as the main window opens it: the windows stepping aside and coming back,
+// its placement, the page it opens on, and what its OK changes in the main window, the mini
+// window and the hot key.
+
+#include "mainwindowfixture.h"
+#include "platform/fake/fakeglobalhotkeys.h"
+#include "popup/hotkey.h"
+#include "popup/popupmenu.h"
+#include "windows/miniwindow.h"
+#include "windows/optiondialog.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+using hanapot::TfrmIcon;
+using hanapot::TfrmMain;
+using hanapot::TfrmOption;
+using hanapot::platform::FakeGlobalHotKeys;
+using hanapot::test::Fixture;
+using hanapot::test::onModal;
+
+namespace {
+
+// Runs `step` on the options dialog once it is open; a dialog the step left open is cancelled,
+// so that a failed check never leaves the test waiting.
+void onOptions(const std::function<void(TfrmOption &)> &step)
+{
+    onModal<TfrmOption>([step](TfrmOption &dialog) {
+        step(dialog);
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+}
+
+// A main window with its mini window.
+struct MiniFixture {
+    explicit MiniFixture(const QByteArray &settings = {}) : f(settings)
+    {
+        mini = std::make_unique<TfrmIcon>(*f.data, *f.window);
+        mini->setWindowLayer(&f.layer);
+        f.window->setMiniWindow(mini.get());
+    }
+    Fixture f;
+    std::unique_ptr<TfrmIcon> mini;
+};
+
+} // namespace
+
+class TestMainWindowOptions final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void miniWindowSizeAndVisibility_data();
+    void miniWindowSizeAndVisibility();
+    void hotKeyIsReplaced();
+    void hotKeyThatCannotBeHadLeavesNone();
+    void mainWindowStepsAsideForTheDialog();
+    void hiddenMainWindowStaysHiddenAndDialogIsCentred();
+    void stayOnTopIsSuspendedWhileOpen();
+    void closingAppliesNothingButRemembersThePage();
+    void popupEntryOpensAtItsPointOnThePopupPage();
+    void anOpenDialogIsNotOpenedAgain();
+    void popupMenuEditEntryOpensTheDialogAndTheHotKeyWaits();
+};
+
+void TestMainWindowOptions::miniWindowSizeAndVisibility_data()
+{
+    QTest::addColumn<bool>("show");
+    QTest::addColumn<bool>("enlarge");
+    QTest::addColumn<bool>("wasBig");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("shown, enlarged") << true << true << false << TfrmIcon::BigSize;
+    QTest::newRow("shown, small") << true << false << true << TfrmIcon::SmallSize;
+    // A hidden mini window keeps its size; the option is stored.
+    QTest::newRow("hidden, enlarged") << false << true << false << TfrmIcon::SmallSize;
+    QTest::newRow("hidden, small") << false << false << true << TfrmIcon::BigSize;
+}
+
+void TestMainWindowOptions::miniWindowSizeAndVisibility()
+{
+    QFETCH(bool, show);
+    QFETCH(bool, enlarge);
+    QFETCH(bool, wasBig);
+    QFETCH(QSize, size);
+    MiniFixture m(wasBig ? "[MiniWindow]\r\nBigIcon=1\r\nVisible=1\r\n"_ba
+                         : "[MiniWindow]\r\nVisible=1\r\n"_ba);
+    m.mini->show();
+    onOptions([&](TfrmOption &d) {
+        QVERIFY(!m.mini->isVisible());
+        d.showPage(TfrmOption::Functions);
+        d.cbOption5->setChecked(show);
+        d.cbOption16->setChecked(enlarge);
+        d.btnOK->click();
+    });
+    m.f.window->mnuOptionClick();
+    QCOMPARE(m.mini->size(), size);
+    QCOMPARE(m.mini->isBig(), size == TfrmIcon::BigSize);
+    QCOMPARE(m.mini->isVisible(), show);
+    QCOMPARE(m.f.data->settings().miniWindowBigIcon, enlarge);
+    QCOMPARE(m.f.data->settings().miniWindowVisible, show);
+    QVERIFY(!m.f.window->FOptionsAccepted);
+}
+
+// OK grabs the field's key under the program's id; the earlier grab of that id goes with it.
+void TestMainWindowOptions::hotKeyIsReplaced()
+{
+    Fixture f;
+    FakeGlobalHotKeys hotKeys;
+    f.window->setHotKeys(&hotKeys);
+    const int id = f.window->FHotKeyId;
+    const hanapot::HotKeyArgs key = hanapot::ShortCutToHotKey(f.data->settings().hotKey);
+    onOptions([](TfrmOption &d) { d.btnOK->click(); });
+    f.window->mnuOptionClick();
+    QCOMPARE(hotKeys.registrations.size(), 2);
+    QCOMPARE(hotKeys.registrations.last(), (FakeGlobalHotKeys::Registration{id, key}));
+    QCOMPARE(hotKeys.registered(id), key);
+}
+
+// A key another program holds: no hot key at all, no message box, and the option keeps the
+// user's choice.
+void TestMainWindowOptions::hotKeyThatCannotBeHadLeavesNone()
+{
+    Fixture f;
+    FakeGlobalHotKeys hotKeys;
+    f.window->setHotKeys(&hotKeys);
+    const int id = f.window->FHotKeyId;
+    const hanapot::TShortCut chosen = f.data->settings().hotKey;
+    QVERIFY(hotKeys.registered(id));
+    hotKeys.holdElsewhere(hanapot::ShortCutToHotKey(chosen));
+    onOptions([](TfrmOption &d) { d.btnOK->click(); });
+    f.window->mnuOptionClick();
+    QVERIFY(!hotKeys.registered(id));
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.data->settings().hotKey, chosen);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMainWindowOptions::mainWindowStepsAsideForTheDialog()
+{
+    MiniFixture m;
+    TfrmMain &window = *m.f.window;
+    window.move(120, 140);
+    window.show();
+    m.mini->show();
+    const QPoint mainAt = window.pos();
+    bool checked = false;
+    onOptions([&](TfrmOption &d) {
+        checked = true;
+        QVERIFY(!window.isVisible());
+        QVERIFY(!m.mini->isVisible());
+        QVERIFY(window.FHoldOpen);
+        QCOMPARE(QApplication::activeModalWidget(), &d);
+        // Like the main window: at its place, kept on its monitor.
+        QCOMPARE(d.pos().x(), mainAt.x());
+        QVERIFY(d.pos().y() <= window.geometry().top());
+        d.btnCancel->click();
+    });
+    window.sbOption2->click();
+    QVERIFY(checked);
+    QVERIFY(window.isVisible());
+    QVERIFY(m.mini->isVisible());
+    QVERIFY(!window.FHoldOpen);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // Near the screen's corner the dialog is pulled onto the monitor.
+    const QRect monitor = window.screen()->geometry();
+    window.move(monitor.right() - 50, monitor.bottom() - 50);
+    onOptions([&](TfrmOption &d) {
+        QVERIFY(monitor.contains(d.frameGeometry()));
+        d.btnCancel->click();
+    });
+    window.sbOption1Click();
+}
+
+void TestMainWindowOptions::hiddenMainWindowStaysHiddenAndDialogIsCentred()
+{
+    Fixture f;
+    TfrmMain &window = *f.window;
+    const QRect monitor = window.screen()->geometry();
+    onOptions([&](TfrmOption &d) {
+        // Centred within the width of a frame.
+        const QPoint off = d.frameGeometry().center() - monitor.center();
+        QVERIFY2(off.manhattanLength() <= 4, qPrintable(u"%1 %2"_s.arg(off.x()).arg(off.y())));
+        d.btnOK->click();
+    });
+    window.mnuOptionClick();
+    QVERIFY(!window.isVisible());
+}
+
+void TestMainWindowOptions::stayOnTopIsSuspendedWhileOpen()
+{
+    Fixture f("[Window]\r\nStayOnTop=1\r\n"_ba);
+    TfrmMain &window = *f.window;
+    QVERIFY(window.windowsKeptOnTop());
+    onOptions([&](TfrmOption &d) {
+        QVERIFY(!window.windowsKeptOnTop());
+        d.btnCancel->click();
+    });
+    window.mnuOptionClick();
+    QVERIFY(window.windowsKeptOnTop());
+
+    // Turned off at OK: it stays off.
+    onOptions([&](TfrmOption &d) {
+        d.cbOption1->setChecked(false);
+        d.btnOK->click();
+    });
+    window.mnuOptionClick();
+    QVERIFY(!window.windowsKeptOnTop());
+}
+
+void TestMainWindowOptions::closingAppliesNothingButRemembersThePage()
+{
+    Fixture f;
+    TfrmMain &window = *f.window;
+    QCOMPARE(window.FOptionPageIndex, 0);
+    const hanapot::TSettings before = f.data->settings();
+    onOptions([&](TfrmOption &d) {
+        QCOMPARE(d.pageIndex(), 0);
+        d.cbOption1->setChecked(true);
+        d.TrackBarInterval->setValue(30);
+        d.showPage(TfrmOption::Other);
+        d.close(); // the title bar's close button
+    });
+    window.mnuOptionClick();
+    QCOMPARE(f.data->settings(), before);
+    QCOMPARE(window.FOptionPageIndex, int(TfrmOption::Other));
+    QVERIFY(!window.FOptionsAccepted);
+
+    onOptions([&](TfrmOption &d) {
+        QCOMPARE(d.pageIndex(), int(TfrmOption::Other));
+        d.btnCancel->click();
+    });
+    window.sbOption3->click();
+    // The tray's popup editor shows the popup page, and the next plain opening does too.
+    onOptions([&](TfrmOption &d) {
+        QCOMPARE(d.pageIndex(), int(TfrmOption::PopupMenu));
+        d.btnCancel->click();
+    });
+    window.mnuPopupMenuEditClick();
+    onOptions([&](TfrmOption &d) {
+        QCOMPARE(d.pageIndex(), int(TfrmOption::PopupMenu));
+        d.showPage(TfrmOption::Functions);
+        d.btnOK->click();
+    });
+    window.mnuOptionClick();
+    QCOMPARE(window.FOptionPageIndex, int(TfrmOption::Functions));
+}
+
+void TestMainWindowOptions::popupEntryOpensAtItsPointOnThePopupPage()
+{
+    Fixture f;
+    TfrmMain &window = *f.window;
+    const QRect monitor = window.screen()->geometry();
+    const QPoint inside = monitor.topLeft() + QPoint(10, 20);
+    onOptions([&](TfrmOption &d) {
+        QCOMPARE(d.pageIndex(), int(TfrmOption::PopupMenu));
+        QCOMPARE(d.pos(), inside);
+        d.btnCancel->click();
+    });
+    window.btnPopupMenuEventGenreEditClick(inside);
+    QCOMPARE(window.FOptionPageIndex, int(TfrmOption::PopupMenu));
+
+    onOptions([&](TfrmOption &d) {
+        QVERIFY(monitor.contains(d.frameGeometry()));
+        d.btnCancel->click();
+    });
+    window.btnPopupMenuEventGenreEditClick(monitor.bottomRight() - QPoint(5, 5));
+}
+
+// The tray commands and the popup entry do nothing while the dialog is open.
+void TestMainWindowOptions::anOpenDialogIsNotOpenedAgain()
+{
+    Fixture f;
+    TfrmMain &window = *f.window;
+    int nested = 0;
+    onOptions([&](TfrmOption &d) {
+        const std::function<void()> calls[] = {
+            [&] { window.mnuOptionClick(); },
+            [&] { window.mnuPopupMenuEditClick(); },
+            [&] { window.btnPopupMenuEventGenreEditClick(QPoint(5, 5)); },
+        };
+        for (const std::function<void()> &call : calls) {
+            // A second dialog would run its own loop: it is counted and closed.
+            QTimer::singleShot(0, [&] {
+                if (QApplication::activeModalWidget() != &d) {
+                    ++nested;
+                    if (auto *other = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                        other->reject();
+                }
+            });
+            call();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(window.FHoldOpen);
+        d.btnCancel->click();
+    });
+    window.mnuOptionClick();
+    QCOMPARE(nested, 0);
+    QVERIFY(!window.FHoldOpen);
+}
+
+// The popup menu's edit entry opens the dialog at the point the menu opened at; while the dialog
+// is open the hot key opens no menu.
+void TestMainWindowOptions::popupMenuEditEntryOpensTheDialogAndTheHotKeyWaits()
+{
+    Fixture f;
+    TfrmMain &window = *f.window;
+    FakeGlobalHotKeys hotKeys;
+    QObject::connect(&hotKeys, &FakeGlobalHotKeys::activated, &window, &TfrmMain::WMHotKey);
+    window.setHotKeys(&hotKeys);
+    int menus = 0;
+    window.setPopupMenuRunner([&menus](hanapot::PopupMenuModel &menu,
+                                       const QPoint &) -> std::optional<hanapot::PopupCommand> {
+        ++menus;
+        for (const hanapot::PopupMenuEntry &entry : menu.entries) {
+            if (entry.action == hanapot::PopupAction::Edit && entry.enabled)
+                return hanapot::popupCommand(entry, nullptr);
+        }
+        return std::nullopt;
+    });
+    const QPoint at = window.screen()->geometry().topLeft() + QPoint(40, 30);
+    bool opened = false;
+    onOptions([&](TfrmOption &d) {
+        opened = true;
+        QCOMPARE(d.pageIndex(), int(TfrmOption::PopupMenu));
+        QCOMPARE(d.pos(), at);
+        hotKeys.press(window.FHotKeyId);
+        QCoreApplication::processEvents();
+        QCOMPARE(menus, 1);
+        d.btnCancel->click();
+    });
+    QVERIFY(window.openPopupMenu(hanapot::PopupOpener::HotKey, at));
+    QVERIFY(opened);
+    QCOMPARE(menus, 1);
+    QVERIFY(!window.FHoldOpen);
+}
+
+QTEST_MAIN(TestMainWindowOptions)
+#include "tst_mainwindowoptions.moc"
