@@ -2,9 +2,11 @@
 
 #include "e2esupport.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -336,10 +338,24 @@ std::optional<WId> openTrayMenu(qint64 pid, int timeoutMs)
     const std::optional<WId> icon = trayIconWindow(pid);
     if (!icon)
         return std::nullopt;
-    const QRect area = geometry(*icon);
-    if (area.isEmpty() || !clickAt(area.center(), 3))
+    // A menu that is still closing holds the pointer: a click now would only finish closing it.
+    if (!waitFor([pid] { return !findPopupMenu(pid); }, timeoutMs))
         return std::nullopt;
-    return waitForPopupMenu(pid, timeoutMs);
+    const QRect area = geometry(*icon);
+    if (area.isEmpty())
+        return std::nullopt;
+    // A click that comes a moment after the program handed an address to another program (the
+    // help, the support links) can go unanswered; a user clicks again, and so does this.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (!clickAt(area.center(), 3))
+            return std::nullopt;
+        const int wait = static_cast<int>(std::min<qint64>(3000, timeoutMs - clock.elapsed()));
+        if (const std::optional<WId> menu = waitForPopupMenu(pid, std::max(wait, 1)))
+            return menu;
+    }
+    return std::nullopt;
 }
 
 bool pressKeys(const QString &keys)
