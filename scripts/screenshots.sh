@@ -2,7 +2,9 @@
 # Takes the pictures shown in the README, with the starter data and a short history: the main
 # window's tabs (docs/tab-*.png), and the AA add and preview windows with a starter picture
 # (docs/aa-add.png, docs/aa-preview.png), and the hot-key menu opened from the mini window with a
-# genre's submenu (docs/popup-menu.png), with ImageMagick's `import`. Run it in an X session:
+# genre's submenu (docs/popup-menu.png), the four pages of the options dialog
+# (docs/options-*.png) and its genre picker (docs/genre-picker.png), with ImageMagick's `import`.
+# Run it in an X session:
 #   scripts/xsession.sh scripts/screenshots.sh [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -91,6 +93,50 @@ xdotool key Down Down Down Down Down Down Down Right
 sleep 0.6
 import -window root -crop 500x310+30+450 "$here/docs/popup-menu.png"
 xdotool key Escape Escape
+sleep 0.4
+
+# The options dialog, opened from the tray icon's menu: the icon is the program's window that the
+# tray host holds.
+tray_icon() {
+  local host w
+  for host in $(xdotool search --class trayer 2>/dev/null || true); do
+    for w in $(xdotool search --pid "$pid" 2>/dev/null || true); do
+      xwininfo -tree -id "$host" 2>/dev/null | grep -qi "$(printf '0x%x ' "$w")" && { echo "$w"; return; }
+    done
+  done
+}
+tray_menu() { # the accelerator of the entry to choose
+  local icon X Y WIDTH HEIGHT SCREEN WINDOW
+  icon=$(tray_icon)
+  eval "$(xdotool getwindowgeometry --shell "$icon")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+  sleep 0.6
+  xdotool key "$1"
+}
+tray_menu s
+options=$(wait_window 'オプション設定')
+sleep 0.6
+# The dialog opens with the focus on its page tabs: Right shows the next page.
+for page in basic functions popup other; do
+  import -window "$options" -frame "$here/docs/options-$page.png"
+  xdotool key Right
+  sleep 0.4
+done
+xdotool key Escape
+sleep 0.4
+
+# The genre picker, from the popup-menu page: the hot-key field, the item list, then the enabled
+# buttons 登録, 全て削除, セパレータ and ジャンル登録 in the order of the Tab key.
+tray_menu p
+options=$(wait_window 'オプション設定')
+sleep 0.6
+xdotool key Tab Tab Tab Tab Tab Tab space
+picker=$(wait_window 'ジャンル登録')
+sleep 0.6
+import -window "$picker" -frame "$here/docs/genre-picker.png"
+xdotool key Escape
+sleep 0.4
+xdotool key Escape
 sleep 0.4
 "$dir/hanapot" --quit || kill "$pid"
 wait "$pid" 2>/dev/null || true

@@ -2,6 +2,7 @@
 
 #include "core/appdata.h"
 #include "core/windowrules.h"
+#include "windows/dialogflags.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
 
@@ -32,7 +33,7 @@ QPushButton *makeButton(const QString &name, const QString &caption, QWidget *pa
 } // namespace
 
 TfrmPMGenreAdd::TfrmPMGenreAdd(AppData &appData, UserMessages &messages, QWidget *parent)
-    : QDialog(parent), m_data(appData), m_messages(messages),
+    : QDialog(parent, FixedDialogFlags), m_data(appData), m_messages(messages),
       m_kaomoji(GenrePickerPage::Kind::Kaomoji, appData.popupGenres().genres, appData.genres()),
       m_aa(GenrePickerPage::Kind::AA, appData.popupGenres().aaGenres, appData.aaGenres())
 {

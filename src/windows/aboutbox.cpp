@@ -3,6 +3,7 @@
 #include "appicon.h"
 #include "platform/desktopservices.h"
 #include "windows/buildinfo.h"
+#include "windows/dialogflags.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -92,7 +93,7 @@ void LinkLabel::paintEvent(QPaintEvent *event)
 }
 
 TfrmVersion::TfrmVersion(platform::DesktopServices *desktop, QWidget *parent)
-    : QDialog(parent), m_desktop(desktop)
+    : QDialog(parent, FixedDialogFlags), m_desktop(desktop)
 {
     setWindowTitle(u"バージョン情報"_s);
     setWindowIcon(appIcon());

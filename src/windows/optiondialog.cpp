@@ -8,6 +8,7 @@
 #include "popup/popuppage.h"
 #include "windows/colorfield.h"
 #include "windows/colors.h"
+#include "windows/dialogflags.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -50,8 +51,7 @@ TfrmOption::TfrmOption(AppData &appData, UserMessages &messages, OptionEffects e
     setWindowTitle(u"オプション設定"_s);
     setAccessibleName(windowTitle());
     // A dialog border: no resizing, no minimising.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(FixedDialogFlags);
 
     pcOption = new QTabWidget(this);
     pcOption->setObjectName(u"pcOption"_s);
