@@ -140,6 +140,16 @@ void PopupMenuPage::connectList()
         m_editor.press(row);
         showButtons();
     });
+    // Choosing a row with the keyboard enables the buttons as a click on it does, so that the
+    // list can be edited without a mouse; Enter edits the row, as a double click does.
+    connect(lbPopupMenu, &ItemListView::keyboardMoved, this, [this](int row) {
+        m_editor.press(row);
+        showButtons();
+    });
+    connect(lbPopupMenu, &ItemListView::enterPressed, this, [this] {
+        if (m_items.hasSelection())
+            btnPopupMenuEditClick();
+    });
     connect(lbPopupMenu, &ItemListView::deletePressed, this, [this] {
         if (m_editor.deleteKey(m_messages))
             showButtons();

@@ -153,7 +153,10 @@ void ItemListView::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
+    const QModelIndex before = currentIndex();
     QListView::keyPressEvent(event);
+    if (currentIndex() != before && currentIndex().isValid())
+        Q_EMIT keyboardMoved(currentIndex().row());
 }
 
 void ItemListView::contextMenuEvent(QContextMenuEvent *event)

@@ -40,6 +40,9 @@ Q_SIGNALS:
     void doubleClickedRow(int row);
     void deletePressed();
     void enterPressed();
+    // The user moved the current row with the keyboard (arrows, Home, End, page keys); `row` is
+    // the row now selected.
+    void keyboardMoved(int row);
     void contextMenuKey();
     // While dragging: the row under the pointer, or -1 when the pointer is over no item.
     void dragMoved(int row);

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void checkItems();
     void addDialogTurnsMinusIntoTheSeparator();
     void editDialogChangesTheSelectedLine();
+    void keyboardChoosesAndEditsARow();
     void dropMovesTheDraggedLine_data();
     void dropMovesTheDraggedLine();
     void dragAtTheEdgesScrolls();
@@ -373,6 +374,27 @@ void TestPopupPage::editDialogChangesTheSelectedLine()
     QCOMPARE(p.page->items().items(), (QStringList{u"a"_s, Sep}));
     QCOMPARE(p.page->items().selectedIndex(), 1);
     QCOMPARE(p.buttons(), u"EDAUW"_s);
+}
+
+// Without a mouse: the arrows choose a row and enable the buttons as a click does, Enter edits it.
+void TestPopupPage::keyboardChoosesAndEditsARow()
+{
+    PageFixture p({u"a"_s, u"b"_s, u"c"_s});
+    p.show();
+    p.page->lbPopupMenu->setFocus();
+    QCOMPARE(p.buttons(), u"--A--"_s);
+    QTest::keyClick(p.page->lbPopupMenu, Qt::Key_Down);
+    QTest::keyClick(p.page->lbPopupMenu, Qt::Key_Down);
+    const int row = p.page->items().selectedIndex();
+    QVERIFY(row >= 0);
+    QCOMPARE(p.buttons(), u"EDAUW"_s);
+    onModal<hanapot::TfrmEdit>([&](hanapot::TfrmEdit &dialog) {
+        QCOMPARE(dialog.edtPreview->text(), p.page->items().item(row));
+        dialog.Edit->setText(u"d"_s);
+        dialog.btnOK->click();
+    });
+    QTest::keyClick(p.page->lbPopupMenu, Qt::Key_Return);
+    QCOMPARE(p.page->items().item(row), u"d"_s);
 }
 
 void TestPopupPage::dropMovesTheDraggedLine_data()
