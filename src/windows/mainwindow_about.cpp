@@ -6,28 +6,14 @@
 #include "mainwindow.h"
 #include "platform/desktopservices.h"
 #include "windows/buildinfo.h"
+#include "windows/monitors.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace hanapot {
-
-namespace {
-
-// The whole monitor `window` is on (the primary one while it has none).
-QRect monitorOf(const QWidget &window)
-{
-    const QScreen *screen = window.screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect();
-}
-
-} // namespace
 
 void TfrmMain::mnuVersionClick()
 {

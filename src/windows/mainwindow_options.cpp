@@ -5,40 +5,11 @@
 #include "platform/globalhotkeys.h"
 #include "popup/hotkey.h"
 #include "windows/miniwindow.h"
+#include "windows/monitors.h"
 #include "windows/optiondialog.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace hanapot {
-namespace {
-
-// The whole rectangle of the monitor nearest to `point`.
-QRect monitorNearest(const QPoint &point)
-{
-    const QScreen *best = QGuiApplication::screenAt(point);
-    if (!best) {
-        qint64 bestDistance = -1;
-        for (const QScreen *screen : QGuiApplication::screens()) {
-            const QRect g = screen->geometry();
-            const qint64 dx =
-                std::max({qint64{g.left()} - point.x(), qint64{0}, qint64{point.x()} - g.right()});
-            const qint64 dy =
-                std::max({qint64{g.top()} - point.y(), qint64{0}, qint64{point.y()} - g.bottom()});
-            const qint64 distance = dx * dx + dy * dy;
-            if (bestDistance < 0 || distance < bestDistance) {
-                best = screen;
-                bestDistance = distance;
-            }
-        }
-    }
-    if (!best)
-        best = QGuiApplication::primaryScreen();
-    return best ? best->geometry() : QRect();
-}
-
-} // namespace
-
 void TfrmMain::mnuOptionClick()
 {
     if (optionsDialogShowing())
@@ -121,11 +92,9 @@ void TfrmMain::openOptions(OptionsPlacement placement, bool popupPage, const QPo
         const QPoint at = monitor.isValid() ? fitToMonitor(dialogFrame, monitor) : mainFrame;
         dialog.move(at);
     } else {
-        const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect monitor = screen->geometry();
+        const QRect monitor = monitorOf(*this);
+        if (monitor.isValid())
             dialog.move(monitor.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
-        }
     }
 
     // Step 4.

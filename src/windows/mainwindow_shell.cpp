@@ -7,6 +7,7 @@
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
 #include "windows/miniwindow.h"
+#include "windows/monitors.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -22,14 +23,6 @@ namespace hanapot {
 namespace {
 
 constexpr int GenreBoxHeight = 18;
-
-QRect monitorNear(const QWidget &window)
-{
-    const QScreen *screen = window.screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect();
-}
 
 } // namespace
 
@@ -263,12 +256,12 @@ int TfrmMain::runDialog(QWidget &dialog, bool belowCaption, bool keepSize)
         const QPoint frameTopLeft = geometry().topLeft() - QPoint(frame.left(), frame.top());
         const QPoint at = frameTopLeft + QPoint(0, belowCaption ? FCaptionHeight : 0);
         const QPoint dialogFrame =
-            fitToMonitor(QRect(at, dialog.size().grownBy(frame)), monitorNear(*this));
+            fitToMonitor(QRect(at, dialog.size().grownBy(frame)), monitorOf(*this));
         // The dialog has not been framed yet: its client area is placed inside the frame it
         // will get.
         dialog.setGeometry(QRect(dialogFrame + QPoint(frame.left(), frame.top()), dialog.size()));
     } else {
-        const QRect monitor = monitorNear(*this);
+        const QRect monitor = monitorOf(*this);
         dialog.move(monitor.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
     }
     const bool onTop = m_data.settings().windowStayOnTop;
