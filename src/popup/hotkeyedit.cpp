@@ -12,6 +12,9 @@ HotKeyEdit::HotKeyEdit(QWidget *parent) : QLineEdit(parent)
     // Keys go to the field as keys: no input method composes them into text.
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setContextMenuPolicy(Qt::NoContextMenu);
+    // Its text only shows the key: nothing may be pasted (the middle button) or dropped into it.
+    setReadOnly(true);
+    setAcceptDrops(false);
     setText(hotKeyText(m_value));
 }
 
