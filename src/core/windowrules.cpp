@@ -68,6 +68,14 @@ QPoint fitToMonitor(const QRect &form, const QRect &monitor)
     return at;
 }
 
+QPoint centredOver(const QRect &owner, const QSize &size, const QRect &monitor)
+{
+    // Integer division rounds toward zero, for odd and negative sizes alike.
+    const QPoint centred(owner.left() + owner.width() / 2 - size.width() / 2,
+                         owner.top() + owner.height() / 2 - size.height() / 2);
+    return fitToMonitor(QRect(centred, size), monitor);
+}
+
 namespace {
 
 // Edges as 64-bit numbers: stored values may lie anywhere in the int range, and their sums

@@ -21,6 +21,11 @@ bool usesNormalButtons(const QString &osName);
 // larger than the monitor.
 QPoint fitToMonitor(const QRect &form, const QRect &monitor);
 
+// Where a window of `size` opened over `owner` goes: centred over it, each half rounded toward
+// zero (top = owner's top + owner's height / 2 - height / 2, left likewise), then pulled onto
+// `monitor` as fitToMonitor() does, the bottom and right edges winning over the top and left.
+QPoint centredOver(const QRect &owner, const QSize &size, const QRect &monitor);
+
 // A window's place and size as the settings file holds them: any values at all.
 struct StoredGeometry final {
     int left = 0;

@@ -5,6 +5,7 @@
 #include "windows/dialogflags.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
+#include "windows/monitors.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -171,11 +172,7 @@ void TfrmPMGenreAdd::placeOver(const QWidget *dialog)
     adjustSize();
     const QSize size = frameGeometry().size();
     if (dialog) {
-        const QRect over = dialog->frameGeometry();
-        const QPoint at(over.left() + over.width() / 2 - size.width() / 2,
-                        over.top() + over.height() / 2 - size.height() / 2);
-        const QScreen *screen = dialog->screen();
-        move(screen ? fitToMonitor(QRect(at, size), screen->geometry()) : at);
+        move(centredOver(dialog->frameGeometry(), size, monitorOf(*dialog)));
         return;
     }
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -1,21 +1,11 @@
 #include "aboutrules.h"
 
-#include "core/windowrules.h"
-
 #include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace hanapot {
-
-QPoint centredOver(const QRect &owner, const QSize &size, const QRect &monitor)
-{
-    // Integer division rounds toward zero, for odd and negative sizes alike.
-    const QPoint centred(owner.left() + owner.width() / 2 - size.width() / 2,
-                         owner.top() + owner.height() / 2 - size.height() / 2);
-    return fitToMonitor(QRect(centred, size), monitor);
-}
 
 QString helpPageName()
 {

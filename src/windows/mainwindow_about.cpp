@@ -3,6 +3,7 @@
 #include "aboutrules.h"
 #include "core/appdata.h"
 #include "core/usermessages.h"
+#include "core/windowrules.h"
 #include "mainwindow.h"
 #include "platform/desktopservices.h"
 #include "windows/buildinfo.h"

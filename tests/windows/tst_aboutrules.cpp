@@ -1,5 +1,6 @@
 // Where the About box goes over the dialog that opens it, and where the help page is found.
 
+#include "core/windowrules.h"
 #include "windows/aboutrules.h"
 
 #include <QDir>
