@@ -3,7 +3,8 @@
 # installed program finds it in share/hanapot/help/.
 set(_help_pages index.html help.css)
 set(_help_images tab-favorites.png tab-kaomoji.png tab-aa.png tab-history.png popup-menu.png
-    aa-add.png aa-preview.png)
+    aa-add.png aa-preview.png options-basic.png options-functions.png options-popup.png
+    options-other.png genre-picker.png)
 set(_help_dir ${PROJECT_BINARY_DIR}/help)
 
 set(_help_outputs)
