@@ -185,6 +185,7 @@ void GenreEditorWindow::build()
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     edtGenreAdd->installEventFilter(this);
     edtGenreNameEdit->installEventFilter(this);
+    lbGenreName->setFocus();
 }
 
 bool GenreEditorWindow::eventFilter(QObject *watched, QEvent *event)
