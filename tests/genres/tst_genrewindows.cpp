@@ -128,6 +128,8 @@ private Q_SLOTS:
     void withoutGenresOnlyAddWorks_data() { addKinds(); }
     void withoutGenresOnlyAddWorks();
     void eachBoxMakesItsButtonTheDefault();
+    void readOnlyDataFolderChangesNothing_data() { addKinds(); }
+    void readOnlyDataFolderChangesNothing();
     void onlyAMousePressShowsAGenre_data() { addKinds(); }
     void onlyAMousePressShowsAGenre();
     void addAppendsAndTheMainWindowShowsTheFirst_data() { addKinds(); }
@@ -246,6 +248,27 @@ void TestGenreWindows::eachBoxMakesItsButtonTheDefault()
     QTest::keyClick(w->lbGenreName, Qt::Key_Return);
     QCOMPARE(w->lbGenreName->count(), 4);
     QVERIFY(w->isVisible());
+}
+
+// The user chose to go on with a data folder that cannot be written: the editor shows the
+// genres, and offers no change that would move files the catalogue could not follow.
+void TestGenreWindows::readOnlyDataFolderChangesNothing()
+{
+    QFETCH(bool, aa);
+    GenreFixture f;
+    f.data->setReadOnly(true);
+    const auto w = f.editor(aa);
+    QVERIFY(w);
+    w->edtGenreAdd->setText(u"x"_s);
+    pressRow(w->lbGenreName, 1);
+    QCOMPARE(w->edtGenreNameEdit->text(), u"B"_s);
+    for (QPushButton *b :
+         {w->btnGenreAdd, w->btnGenreNameEdit, w->btnGenreDelete, w->btnGenreUp, w->btnGenreDown})
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+    w->lbGenreName->setFocus();
+    QTest::keyClick(w->lbGenreName, Qt::Key_Delete);
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.mainGenres(aa), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
 }
 
 void TestGenreWindows::onlyAMousePressShowsAGenre()
