@@ -100,6 +100,9 @@ public:
     // chose to use a data folder that cannot be written).
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const noexcept { return m_readOnly; }
+    // The genres may be changed: GenreList.ini will follow. Not so in a read-only data folder, nor
+    // when the catalogue could not be read at start (what is held then is not the user's list).
+    bool genresEditable() const noexcept { return !m_readOnly && !m_catalogueUnreadable; }
 
 Q_SIGNALS:
     // Just before anything is written: the windows put their positions and sizes into the

@@ -55,7 +55,7 @@ GenreEditorWindow::GenreEditorWindow(GenreEditor::Kind kind, AppData &appData,
                                      UserMessages &messages, QWidget *parent)
     : QDialog(parent, FixedDialogFlags), m_data(appData), m_messages(messages),
       m_editor(appData.paths(), kind, genresOf(appData, kind), popupOf(appData, kind)),
-      m_readOnly(appData.isReadOnly())
+      m_readOnly(!appData.genresEditable())
 {
     build();
     setUp();

@@ -1,3 +1,4 @@
+#include "common/testfiles.h"
 #include "genres/genrewindows.h"
 #include "windows/itemlistview.h"
 #include "windows/mainwindowfixture.h"
@@ -128,8 +129,8 @@ private Q_SLOTS:
     void withoutGenresOnlyAddWorks_data() { addKinds(); }
     void withoutGenresOnlyAddWorks();
     void eachBoxMakesItsButtonTheDefault();
-    void readOnlyDataFolderChangesNothing_data() { addKinds(); }
-    void readOnlyDataFolderChangesNothing();
+    void unwritableCatalogueChangesNothing_data();
+    void unwritableCatalogueChangesNothing();
     void onlyAMousePressShowsAGenre_data() { addKinds(); }
     void onlyAMousePressShowsAGenre();
     void addAppendsAndTheMainWindowShowsTheFirst_data() { addKinds(); }
@@ -250,25 +251,54 @@ void TestGenreWindows::eachBoxMakesItsButtonTheDefault()
     QVERIFY(w->isVisible());
 }
 
-// The user chose to go on with a data folder that cannot be written: the editor shows the
-// genres, and offers no change that would move files the catalogue could not follow.
-void TestGenreWindows::readOnlyDataFolderChangesNothing()
+void TestGenreWindows::unwritableCatalogueChangesNothing_data()
+{
+    QTest::addColumn<bool>("aa");
+    QTest::addColumn<bool>("readOnly"); // otherwise the catalogue cannot be read
+    for (const bool aa : {false, true}) {
+        QTest::addRow("%s, read-only data folder", aa ? "AA" : "kaomoji") << aa << true;
+        QTest::addRow("%s, unreadable catalogue", aa ? "AA" : "kaomoji") << aa << false;
+    }
+}
+
+// The user chose to go on with a data folder that cannot be written, or the catalogue could not
+// be read: the editor shows the genres, and offers no change that would move files the catalogue
+// could not follow.
+void TestGenreWindows::unwritableCatalogueChangesNothing()
 {
     QFETCH(bool, aa);
+    QFETCH(bool, readOnly);
     GenreFixture f;
-    f.data->setReadOnly(true);
-    const auto w = f.editor(aa);
-    QVERIFY(w);
+    if (!readOnly) {
+        const QString ini = f.dir.filePath(u"GenreList.ini"_s);
+        QVERIFY(QFile::remove(ini));
+        QVERIFY(QDir().mkpath(ini + u"/inside"_s));
+    }
+    hanapot::AppData data(hanapot::TDataPaths::fromAppDir(f.dir.path(), u"hanapot"_s), f.messages);
+    data.load();
+    data.setReadOnly(readOnly);
+    QVERIFY(!data.genresEditable());
+    f.messages.shown.clear();
+    const auto before = hanapot::test::folderSnapshot(f.dir.path());
+    std::unique_ptr<GenreEditorWindow> w;
+    if (aa)
+        w = std::make_unique<TfrmAAGenre>(data, f.messages);
+    else
+        w = std::make_unique<TfrmGenre>(data, f.messages);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // A read-only folder still shows its genres.
+    QCOMPARE(w->lbGenreName->count(), readOnly ? 3 : 0);
     w->edtGenreAdd->setText(u"x"_s);
-    pressRow(w->lbGenreName, 1);
-    QCOMPARE(w->edtGenreNameEdit->text(), u"B"_s);
+    w->edtGenreNameEdit->setText(u"y"_s);
     for (QPushButton *b :
          {w->btnGenreAdd, w->btnGenreNameEdit, w->btnGenreDelete, w->btnGenreUp, w->btnGenreDown})
         QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
     w->lbGenreName->setFocus();
     QTest::keyClick(w->lbGenreName, Qt::Key_Delete);
+    QTest::keyClick(w->edtGenreAdd, Qt::Key_Return);
     QVERIFY(f.messages.shown.isEmpty());
-    QCOMPARE(f.mainGenres(aa), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+    QCOMPARE(hanapot::test::folderSnapshot(f.dir.path()), before);
 }
 
 void TestGenreWindows::onlyAMousePressShowsAGenre()
