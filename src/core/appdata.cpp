@@ -129,6 +129,26 @@ void AppData::selectAAGenre(int index)
     scheduleSave();
 }
 
+void AppData::setGenres(const QStringList &genres, const QStringList &popupGenres)
+{
+    m_genres = genres;
+    m_popup.genres = popupGenres;
+    m_genreIndex = m_genres.isEmpty() ? -1 : 0;
+    Q_EMIT genresChanged();
+    selectGenre(m_genreIndex);
+    saveAll();
+}
+
+void AppData::setAAGenres(const QStringList &aaGenres, const QStringList &popupAAGenres)
+{
+    m_aaGenres = aaGenres;
+    m_popup.aaGenres = popupAAGenres;
+    m_aaGenreIndex = m_aaGenres.isEmpty() ? -1 : 0;
+    Q_EMIT aaGenresChanged();
+    selectAAGenre(m_aaGenreIndex);
+    saveAll();
+}
+
 void AppData::scheduleSave()
 {
     // A list filled while loading is not a change, and its file may not have been read yet.

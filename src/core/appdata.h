@@ -47,6 +47,12 @@ public:
     QString aaGenreName() const { return m_aaGenres.value(m_aaGenreIndex); }
     void selectAAGenre(int index);
 
+    // The genre editors changed the kaomoji (or AA) genres and the popup menu's list of them: the
+    // first genre is shown, and the catalogue is written at once, since the files on disk already
+    // follow the new names.
+    void setGenres(const QStringList &genres, const QStringList &popupGenres);
+    void setAAGenres(const QStringList &aaGenres, const QStringList &popupAAGenres);
+
     TItemList &favorites() noexcept { return m_favorites; }
     TItemList &kaomoji() noexcept { return m_kaomoji; }
     TItemList &aaTitles() noexcept { return m_aaTitles; }
@@ -93,12 +99,19 @@ public:
     // While set, nothing is written: saveAll, the list saves and scheduleSave do nothing (the user
     // chose to use a data folder that cannot be written).
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const noexcept { return m_readOnly; }
+    // The genres may be changed: GenreList.ini will follow. Not so in a read-only data folder, nor
+    // when the catalogue could not be read at start (what is held then is not the user's list).
+    bool genresEditable() const noexcept { return !m_readOnly && !m_catalogueUnreadable; }
 
 Q_SIGNALS:
     // Just before anything is written: the windows put their positions and sizes into the
     // settings.
     void aboutToSave();
     void genreChanged(int index);
+    // The list of genres itself changed (the genre editors).
+    void genresChanged();
+    void aaGenresChanged();
     void aaGenreChanged(int index);
 
 private:

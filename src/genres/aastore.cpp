@@ -103,26 +103,10 @@ std::optional<QString> setAsideFile(const QString &path, bool *failed)
     return std::nullopt;
 }
 
-bool hasForbiddenFileNameCharacter(QStringView title)
-{
-    static constexpr char16_t Forbidden[] = u"\\/:*?\"<>|";
-    for (const QChar c : title)
-        for (const char16_t f : Forbidden)
-            if (f != 0 && c == QChar(f))
-                return true;
-    return false;
-}
-
 AATitleCheck checkAATitle(const QString &title, const QStringList &titles,
                           const std::optional<QString> &editedTitle)
 {
-    if (title.isEmpty())
-        return AATitleCheck::Empty;
-    if ((!editedTitle || title != *editedTitle) && titles.contains(title))
-        return AATitleCheck::Duplicate;
-    if (hasForbiddenFileNameCharacter(title) || !isPathSafeName(title))
-        return AATitleCheck::ForbiddenCharacter;
-    return AATitleCheck::Ok;
+    return checkName(title, titles, editedTitle);
 }
 
 QString aaTitleMessage(AATitleCheck check)

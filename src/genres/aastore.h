@@ -2,6 +2,7 @@
 
 #include "core/listfile.h"
 #include "core/textcodec.h"
+#include "genrenames.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,14 +44,11 @@ bool moveWithoutReplacing(const QString &from, const QString &to);
 // no such file; `failed` is set when it was there and could not be moved.
 std::optional<QString> setAsideFile(const QString &path, bool *failed = nullptr);
 
-// The nine characters a title may not contain (those Windows forbids in file names).
-bool hasForbiddenFileNameCharacter(QStringView title);
-
-enum class AATitleCheck { Ok, Empty, Duplicate, ForbiddenCharacter };
+// A title follows the name rule of the genres (genrenames.h); its messages are its own.
+using AATitleCheck = NameCheck;
 // The tests "登録" runs on a title, in their order. `titles` is the genre's title list;
 // `editedTitle` is the entry being edited (edit mode), whose own title is no duplicate. Titles
-// are compared exactly. A title that could not stand as a file name (".", "..", NUL) counts as
-// holding a forbidden character.
+// are compared exactly.
 AATitleCheck checkAATitle(const QString &title, const QStringList &titles,
                           const std::optional<QString> &editedTitle = std::nullopt);
 // The warning for a failed check (empty for Ok).

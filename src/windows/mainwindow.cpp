@@ -102,6 +102,7 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
         m_data.scheduleSave();
     });
     connect(&m_data, &AppData::aboutToSave, this, &TfrmMain::storeWindowState);
+    connectGenreEditors();
 
     AutoScrollTimer.setInterval(150);
     connect(&AutoScrollTimer, &QTimer::timeout, this, &TfrmMain::AutoScrollTimerTimer);
@@ -160,7 +161,6 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
             makeButton(page, tab == tsKaomoji ? u"顔文字ジャンルの編集"_s : u"AAジャンルの編集"_s,
                        u"genreedit.svg"_s);
         genreEdit->setFixedSize(GenreBoxHeight, GenreBoxHeight - 2);
-        genreEdit->setEnabled(false); // the genre editors come with their own windows
         genreRow->addWidget(genreEdit);
         left->addLayout(genreRow);
     }

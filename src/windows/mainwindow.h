@@ -278,6 +278,11 @@ private:
     void pmAAPopup();
     int runAAWindow(AAWindow &window);
 
+    // The genre editors (mainwindow_genres.cpp).
+    void connectGenreEditors();
+    void sbGenreEditClick();
+    void sbAAGenreEditClick();
+
     // The options dialog (mainwindow_options.cpp).
     enum class OptionsPlacement { LikeMainWindow, AtPoint };
     void openOptions(OptionsPlacement placement, bool popupPage, const QPoint &popupPoint);

@@ -4,6 +4,7 @@
 #include "core/usermessages.h"
 #include "genres/aastore.h"
 #include "genres/aawindows.h"
+#include "genres/genrewindows.h"
 #include "mainwindow.h"
 #include "platform/globalhotkeys.h"
 #include "popup/hotkey.h"
@@ -57,10 +58,10 @@ OpenWindows TfrmMain::openWindows() const
     windows.frmAdd = isShowing<TfrmAdd>(*this);
     windows.frmEdit = isShowing<TfrmEdit>(*this);
     windows.frmOption = optionsDialogShowing();
-    windows.frmGenre = false;
+    windows.frmGenre = isShowing<TfrmGenre>(*this);
     windows.frmAAAdd = isShowing<TfrmAAAdd>(*this);
     windows.frmAAPreview = isShowing<TfrmAAPreview>(*this);
-    windows.frmAAGenre = false;
+    windows.frmAAGenre = isShowing<TfrmAAGenre>(*this);
     return windows;
 }
 

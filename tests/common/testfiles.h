@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QString>
 #include <sys/stat.h>
 
@@ -36,6 +39,28 @@ inline FileStamp stampOf(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return {st.st_ino, qint64{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+// Every file and folder under `root`, relative path -> bytes (a folder ends with "/" and has no
+// bytes; a link shows where it leads). Two snapshots compare equal exactly when nothing under
+// `root` was added, removed, moved or changed.
+inline QMap<QString, QByteArray> folderSnapshot(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    const QDir base(root);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        const QString name = base.relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            files.insert(name, "-> " + QFile::encodeName(info.symLinkTarget()));
+        else if (info.isDir())
+            files.insert(name + u'/', {});
+        else
+            files.insert(name, readFile(info.filePath()));
+    }
+    return files;
 }
 
 } // namespace hanapot::test

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void missingOtherFolderIsNeitherReadNorWritten();
     void genreChangeLoadsTheNewList();
     void changesReachTheDiskWithoutTheCloseQuery();
+    void genreEditsReachTheCatalogueAtOnce();
     void writeFailureIsReportedOnceAndOtherFilesAreWritten();
     void closeQueryReportsAFailureAgain();
     void nothingIsSavedWhileLoadingShowsABox_data();
@@ -214,6 +215,45 @@ void TestAppData::genreChangeLoadsTheNewList()
     data.selectGenre(0);
     QCOMPARE(data.kaomoji().items(), QStringList{u"(^_^)"_s});
     QCOMPARE(data.kaomoji().selectedIndex(), 0);
+}
+
+// The genre editors have already moved the files: the catalogue follows them at once, not a
+// moment later, so that a program killed right after an edit finds its genres again.
+void TestAppData::genreEditsReachTheCatalogueAtOnce()
+{
+    Install in;
+    in.write(u"GenreList.ini"_s, TwoGenres);
+    in.write(u"Data/FaceMark/new.txt"_s, "(^_^)\r\n"_ba);
+    in.write(u"Data/AA/b/b.lst"_s, "t\r\n"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    data.selectGenre(1);
+    messages.shown.clear();
+    QSignalSpy genres(&data, &AppData::genresChanged);
+    QSignalSpy aaGenres(&data, &AppData::aaGenresChanged);
+
+    data.setGenres({u"new"_s, u"x"_s}, {u"x"_s});
+    data.setAAGenres({u"b"_s}, {u"b"_s});
+    QCOMPARE(genres.count(), 1);
+    QCOMPARE(aaGenres.count(), 1);
+    QVERIFY(!data.savePending());
+    QCOMPARE(data.genres(), (QStringList{u"new"_s, u"x"_s}));
+    QCOMPARE(data.genreIndex(), 0);
+    QCOMPARE(data.kaomoji().items(), QStringList{u"(^_^)"_s});
+    QCOMPARE(data.aaTitles().items(), QStringList{u"t"_s});
+    QVERIFY(messages.shown.isEmpty());
+    const QByteArray ini = in.read(u"GenreList.ini"_s);
+    QVERIFY2(ini.contains("[FMItem]\r\nCount=1\r\n0=new\r\n1=x\r\n"), ini.constData());
+    QVERIFY2(ini.contains("[AAItem]\r\nCount=0\r\n0=b\r\n"), ini.constData());
+    QVERIFY2(ini.contains("[FMPopupMenu]\r\nCount=0\r\n0=x\r\n"), ini.constData());
+    QVERIFY2(ini.contains("[AAPopupMenu]\r\nCount=0\r\n0=b\r\n"), ini.constData());
+
+    // No genre left: nothing is shown and nothing is read.
+    data.setGenres({}, {});
+    QCOMPARE(data.genreIndex(), -1);
+    QVERIFY(data.kaomoji().items().isEmpty());
+    QVERIFY(messages.shown.isEmpty());
 }
 
 void TestAppData::changesReachTheDiskWithoutTheCloseQuery()

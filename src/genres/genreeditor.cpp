@@ -1,0 +1,261 @@
+#include "genreeditor.h"
+
+#include "aastore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <utility>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace hanapot {
+namespace {
+
+// A folder path without its final "/", so that a move or delete acts on the folder entry itself
+// (a link is moved as a link, never followed).
+QString withoutSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+bool isThere(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+qsizetype indexIgnoringCase(const QStringList &list, const QString &name)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+GenreEditor::GenreEditor(TDataPaths paths, Kind kind, QStringList genres, QStringList popupGenres)
+    : m_paths(std::move(paths)), m_kind(kind), m_genres(std::move(genres)),
+      m_popupGenres(std::move(popupGenres))
+{
+}
+
+void GenreEditor::select(int index)
+{
+    m_selected = (index >= 0 && index < m_genres.size()) ? index : -1;
+}
+
+std::optional<QString> GenreEditor::listFile(const QString &genre) const
+{
+    if (hasForbiddenNameCharacter(genre))
+        return std::nullopt;
+    return m_kind == Kind::Kaomoji ? m_paths.kaomojiFile(genre) : m_paths.aaTitleListFile(genre);
+}
+
+QString GenreEditor::listFileName(const QString &genre) const
+{
+    return genre + (m_kind == Kind::Kaomoji ? u".txt"_s : u".lst"_s);
+}
+
+bool GenreEditor::listFileExists(const QString &genre) const
+{
+    const auto file = listFile(genre);
+    return file && QFileInfo::exists(*file);
+}
+
+ListLoadResult GenreEditor::load(const QString &genre) const
+{
+    const auto file = listFile(genre);
+    if (!file)
+        return {};
+    return loadListFile(*file);
+}
+
+QString GenreEditor::message(Result result) const
+{
+    switch (result) {
+    case Result::Duplicate:
+        return genreNameMessage(NameCheck::Duplicate);
+    case Result::ForbiddenCharacter:
+        return genreNameMessage(NameCheck::ForbiddenCharacter);
+    case Result::FolderMissing:
+        return (m_kind == Kind::Kaomoji ? u"「FaceMark」"_s : u"「AA」"_s) +
+               u" フォルダが見つかりません。\r\n\r\n新規登録できませんでした。"_s;
+    case Result::Failed:
+        return u"ファイル名の変更に失敗しました。"_s;
+    case Result::Done:
+    case Result::Empty:
+    case Result::NoSelection:
+        break;
+    }
+    return {};
+}
+
+bool GenreEditor::guarded(const QString &path) const
+{
+    return canDeletePath(m_paths, path);
+}
+
+GenreEditor::Result GenreEditor::add(const QString &name)
+{
+    switch (checkName(name, m_genres)) {
+    case NameCheck::Empty:
+        return Result::Empty;
+    case NameCheck::Duplicate:
+        return Result::Duplicate;
+    case NameCheck::ForbiddenCharacter:
+        return Result::ForbiddenCharacter;
+    case NameCheck::Ok:
+        break;
+    }
+    const Result result = m_kind == Kind::Kaomoji ? addKaomoji(name) : addAA(name);
+    if (result != Result::Done)
+        return result;
+    m_genres.append(name);
+    m_selected = static_cast<int>(m_genres.size() - 1);
+    return Result::Done;
+}
+
+GenreEditor::Result GenreEditor::addKaomoji(const QString &name)
+{
+    if (!QFileInfo(m_paths.FaceMarkDir).isDir())
+        return Result::FolderMissing;
+    const auto file = m_paths.kaomojiFile(name);
+    if (!file || !guarded(*file))
+        return Result::Failed;
+    if (isThere(*file))
+        // The user's list from before, or one put there by hand: it becomes the genre as it is.
+        return QFileInfo(*file).isFile() ? Result::Done : Result::Failed;
+    return writeFileAtomically(*file, {}) ? Result::Failed : Result::Done;
+}
+
+GenreEditor::Result GenreEditor::addAA(const QString &name)
+{
+    if (!QFileInfo(m_paths.AADir).isDir())
+        return Result::FolderMissing;
+    const auto dir = m_paths.aaGenreDir(name);
+    const auto list = m_paths.aaTitleListFile(name);
+    if (!dir || !list || !guarded(withoutSlash(*dir)))
+        return Result::Failed;
+    const QFileInfo folder(withoutSlash(*dir));
+    if (folder.isSymLink() || (folder.exists() && !folder.isDir()))
+        return Result::Failed; // what a link leads to is no folder of ours to write in
+    if (!folder.exists()) {
+        if (!QDir().mkdir(folder.filePath()))
+            return Result::Failed;
+        return writeFileAtomically(*list, {}) ? Result::Failed : Result::Done;
+    }
+    if (isThere(*list))
+        return QFileInfo(*list).isFile() ? Result::Done : Result::Failed;
+    // A folder of entries without its title list: the entries it holds become the titles, so that
+    // none of them drops out of view.
+    QStringList titles;
+    const QStringList files =
+        QDir(folder.filePath())
+            .entryList({u"*.txt"_s}, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QString &file : files) {
+        const QString title = file.chopped(4);
+        if (checkName(title, titles) == NameCheck::Ok)
+            titles.append(title);
+    }
+    return saveListFile(*list, {titles}) ? Result::Failed : Result::Done;
+}
+
+GenreEditor::Result GenreEditor::rename(const QString &name)
+{
+    switch (checkName(name, m_genres)) {
+    case NameCheck::Empty:
+        return Result::Empty;
+    case NameCheck::Duplicate:
+        return Result::Duplicate;
+    case NameCheck::ForbiddenCharacter:
+        return Result::ForbiddenCharacter;
+    case NameCheck::Ok:
+        break;
+    }
+    if (m_selected < 0)
+        return Result::NoSelection;
+    const QString old = m_genres.at(m_selected);
+    const bool moved = m_kind == Kind::Kaomoji ? renameKaomoji(old, name) : renameAA(old, name);
+    if (!moved)
+        return Result::Failed;
+    if (const qsizetype i = indexIgnoringCase(m_popupGenres, old); i >= 0)
+        m_popupGenres[i] = name;
+    m_genres[m_selected] = name;
+    return Result::Done;
+}
+
+bool GenreEditor::renameKaomoji(const QString &from, const QString &to)
+{
+    const auto source = m_paths.kaomojiFile(from);
+    const auto target = m_paths.kaomojiFile(to);
+    if (!source || !target || hasForbiddenNameCharacter(from) || !guarded(*source) ||
+        !guarded(*target) || !isThere(*source))
+        return false;
+    return moveWithoutReplacing(*source, *target);
+}
+
+bool GenreEditor::renameAA(const QString &from, const QString &to)
+{
+    const auto sourceDir = m_paths.aaGenreDir(from);
+    const auto targetDir = m_paths.aaGenreDir(to);
+    const auto sourceList = m_paths.aaTitleListFile(from);
+    if (!sourceDir || !targetDir || !sourceList || hasForbiddenNameCharacter(from))
+        return false;
+    const QString oldDir = withoutSlash(*sourceDir);
+    const QString newDir = withoutSlash(*targetDir);
+    // The title list under its new name, still in the old folder.
+    const QString movedList = *sourceDir + to + u".lst"_s;
+    if (!guarded(oldDir) || !guarded(newDir) || !guarded(*sourceList) || !guarded(movedList))
+        return false;
+    if (!QFileInfo(oldDir).isDir() || !QFileInfo(*sourceList).isFile())
+        return false;
+    if (!moveWithoutReplacing(*sourceList, movedList))
+        return false;
+    if (moveWithoutReplacing(oldDir, newDir))
+        return true;
+    // The folder stayed: so does the genre, with its title list under its own name again.
+    moveWithoutReplacing(movedList, *sourceList);
+    return false;
+}
+
+bool GenreEditor::removeSelected(bool deleteFiles)
+{
+    if (m_selected < 0)
+        return false;
+    const QString old = m_genres.at(m_selected);
+    if (deleteFiles && !hasForbiddenNameCharacter(old)) {
+        const auto target =
+            m_kind == Kind::Kaomoji ? m_paths.kaomojiFile(old) : m_paths.aaGenreDir(old);
+        // DeletePaths itself refuses anything but what lies strictly inside FaceMark or AA.
+        if (target)
+            DeletePaths(m_paths, {withoutSlash(*target)});
+    }
+    if (const qsizetype i = indexIgnoringCase(m_popupGenres, old); i >= 0)
+        m_popupGenres.removeAt(i);
+    m_genres.removeAt(m_selected);
+    m_selected = m_genres.isEmpty() ? -1 : 0;
+    return true;
+}
+
+bool GenreEditor::moveUp()
+{
+    if (m_selected <= 0 || m_selected >= m_genres.size())
+        return false;
+    m_genres.swapItemsAt(m_selected, m_selected - 1);
+    --m_selected;
+    return true;
+}
+
+bool GenreEditor::moveDown()
+{
+    if (m_selected < 0 || m_selected >= m_genres.size() - 1)
+        return false;
+    m_genres.swapItemsAt(m_selected, m_selected + 1);
+    ++m_selected;
+    return true;
+}
+
+} // namespace hanapot

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/datapaths.h"
+#include "core/listfile.h"
+#include "genrenames.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace hanapot {
+
+// What the genre editors change on disk and in the lists, without a window. A kaomoji genre is
+// the file FaceMarkDir + name + ".txt"; an AA genre is the folder AADir + name holding its title
+// list name + ".lst" and its entry files. Every path is made by TDataPaths, which refuses a name
+// that could address anything outside its folder, and nothing is moved or deleted that the
+// data-folder guard (canDeletePath) would not let go: no operation reaches outside FaceMark or AA.
+class GenreEditor final {
+public:
+    enum class Kind { Kaomoji, AA };
+
+    GenreEditor(TDataPaths paths, Kind kind, QStringList genres, QStringList popupGenres);
+
+    Kind kind() const noexcept { return m_kind; }
+    const TDataPaths &paths() const noexcept { return m_paths; }
+    // The genres in display order, and the popup menu's genres of the same kind.
+    const QStringList &genres() const noexcept { return m_genres; }
+    const QStringList &popupGenres() const noexcept { return m_popupGenres; }
+    int selected() const noexcept { return m_selected; }
+    QString selectedName() const { return m_genres.value(m_selected); }
+    void select(int index);
+
+    // The genre's list file (the kaomoji list or the AA title list), when the name can make one.
+    std::optional<QString> listFile(const QString &genre) const;
+    // Its name as the load warning shows it: name + ".txt" or name + ".lst".
+    QString listFileName(const QString &genre) const;
+    bool listFileExists(const QString &genre) const;
+    // The genre's items (kaomoji, or AA titles).
+    ListLoadResult load(const QString &genre) const;
+
+    enum class Result {
+        Done,
+        Empty,
+        Duplicate,
+        ForbiddenCharacter,
+        FolderMissing, // add: the FaceMark or AA folder is not there
+        NoSelection,
+        Failed, // add: the new file could not be written; rename: nothing was moved
+    };
+    // The warning for a result (empty for Done, Empty and NoSelection).
+    QString message(Result result) const;
+
+    // Appends a genre and selects it. A file (or AA folder) already lying under that name outside
+    // the list is taken in with what it holds: it is never overwritten with an empty list. An AA
+    // folder without a title list gets one naming the entry files it holds.
+    Result add(const QString &name);
+    // Gives the selected genre a new name. Its file (or folder) is moved without ever replacing
+    // anything: when something already lies under the new name, nothing moves and the result is
+    // Failed. An AA genre's title list is renamed first, then its folder; when the folder cannot
+    // move the title list gets its old name back. The popup menu's first entry equal to the old
+    // name (letter case ignored) takes the new one in its place.
+    Result rename(const QString &name);
+    // Removes the selected genre from the list and, when `deleteFiles`, its file (or its folder
+    // with everything in it). The popup menu's first entry equal to it (letter case ignored) goes
+    // too. Selects the first genre. False when nothing is selected.
+    bool removeSelected(bool deleteFiles);
+    // Exchange the selected genre with its neighbour; files are not touched. False when it
+    // cannot move.
+    bool moveUp();
+    bool moveDown();
+
+private:
+    bool guarded(const QString &path) const;
+    Result addKaomoji(const QString &name);
+    Result addAA(const QString &name);
+    bool renameKaomoji(const QString &from, const QString &to);
+    bool renameAA(const QString &from, const QString &to);
+
+    TDataPaths m_paths;
+    Kind m_kind;
+    QStringList m_genres;
+    QStringList m_popupGenres;
+    int m_selected = -1;
+};
+
+} // namespace hanapot

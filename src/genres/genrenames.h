@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+namespace hanapot {
+
+// The rule for a name that becomes a file or folder name in a data folder: a kaomoji genre, an
+// AA genre or an AA title. The checks run in this order.
+enum class NameCheck {
+    Ok,
+    Empty,
+    // Equal, letter case included and without trimming, to a name in the list.
+    Duplicate,
+    // Holds one of \ / : * ? " < > |, or a control character, or is "." or "..": a name that
+    // could address anything but one file or folder inside its data folder.
+    ForbiddenCharacter,
+};
+
+// True when `name` holds a character that no such name may hold, or is "." or "..".
+bool hasForbiddenNameCharacter(QStringView name);
+
+// Checks `name` against `names`; `ownName`, when given, is the entry being edited, whose own name
+// is no duplicate (an AA title keeps its title when edited; a genre rename gives none, so that a
+// rename onto the same name is refused).
+NameCheck checkName(const QString &name, const QStringList &names,
+                    const std::optional<QString> &ownName = std::nullopt);
+
+// "同じ名前のジャンルがあります。" or "ファイル名に使用できない文字が含まれています。" for a
+// genre name; empty for Ok and Empty (the buttons are disabled while the box is empty).
+QString genreNameMessage(NameCheck check);
+
+} // namespace hanapot

@@ -1,0 +1,183 @@
+// The genre editors through the real program: a kaomoji genre added, renamed and deleted from the
+// keyboard, an AA genre renamed with all its entries, and a genre named ".." that can neither be
+// made nor take anything with it when deleted.
+
+#include "e2e/e2esupport.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace hanapot::e2e;
+
+namespace {
+
+// Two kaomoji genres and two AA genres with entries; the tab `tab` is shown at start.
+void seed(const PortableInstall &install, int tab, const QByteArray &aaItems)
+{
+    install.writeFile(u"GenreList.ini"_s,
+                      "[FMItem]\r\nCount=1\r\n0=kao\r\n1=two\r\n[AAItem]\r\n"_ba + aaItems);
+    install.writeFile(u"Data/FaceMark/kao.txt"_s, "(^_^)\r\n"_ba);
+    install.writeFile(u"Data/FaceMark/two.txt"_s, "(;_;)\r\n"_ba);
+    install.makeDir(u"Data/AA/G"_s);
+    install.writeFile(u"Data/AA/G/G.lst"_s, "cat\r\ndog\r\n"_ba);
+    install.writeFile(u"Data/AA/G/cat.txt"_s, "=^.^=\r\n"_ba);
+    install.writeFile(u"Data/AA/G/dog.txt"_s, "U^ェ^U\r\n"_ba);
+    install.makeDir(u"Data/AA/K"_s);
+    install.writeFile(u"Data/AA/K/K.lst"_s, "k\r\n"_ba);
+    install.writeFile(u"Data/AA/K/k.txt"_s, "k\r\n"_ba);
+    install.writeFile(u"hanapot.ini"_s,
+                      "[Other]\r\nTabIndex="_ba + QByteArray::number(tab) + "\r\n");
+}
+
+bool waitForCatalogue(const PortableInstall &install, const QByteArray &part)
+{
+    return waitFor([&] { return install.readFile(u"GenreList.ini"_s).contains(part); }, 20000);
+}
+
+// The genre list has the focus at start; from the list of the main window, the genre button is
+// one step back.
+std::optional<WId> openEditor(qint64 pid, WId mainWindow, const QString &title)
+{
+    if (!activateWindow(mainWindow) || !pressKeys(u"shift+Tab space"_s))
+        return std::nullopt;
+    const auto editor = waitForWindow(pid, title, 20000);
+    if (editor && !activateWindow(*editor))
+        return std::nullopt;
+    return editor;
+}
+
+// Answers the message box that is showing with its default button, once it has the focus.
+bool answerBox(qint64 pid)
+{
+    const auto box = waitForWindow(
+        pid,
+        [](WId w) {
+            return windowType(w) == u"_NET_WM_WINDOW_TYPE_DIALOG"_s &&
+                   windowTitle(w) == u"Hanapot"_s;
+        },
+        20000);
+    return box && activateWindow(*box, 20000) && pressKeys(u"Return"_s) &&
+           waitFor([&box] { return !isViewable(*box); }, 20000);
+}
+
+} // namespace
+
+class TestE2eGenres final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void kaomojiGenreAddedRenamedAndDeleted();
+    void aaRenameKeepsEveryEntry();
+    void dotDotGenreReachesNothing();
+};
+
+void TestE2eGenres::initTestCase()
+{
+    const QStringList missing = missingPrerequisites();
+    QVERIFY2(missing.isEmpty(), qPrintable(u"missing: "_s + missing.join(u", "_s)));
+}
+
+void TestE2eGenres::kaomojiGenreAddedRenamedAndDeleted()
+{
+    const PortableInstall install;
+    const IsolatedEnvironment env;
+    seed(install, 1, "Count=0\r\n0=G\r\n"_ba);
+    HanapotProcess hanapot(install, env);
+    QVERIFY(hanapot.start());
+    const auto window = waitForWindow(hanapot.pid(), u"Hanapot"_s);
+    QVERIFY(window);
+    const auto editor = openEditor(hanapot.pid(), *window, u"ジャンル編集 [顔文字]"_s);
+    QVERIFY2(editor, "the kaomoji genre editor did not open");
+
+    // From the genre list, two steps on is the add box; Enter there adds.
+    QVERIFY(pressKeys(u"Tab Tab"_s));
+    QVERIFY(typeText(u"new"_s));
+    QVERIFY(pressKeys(u"Return"_s));
+    QVERIFY(waitForCatalogue(install, "[FMItem]\r\nCount=2\r\n0=kao\r\n1=two\r\n2=new\r\n"));
+    QVERIFY(install.exists(u"Data/FaceMark/new.txt"_s));
+    QCOMPARE(install.readFile(u"Data/FaceMark/new.txt"_s), QByteArray());
+
+    // The next box renames the new genre, which is selected.
+    QVERIFY(pressKeys(u"Tab ctrl+a"_s));
+    QVERIFY(typeText(u"renamed"_s));
+    QVERIFY(pressKeys(u"Return"_s));
+    QVERIFY(waitForCatalogue(install, "[FMItem]\r\nCount=2\r\n0=kao\r\n1=two\r\n2=renamed\r\n"));
+    QVERIFY(install.exists(u"Data/FaceMark/renamed.txt"_s));
+    QVERIFY(!install.exists(u"Data/FaceMark/new.txt"_s));
+
+    // Back in the list, the Delete key asks, and Yes deletes.
+    QVERIFY(pressKeys(u"shift+Tab shift+Tab shift+Tab Delete"_s));
+    QVERIFY(answerBox(hanapot.pid()));
+    QVERIFY(waitForCatalogue(install, "[FMItem]\r\nCount=1\r\n0=kao\r\n1=two\r\n["));
+    QVERIFY(!install.exists(u"Data/FaceMark/renamed.txt"_s));
+    QCOMPARE(install.readFile(u"Data/FaceMark/kao.txt"_s), "(^_^)\r\n"_ba);
+    QCOMPARE(install.readFile(u"Data/FaceMark/two.txt"_s), "(;_;)\r\n"_ba);
+
+    QVERIFY(pressKeys(u"Escape"_s));
+    QVERIFY(waitFor([&] { return !isViewable(*editor); }, 20000));
+}
+
+void TestE2eGenres::aaRenameKeepsEveryEntry()
+{
+    const PortableInstall install;
+    const IsolatedEnvironment env;
+    seed(install, 2, "Count=1\r\n0=G\r\n1=K\r\n"_ba);
+    HanapotProcess hanapot(install, env);
+    QVERIFY(hanapot.start());
+    const auto window = waitForWindow(hanapot.pid(), u"Hanapot"_s);
+    QVERIFY(window);
+    const auto editor = openEditor(hanapot.pid(), *window, u"ジャンル編集 [アスキーアート]"_s);
+    QVERIFY2(editor, "the AA genre editor did not open");
+
+    // G is selected; the rename box is three steps on (the add button is disabled).
+    QVERIFY(pressKeys(u"Tab Tab Tab ctrl+a"_s));
+    QVERIFY(typeText(u"H"_s));
+    QVERIFY(pressKeys(u"Return"_s));
+    QVERIFY(waitForCatalogue(install, "[AAItem]\r\nCount=1\r\n0=H\r\n1=K\r\n"));
+    QVERIFY(!install.exists(u"Data/AA/G"_s));
+    QCOMPARE(install.readFile(u"Data/AA/H/H.lst"_s), "cat\r\ndog\r\n"_ba);
+    QCOMPARE(install.readFile(u"Data/AA/H/cat.txt"_s), "=^.^=\r\n"_ba);
+    QCOMPARE(install.readFile(u"Data/AA/H/dog.txt"_s), u"U^ェ^U\r\n"_s.toUtf8());
+    QVERIFY(pressKeys(u"Escape"_s));
+    QVERIFY(waitFor([&] { return !isViewable(*editor); }, 20000));
+}
+
+// A catalogue edited by hand names an AA genre "..": its folder would be the data folder itself.
+// It cannot be made again, and deleting it removes the name and nothing on disk.
+void TestE2eGenres::dotDotGenreReachesNothing()
+{
+    const PortableInstall install;
+    const IsolatedEnvironment env;
+    seed(install, 2, "Count=1\r\n0=G\r\n1=..\r\n"_ba);
+    HanapotProcess hanapot(install, env);
+    QVERIFY(hanapot.start());
+    const auto window = waitForWindow(hanapot.pid(), u"Hanapot"_s);
+    QVERIFY(window);
+    const auto withoutCatalogue = [&install] {
+        auto files = install.snapshot();
+        files.remove(u"GenreList.ini"_s);
+        files.remove(u"hanapot.ini"_s);
+        return files;
+    };
+    const auto before = withoutCatalogue();
+    const auto editor = openEditor(hanapot.pid(), *window, u"ジャンル編集 [アスキーアート]"_s);
+    QVERIFY2(editor, "the AA genre editor did not open");
+
+    // Adding ".." is refused with a warning.
+    QVERIFY(pressKeys(u"Tab Tab"_s));
+    QVERIFY(typeText(u".."_s));
+    QVERIFY(pressKeys(u"Return"_s));
+    QVERIFY(answerBox(hanapot.pid()));
+    // Deleting the ".." of the catalogue: the question, then "no such file", Yes to both.
+    QVERIFY(pressKeys(u"shift+Tab shift+Tab Down Delete"_s));
+    QVERIFY(answerBox(hanapot.pid()));
+    QVERIFY(answerBox(hanapot.pid()));
+    QVERIFY(waitForCatalogue(install, "[AAItem]\r\nCount=0\r\n0=G\r\n["));
+    QVERIFY(pressKeys(u"Escape"_s));
+    QVERIFY(waitFor([&] { return !isViewable(*editor); }, 20000));
+    QCOMPARE(withoutCatalogue(), before);
+    QVERIFY(install.exists(u"Data/AA/G/cat.txt"_s));
+}
+
+QTEST_MAIN(TestE2eGenres)
+#include "tst_e2e_genres.moc"

@@ -1,0 +1,464 @@
+#include "common/testfiles.h"
+#include "core/datapaths.h"
+#include "genres/aastore.h"
+#include "genres/genreeditor.h"
+#include "genres/genrenames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using hanapot::GenreEditor;
+using hanapot::NameCheck;
+using hanapot::test::folderSnapshot;
+using hanapot::test::readFile;
+using hanapot::test::writeFile;
+using Result = GenreEditor::Result;
+using Kind = GenreEditor::Kind;
+
+Q_DECLARE_METATYPE(NameCheck)
+
+namespace {
+
+// A portable installation in a temporary folder, with a file beside the data folders that no
+// genre operation may ever touch.
+struct DataFolder {
+    DataFolder()
+    {
+        QDir().mkpath(dir.filePath(u"Data/FaceMark"_s));
+        QDir().mkpath(dir.filePath(u"Data/AA"_s));
+        QDir().mkpath(dir.filePath(u"Data/Other"_s));
+        paths = hanapot::TDataPaths::fromAppDir(dir.path(), u"hanapot"_s);
+        writeFile(paths.AppDir + u"GenreList.ini"_s, "[FMItem]\r\n");
+        writeFile(paths.OtherDir + u"お気に入り.txt"_s, "(^_^)\r\n");
+    }
+    QString kaomoji(const QString &genre) const { return paths.FaceMarkDir + genre + u".txt"_s; }
+    void addKaomojiFile(const QString &genre, const QByteArray &bytes) const
+    {
+        QVERIFY(writeFile(kaomoji(genre), bytes));
+    }
+    QString aaDir(const QString &genre) const { return paths.AADir + genre; }
+    QString aaList(const QString &genre) const
+    {
+        return paths.AADir + genre + u'/' + genre + u".lst"_s;
+    }
+    // An AA genre folder with its title list and one entry file per title.
+    void addAAGenre(const QString &genre, const QStringList &titles) const
+    {
+        QVERIFY(QDir().mkpath(aaDir(genre)));
+        QByteArray list;
+        for (const QString &t : titles) {
+            list += t.toUtf8() + "\r\n";
+            QVERIFY(writeFile(aaDir(genre) + u'/' + t + u".txt"_s, "art of " + t.toUtf8()));
+        }
+        QVERIFY(writeFile(aaList(genre), list));
+    }
+    QMap<QString, QByteArray> snapshot() const { return folderSnapshot(dir.path()); }
+
+    QTemporaryDir dir;
+    hanapot::TDataPaths paths;
+};
+
+} // namespace
+
+class TestGenreEditor final : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void nameRule_data();
+    void nameRule();
+    void refusedNamesTouchNothing_data();
+    void refusedNamesTouchNothing();
+    void addWritesAnEmptyListAndSelectsIt();
+    void addAdoptsAFileOutsideTheCatalogue();
+    void addAdoptsAnAAFolderWithItsEntries();
+    void addNeedsTheDataFolder_data();
+    void addNeedsTheDataFolder();
+    void addRefusesALinkedAAFolder();
+    void renameMovesTheFileAndKeepsThePopupPlace();
+    void renameNeverReplaces_data();
+    void renameNeverReplaces();
+    void aaRenameKeepsEveryEntry();
+    void aaRenameOntoAFolderPutsTheTitleListBack();
+    void removeDeletesTheFileAndThePopupEntry_data();
+    void removeDeletesTheFileAndThePopupEntry();
+    void removeWithoutFilesLeavesTheDisk();
+    void unsafeNamesFromTheCatalogueReachNothing();
+    void moves_data();
+    void moves();
+};
+
+void TestGenreEditor::nameRule_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("own"); // the edited entry's name; empty for none
+    QTest::addColumn<NameCheck>("check");
+    const auto ok = NameCheck::Ok;
+    const auto dup = NameCheck::Duplicate;
+    const auto bad = NameCheck::ForbiddenCharacter;
+    QTest::newRow("empty") << QString() << QString() << NameCheck::Empty;
+    QTest::newRow("new") << u"c"_s << QString() << ok;
+    QTest::newRow("duplicate") << u"abc"_s << QString() << dup;
+    QTest::newRow("other letter case") << u"ABC"_s << QString() << ok;
+    QTest::newRow("not trimmed") << u"abc "_s << QString() << ok;
+    QTest::newRow("katakana and kanji") << u"モナー顔文字"_s << QString() << ok;
+    QTest::newRow("full-width symbols") << u"＼／：＊？"_s << QString() << ok;
+    QTest::newRow("own name kept") << u"abc"_s << u"abc"_s << ok;
+    QTest::newRow("onto another entry") << u"x"_s << u"abc"_s << dup;
+    for (const QChar c : u"\\/:*?\"<>|"_s)
+        QTest::addRow("forbidden %c", c.toLatin1()) << (u"a"_s + c + u"b"_s) << QString() << bad;
+    QTest::newRow("dot") << u"."_s << QString() << bad;
+    QTest::newRow("dot dot") << u".."_s << QString() << bad;
+    QTest::newRow("three dots") << u"..."_s << QString() << ok;
+    QTest::newRow("leading dot") << u".a"_s << QString() << ok;
+    QTest::newRow("NUL") << u"a\0b"_s << QString() << bad;
+    QTest::newRow("tab") << u"a\tb"_s << QString() << bad;
+    QTest::newRow("line feed") << u"a\n"_s << QString() << bad;
+    QTest::newRow("carriage return") << u"\rb"_s << QString() << bad;
+    QTest::newRow("DEL") << u"a\x7f"_s << QString() << bad;
+    QTest::newRow("C1 control") << u"a\u0085"_s << QString() << bad;
+    QTest::newRow("duplicate before forbidden") << u"x|y"_s << QString() << dup;
+}
+
+void TestGenreEditor::nameRule()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, own);
+    QFETCH(NameCheck, check);
+    const QStringList names{u"abc"_s, u"x"_s, u"x|y"_s};
+    const auto ownName = own.isEmpty() ? std::nullopt : std::optional<QString>(own);
+    QCOMPARE(hanapot::checkName(name, names, ownName), check);
+    // The AA titles follow the same rule.
+    QCOMPARE(hanapot::checkAATitle(name, names, ownName), check);
+    // A genre has no own name to keep: renaming onto the selected genre's name is a duplicate.
+    if (own.isEmpty() || name != own)
+        QCOMPARE(hanapot::checkName(name, names), check);
+    else
+        QCOMPARE(hanapot::checkName(name, names), NameCheck::Duplicate);
+}
+
+void TestGenreEditor::refusedNamesTouchNothing_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Result>("result");
+    QTest::addColumn<QString>("message");
+    const QString same = u"同じ名前のジャンルがあります。"_s;
+    const QString forbidden = u"ファイル名に使用できない文字が含まれています。"_s;
+    for (const Kind kind : {Kind::Kaomoji, Kind::AA}) {
+        const char *k = kind == Kind::Kaomoji ? "kaomoji" : "AA";
+        QTest::addRow("%s duplicate", k) << kind << u"G"_s << Result::Duplicate << same;
+        QTest::addRow("%s dot dot", k)
+            << kind << u".."_s << Result::ForbiddenCharacter << forbidden;
+        QTest::addRow("%s dot", k) << kind << u"."_s << Result::ForbiddenCharacter << forbidden;
+        QTest::addRow("%s climbing", k)
+            << kind << u"../../x"_s << Result::ForbiddenCharacter << forbidden;
+        QTest::addRow("%s line feed", k)
+            << kind << u"a\nb"_s << Result::ForbiddenCharacter << forbidden;
+        QTest::addRow("%s empty", k) << kind << QString() << Result::Empty << QString();
+    }
+}
+
+// Neither an add nor a rename with a refused name changes anything, on disk or in the lists.
+void TestGenreEditor::refusedNamesTouchNothing()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, name);
+    QFETCH(Result, result);
+    QFETCH(QString, message);
+    DataFolder d;
+    d.addKaomojiFile(u"G"_s, "a\r\n");
+    d.addAAGenre(u"G"_s, {u"t"_s});
+    const auto before = d.snapshot();
+    GenreEditor editor(d.paths, kind, {u"G"_s, u"H"_s}, {u"h"_s});
+    editor.select(1);
+    QCOMPARE(editor.add(name), result);
+    QCOMPARE(editor.rename(name), result == Result::Duplicate ? Result::Duplicate : result);
+    QCOMPARE(editor.message(result), message);
+    QCOMPARE(editor.genres(), (QStringList{u"G"_s, u"H"_s}));
+    QCOMPARE(editor.popupGenres(), QStringList{u"h"_s});
+    QCOMPARE(editor.selected(), 1);
+    QCOMPARE(d.snapshot(), before);
+}
+
+void TestGenreEditor::addWritesAnEmptyListAndSelectsIt()
+{
+    DataFolder d;
+    d.addKaomojiFile(u"G"_s, "a\r\n");
+    GenreEditor kaomoji(d.paths, Kind::Kaomoji, {u"G"_s}, {});
+    QCOMPARE(kaomoji.add(u"顔文字"_s), Result::Done);
+    QCOMPARE(kaomoji.genres(), (QStringList{u"G"_s, u"顔文字"_s}));
+    QCOMPARE(kaomoji.selected(), 1);
+    QVERIFY(QFileInfo(d.kaomoji(u"顔文字"_s)).isFile());
+    QCOMPARE(QFileInfo(d.kaomoji(u"顔文字"_s)).size(), 0);
+
+    GenreEditor aa(d.paths, Kind::AA, {}, {});
+    QCOMPARE(aa.add(u"ＡＡ"_s), Result::Done);
+    QCOMPARE(aa.genres(), QStringList{u"ＡＡ"_s});
+    QCOMPARE(aa.selected(), 0);
+    QVERIFY(QFileInfo(d.aaDir(u"ＡＡ"_s)).isDir());
+    QVERIFY(QFileInfo(d.aaList(u"ＡＡ"_s)).isFile());
+    QCOMPARE(QFileInfo(d.aaList(u"ＡＡ"_s)).size(), 0);
+    QVERIFY(aa.listFileExists(u"ＡＡ"_s));
+    QCOMPARE(aa.load(u"ＡＡ"_s).status, hanapot::ListLoadResult::Status::Ok);
+    QCOMPARE(aa.listFileName(u"ＡＡ"_s), u"ＡＡ.lst"_s);
+}
+
+void TestGenreEditor::addAdoptsAFileOutsideTheCatalogue()
+{
+    DataFolder d;
+    d.addKaomojiFile(u"old"_s, "(^^)\r\n(;_;)\r\n");
+    const auto before = d.snapshot();
+    GenreEditor editor(d.paths, Kind::Kaomoji, {}, {});
+    QCOMPARE(editor.add(u"old"_s), Result::Done);
+    QCOMPARE(editor.genres(), QStringList{u"old"_s});
+    QCOMPARE(d.snapshot(), before);
+    QCOMPARE(editor.load(u"old"_s).content.items, (QStringList{u"(^^)"_s, u"(;_;)"_s}));
+}
+
+void TestGenreEditor::addAdoptsAnAAFolderWithItsEntries()
+{
+    DataFolder d;
+    // A whole genre left on disk: taken in untouched.
+    d.addAAGenre(u"kept"_s, {u"b"_s, u"a"_s});
+    // A folder of entries whose title list is gone: the entries become its titles.
+    QVERIFY(QDir().mkpath(d.aaDir(u"bare"_s)));
+    QVERIFY(writeFile(d.aaDir(u"bare"_s) + u"/モナー.txt"_s, "art"));
+    QVERIFY(writeFile(d.aaDir(u"bare"_s) + u"/ギコ.txt"_s, "art"));
+    QVERIFY(writeFile(d.aaDir(u"bare"_s) + u"/notes.md"_s, "not an entry"));
+    auto before = d.snapshot();
+    GenreEditor editor(d.paths, Kind::AA, {}, {});
+    QCOMPARE(editor.add(u"kept"_s), Result::Done);
+    QCOMPARE(d.snapshot(), before);
+    QCOMPARE(editor.add(u"bare"_s), Result::Done);
+    QCOMPARE(editor.genres(), (QStringList{u"kept"_s, u"bare"_s}));
+    const auto after = d.snapshot();
+    before.insert(u"Data/AA/bare/bare.lst"_s, after.value(u"Data/AA/bare/bare.lst"_s));
+    QCOMPARE(after, before); // only the title list was added
+    QCOMPARE(editor.load(u"bare"_s).content.items, (QStringList{u"ギコ"_s, u"モナー"_s}));
+}
+
+void TestGenreEditor::addNeedsTheDataFolder_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("kaomoji")
+        << Kind::Kaomoji << u"Data/FaceMark"_s
+        << u"「FaceMark」 フォルダが見つかりません。\r\n\r\n新規登録できませんでした。"_s;
+    QTest::newRow("AA") << Kind::AA << u"Data/AA"_s
+                        << u"「AA」 フォルダが見つかりません。\r\n\r\n新規登録できませんでした。"_s;
+}
+
+void TestGenreEditor::addNeedsTheDataFolder()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    DataFolder d;
+    QVERIFY(QDir(d.dir.filePath(folder)).removeRecursively());
+    const auto before = d.snapshot();
+    GenreEditor editor(d.paths, kind, {u"G"_s}, {});
+    QCOMPARE(editor.add(u"new"_s), Result::FolderMissing);
+    QCOMPARE(editor.message(Result::FolderMissing), message);
+    QCOMPARE(editor.genres(), QStringList{u"G"_s});
+    QCOMPARE(d.snapshot(), before);
+}
+
+void TestGenreEditor::addRefusesALinkedAAFolder()
+{
+    DataFolder d;
+    QTemporaryDir elsewhere;
+    QVERIFY(QFile::link(elsewhere.path(), d.aaDir(u"link"_s)));
+    const auto before = d.snapshot();
+    GenreEditor editor(d.paths, Kind::AA, {}, {});
+    QCOMPARE(editor.add(u"link"_s), Result::Failed);
+    QVERIFY(editor.genres().isEmpty());
+    QCOMPARE(d.snapshot(), before);
+    QVERIFY(folderSnapshot(elsewhere.path()).isEmpty());
+}
+
+void TestGenreEditor::renameMovesTheFileAndKeepsThePopupPlace()
+{
+    DataFolder d;
+    d.addKaomojiFile(u"A"_s, "a\r\n");
+    d.addKaomojiFile(u"B"_s, "b1\r\nb2\r\n");
+    GenreEditor editor(d.paths, Kind::Kaomoji, {u"A"_s, u"B"_s}, {u"x"_s, u"b"_s, u"B"_s, u"y"_s});
+    editor.select(1);
+    QCOMPARE(editor.rename(u"b"_s), Result::Done); // another letter case is another name
+    QCOMPARE(editor.rename(u"笑顔"_s), Result::Done);
+    QCOMPARE(editor.genres(), (QStringList{u"A"_s, u"笑顔"_s}));
+    QCOMPARE(editor.selected(), 1);
+    // Each rename took the first entry equal in any letter case, in its place.
+    QCOMPARE(editor.popupGenres(), (QStringList{u"x"_s, u"笑顔"_s, u"B"_s, u"y"_s}));
+    QVERIFY(!QFileInfo::exists(d.kaomoji(u"B"_s)));
+    QVERIFY(!QFileInfo::exists(d.kaomoji(u"b"_s)));
+    QCOMPARE(readFile(d.kaomoji(u"笑顔"_s)), "b1\r\nb2\r\n");
+}
+
+void TestGenreEditor::renameNeverReplaces_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("sourceThere");
+    QTest::newRow("kaomoji onto a file outside the list") << Kind::Kaomoji << true;
+    QTest::newRow("kaomoji whose file is missing") << Kind::Kaomoji << false;
+    QTest::newRow("AA onto a folder outside the list") << Kind::AA << true;
+    QTest::newRow("AA whose folder is missing") << Kind::AA << false;
+}
+
+void TestGenreEditor::renameNeverReplaces()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, sourceThere);
+    DataFolder d;
+    if (sourceThere) {
+        d.addKaomojiFile(u"A"_s, "a\r\n");
+        d.addAAGenre(u"A"_s, {u"t"_s});
+    }
+    d.addKaomojiFile(u"other"_s, "user's own\r\n");
+    d.addAAGenre(u"other"_s, {u"u"_s});
+    const auto before = d.snapshot();
+    GenreEditor editor(d.paths, kind, {u"A"_s}, {u"a"_s});
+    editor.select(0);
+    QCOMPARE(editor.rename(sourceThere ? u"other"_s : u"new"_s), Result::Failed);
+    QCOMPARE(editor.message(Result::Failed), u"ファイル名の変更に失敗しました。"_s);
+    QCOMPARE(editor.genres(), QStringList{u"A"_s});
+    QCOMPARE(editor.popupGenres(), QStringList{u"a"_s});
+    QCOMPARE(d.snapshot(), before);
+}
+
+void TestGenreEditor::aaRenameKeepsEveryEntry()
+{
+    DataFolder d;
+    d.addAAGenre(u"A"_s, {u"one"_s, u"two"_s, u"A"_s});
+    GenreEditor editor(d.paths, Kind::AA, {u"A"_s}, {u"a"_s});
+    editor.select(0);
+    QCOMPARE(editor.rename(u"ア"_s), Result::Done);
+    QVERIFY(!QFileInfo::exists(d.aaDir(u"A"_s)));
+    QCOMPARE(QDir(d.aaDir(u"ア"_s)).entryList(QDir::Files, QDir::Name),
+             (QStringList{u"A.txt"_s, u"one.txt"_s, u"two.txt"_s, u"ア.lst"_s}));
+    QCOMPARE(readFile(d.aaList(u"ア"_s)), "one\r\ntwo\r\nA\r\n");
+    QCOMPARE(readFile(d.aaDir(u"ア"_s) + u"/two.txt"_s), "art of two");
+    QCOMPARE(editor.popupGenres(), QStringList{u"ア"_s});
+}
+
+// The title list is renamed inside the old folder first; when the folder cannot follow, it gets
+// its old name back and the genre stays whole.
+void TestGenreEditor::aaRenameOntoAFolderPutsTheTitleListBack()
+{
+    DataFolder d;
+    d.addAAGenre(u"A"_s, {u"t"_s});
+    QVERIFY(QDir().mkpath(d.aaDir(u"B"_s))); // a folder without a title list
+    QVERIFY(writeFile(d.aaDir(u"B"_s) + u"/x.txt"_s, "x"));
+    const auto before = d.snapshot();
+    GenreEditor editor(d.paths, Kind::AA, {u"A"_s}, {});
+    editor.select(0);
+    QCOMPARE(editor.rename(u"B"_s), Result::Failed);
+    QCOMPARE(d.snapshot(), before);
+    QCOMPARE(editor.genres(), QStringList{u"A"_s});
+}
+
+void TestGenreEditor::removeDeletesTheFileAndThePopupEntry_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("kaomoji") << Kind::Kaomoji;
+    QTest::newRow("AA") << Kind::AA;
+}
+
+void TestGenreEditor::removeDeletesTheFileAndThePopupEntry()
+{
+    QFETCH(Kind, kind);
+    DataFolder d;
+    for (const QString &g : {u"A"_s, u"B"_s, u"C"_s}) {
+        d.addKaomojiFile(g, g.toUtf8());
+        d.addAAGenre(g, {u"t"_s, u"u"_s});
+    }
+    auto expected = d.snapshot();
+    const QString gone = kind == Kind::Kaomoji ? u"Data/FaceMark/B.txt"_s : u"Data/AA/B"_s;
+    expected.removeIf([&gone](const auto &entry) { return entry.key().startsWith(gone); });
+    GenreEditor editor(d.paths, kind, {u"A"_s, u"B"_s, u"C"_s}, {u"c"_s, u"b"_s, u"B"_s});
+    editor.select(1);
+    QVERIFY(editor.listFileExists(u"B"_s));
+    QVERIFY(editor.removeSelected(true));
+    QCOMPARE(editor.genres(), (QStringList{u"A"_s, u"C"_s}));
+    QCOMPARE(editor.selected(), 0);
+    QCOMPARE(editor.popupGenres(), (QStringList{u"c"_s, u"B"_s}));
+    QCOMPARE(d.snapshot(), expected);
+    editor.select(-1);
+    QVERIFY(!editor.removeSelected(true));
+    QCOMPARE(d.snapshot(), expected);
+}
+
+void TestGenreEditor::removeWithoutFilesLeavesTheDisk()
+{
+    DataFolder d;
+    QVERIFY(QDir().mkpath(d.aaDir(u"A"_s))); // a folder without its title list
+    QVERIFY(writeFile(d.aaDir(u"A"_s) + u"/t.txt"_s, "t"));
+    const auto before = d.snapshot();
+    GenreEditor editor(d.paths, Kind::AA, {u"A"_s, u"B"_s}, {});
+    editor.select(0);
+    QVERIFY(!editor.listFileExists(u"A"_s));
+    QVERIFY(editor.removeSelected(false));
+    QCOMPARE(editor.genres(), QStringList{u"B"_s});
+    QCOMPARE(d.snapshot(), before);
+}
+
+// A catalogue edited by hand may name anything; such a name never becomes a path.
+void TestGenreEditor::unsafeNamesFromTheCatalogueReachNothing()
+{
+    for (const Kind kind : {Kind::Kaomoji, Kind::AA}) {
+        DataFolder d;
+        d.addKaomojiFile(u"A"_s, "a");
+        d.addAAGenre(u"A"_s, {u"t"_s});
+        const auto before = d.snapshot();
+        const QStringList names{u".."_s, u"."_s, u"../.."_s, QString(), u"a\nb"_s};
+        for (const QString &name : names) {
+            GenreEditor editor(d.paths, kind, {name, u"A"_s}, {name});
+            editor.select(0);
+            QVERIFY(!editor.listFileExists(name));
+            QCOMPARE(editor.rename(u"fine"_s), Result::Failed);
+            QVERIFY(editor.removeSelected(true));
+            QCOMPARE(editor.genres(), QStringList{u"A"_s});
+            QCOMPARE(d.snapshot(), before);
+        }
+    }
+}
+
+void TestGenreEditor::moves_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<int>("selectedAfter");
+    const QStringList abc{u"A"_s, u"B"_s, u"C"_s};
+    QTest::newRow("up") << 1 << true << true << QStringList{u"B"_s, u"A"_s, u"C"_s} << 0;
+    QTest::newRow("down") << 1 << false << true << QStringList{u"A"_s, u"C"_s, u"B"_s} << 2;
+    QTest::newRow("up from the first") << 0 << true << false << abc << 0;
+    QTest::newRow("down from the last") << 2 << false << false << abc << 2;
+    QTest::newRow("up, nothing selected") << -1 << true << false << abc << -1;
+    QTest::newRow("down, nothing selected") << -1 << false << false << abc << -1;
+}
+
+void TestGenreEditor::moves()
+{
+    QFETCH(int, selected);
+    QFETCH(bool, up);
+    QFETCH(bool, moved);
+    QFETCH(QStringList, order);
+    QFETCH(int, selectedAfter);
+    DataFolder d;
+    const auto before = d.snapshot();
+    GenreEditor editor(d.paths, Kind::Kaomoji, {u"A"_s, u"B"_s, u"C"_s}, {u"B"_s});
+    editor.select(selected);
+    QCOMPARE(up ? editor.moveUp() : editor.moveDown(), moved);
+    QCOMPARE(editor.genres(), order);
+    QCOMPARE(editor.selected(), selectedAfter);
+    QCOMPARE(editor.popupGenres(), QStringList{u"B"_s});
+    QCOMPARE(d.snapshot(), before);
+}
+
+QTEST_GUILESS_MAIN(TestGenreEditor)
+#include "tst_genreeditor.moc"
