@@ -19,8 +19,13 @@ public:
 
     // An OK box with the given icon.
     virtual void show(Icon icon, const QString &text, const QString &caption) = 0;
-    // A question with Yes and No; only Yes proceeds.
-    virtual Answer ask(const QString &text, const QString &caption) = 0;
+    // A question with Yes and No and the given icon; only Yes proceeds.
+    virtual Answer ask(Icon icon, const QString &text, const QString &caption) = 0;
+    // A question with the question icon.
+    Answer ask(const QString &text, const QString &caption)
+    {
+        return ask(Icon::Question, text, caption);
+    }
 
     void information(const QString &text) { show(Icon::Information, text, caption()); }
     void warning(const QString &text) { show(Icon::Warning, text, caption()); }

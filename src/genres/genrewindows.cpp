@@ -311,7 +311,9 @@ void GenreEditorWindow::remove()
         return;
     const bool there = m_editor.listFileExists(genre);
     if (!there &&
-        !m_messages.confirm(u"ファイルが存在しません。\r\n\r\nジャンルリストから削除しますか？"_s))
+        m_messages.ask(UserMessages::Icon::Warning,
+                       u"ファイルが存在しません。\r\n\r\nジャンルリストから削除しますか？"_s,
+                       UserMessages::caption()) != UserMessages::Answer::Yes)
         return;
     m_editor.removeSelected(there);
     fillNames();

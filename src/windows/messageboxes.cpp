@@ -6,6 +6,21 @@
 namespace hanapot {
 namespace {
 
+QMessageBox::Icon boxIcon(UserMessages::Icon icon)
+{
+    switch (icon) {
+    case UserMessages::Icon::Information:
+        return QMessageBox::Information;
+    case UserMessages::Icon::Warning:
+        return QMessageBox::Warning;
+    case UserMessages::Icon::Error:
+        return QMessageBox::Critical;
+    case UserMessages::Icon::Question:
+        break;
+    }
+    return QMessageBox::Question;
+}
+
 QMessageBox::StandardButton run(QMessageBox::Icon icon, const QString &text, const QString &caption,
                                 QMessageBox::StandardButtons buttons, QWidget *parent,
                                 bool keepAbove)
@@ -35,28 +50,13 @@ bool MessageBoxes::keepsBoxAbove() const
 
 void MessageBoxes::show(Icon icon, const QString &text, const QString &caption)
 {
-    QMessageBox::Icon boxIcon = QMessageBox::Information;
-    switch (icon) {
-    case Icon::Information:
-        boxIcon = QMessageBox::Information;
-        break;
-    case Icon::Warning:
-        boxIcon = QMessageBox::Warning;
-        break;
-    case Icon::Error:
-        boxIcon = QMessageBox::Critical;
-        break;
-    case Icon::Question:
-        boxIcon = QMessageBox::Question;
-        break;
-    }
-    run(boxIcon, text, caption, QMessageBox::Ok, boxParent(), keepsBoxAbove());
+    run(boxIcon(icon), text, caption, QMessageBox::Ok, boxParent(), keepsBoxAbove());
 }
 
-UserMessages::Answer MessageBoxes::ask(const QString &text, const QString &caption)
+UserMessages::Answer MessageBoxes::ask(Icon icon, const QString &text, const QString &caption)
 {
     const QMessageBox::StandardButton answer =
-        run(QMessageBox::Question, text, caption, QMessageBox::Yes | QMessageBox::No, boxParent(),
+        run(boxIcon(icon), text, caption, QMessageBox::Yes | QMessageBox::No, boxParent(),
             keepsBoxAbove());
     return answer == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }

@@ -25,11 +25,12 @@ public:
         if (whileShown)
             whileShown(Shown{icon, text, caption});
     }
-    Answer ask(const QString &text, const QString &caption) override
+    using UserMessages::ask;
+    Answer ask(Icon icon, const QString &text, const QString &caption) override
     {
-        shown.append({Icon::Question, text, caption});
+        shown.append({icon, text, caption});
         if (whileShown)
-            whileShown(Shown{Icon::Question, text, caption});
+            whileShown(Shown{icon, text, caption});
         return answers.isEmpty() ? Answer::Yes : answers.takeFirst();
     }
     void setNextAnswer(Answer answer) { answers.append(answer); }

@@ -467,6 +467,9 @@ void TestGenreWindows::deleteQuestionsAndAnswers()
     w->btnGenreDelete->click();
     QCOMPARE(f.messages.texts(), questions);
     QCOMPARE(f.messages.shown.first().icon, UserMessages::Icon::Question);
+    // The missing file is a warning, asked as one.
+    if (questions.size() > 1)
+        QCOMPARE(f.messages.shown.at(1).icon, UserMessages::Icon::Warning);
     const QStringList left =
         removed ? QStringList{u"A"_s, u"C"_s} : QStringList{u"A"_s, u"B"_s, u"C"_s};
     QCOMPARE(items(w->lbGenreName), left);
