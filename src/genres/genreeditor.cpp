@@ -26,6 +26,31 @@ bool isThere(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
+// On a file system that ignores letter case, "Abc.txt" finds "abc.txt": a name is taken as
+// lying on disk only when its folder lists it exactly as written.
+bool listedExactly(const QString &path)
+{
+    const QFileInfo info(path);
+    return QDir(info.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        .contains(info.fileName(), Qt::CaseSensitive);
+}
+
+GenreEditor::Result nameVerdict(NameCheck check)
+{
+    switch (check) {
+    case NameCheck::Empty:
+        return GenreEditor::Result::Empty;
+    case NameCheck::Duplicate:
+        return GenreEditor::Result::Duplicate;
+    case NameCheck::ForbiddenCharacter:
+        return GenreEditor::Result::ForbiddenCharacter;
+    case NameCheck::Ok:
+        break;
+    }
+    return GenreEditor::Result::Done;
+}
+
 qsizetype indexIgnoringCase(const QStringList &list, const QString &name)
 {
     for (qsizetype i = 0; i < list.size(); ++i)
@@ -100,16 +125,8 @@ bool GenreEditor::guarded(const QString &path) const
 
 GenreEditor::Result GenreEditor::add(const QString &name)
 {
-    switch (checkName(name, m_genres)) {
-    case NameCheck::Empty:
-        return Result::Empty;
-    case NameCheck::Duplicate:
-        return Result::Duplicate;
-    case NameCheck::ForbiddenCharacter:
-        return Result::ForbiddenCharacter;
-    case NameCheck::Ok:
-        break;
-    }
+    if (const Result refused = nameVerdict(checkName(name, m_genres)); refused != Result::Done)
+        return refused;
     const Result result = m_kind == Kind::Kaomoji ? addKaomoji(name) : addAA(name);
     if (result != Result::Done)
         return result;
@@ -125,9 +142,13 @@ GenreEditor::Result GenreEditor::addKaomoji(const QString &name)
     const auto file = m_paths.kaomojiFile(name);
     if (!file || !guarded(*file))
         return Result::Failed;
-    if (isThere(*file))
+    if (isThere(*file)) {
+        // Another genre's list under another letter case: two genres must not share one file.
+        if (!listedExactly(*file))
+            return Result::Duplicate;
         // The user's list from before, or one put there by hand: it becomes the genre as it is.
         return QFileInfo(*file).isFile() ? Result::Done : Result::Failed;
+    }
     return writeFileAtomically(*file, {}) ? Result::Failed : Result::Done;
 }
 
@@ -142,6 +163,8 @@ GenreEditor::Result GenreEditor::addAA(const QString &name)
     const QFileInfo folder(withoutSlash(*dir));
     if (folder.isSymLink() || (folder.exists() && !folder.isDir()))
         return Result::Failed; // what a link leads to is no folder of ours to write in
+    if (folder.exists() && !listedExactly(folder.filePath()))
+        return Result::Duplicate; // another genre's folder under another letter case
     if (!folder.exists()) {
         if (!QDir().mkdir(folder.filePath()))
             return Result::Failed;
@@ -165,16 +188,8 @@ GenreEditor::Result GenreEditor::addAA(const QString &name)
 
 GenreEditor::Result GenreEditor::rename(const QString &name)
 {
-    switch (checkName(name, m_genres)) {
-    case NameCheck::Empty:
-        return Result::Empty;
-    case NameCheck::Duplicate:
-        return Result::Duplicate;
-    case NameCheck::ForbiddenCharacter:
-        return Result::ForbiddenCharacter;
-    case NameCheck::Ok:
-        break;
-    }
+    if (const Result refused = nameVerdict(checkName(name, m_genres)); refused != Result::Done)
+        return refused;
     if (m_selected < 0)
         return Result::NoSelection;
     const QString old = m_genres.at(m_selected);

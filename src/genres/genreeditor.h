@@ -52,7 +52,9 @@ public:
 
     // Appends a genre and selects it. A file (or AA folder) already lying under that name outside
     // the list is taken in with what it holds: it is never overwritten with an empty list. An AA
-    // folder without a title list gets one naming the entry files it holds.
+    // folder without a title list gets one naming the entry files it holds. On a file system that
+    // ignores letter case, a name that would find another genre's file under other letters is a
+    // Duplicate.
     Result add(const QString &name);
     // Gives the selected genre a new name. Its file (or folder) is moved without ever replacing
     // anything: when something already lies under the new name, nothing moves and the result is

@@ -2,7 +2,9 @@
 
 #include "core/appdata.h"
 #include "core/usermessages.h"
+#include "platform/windowlayer.h"
 #include "windows/dialogflags.h"
+#include "windows/programfont.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -71,6 +73,7 @@ void GenreEditorWindow::build()
         return QString::fromUtf16(aa ? ofAA : kaomoji);
     };
     setWindowTitle(aa ? u"ジャンル編集 [アスキーアート]"_s : u"ジャンル編集 [顔文字]"_s);
+    setFont(programFont());
 
     auto *outer = new QVBoxLayout(this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
@@ -199,6 +202,14 @@ bool GenreEditorWindow::eventFilter(QObject *watched, QEvent *event)
             btnGenreNameEdit->setDefault(focused);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void GenreEditorWindow::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Each time it becomes active the editor comes to the top of the stack and stays there.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_layer)
+        m_layer->setKeptAbove(winId(), true);
 }
 
 void GenreEditorWindow::fillNames()

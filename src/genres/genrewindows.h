@@ -12,6 +12,10 @@ class QPushButton;
 
 namespace hanapot {
 
+namespace platform {
+class WindowLayer;
+}
+
 class AppData;
 class UserMessages;
 
@@ -60,11 +64,15 @@ public:
 
     const GenreEditor &editor() const noexcept { return m_editor; }
 
+    // While it is active the editor keeps above every other window, through `layer` (not owned).
+    void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
+
 protected:
     GenreEditorWindow(GenreEditor::Kind kind, AppData &appData, UserMessages &messages,
                       QWidget *parent);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void build();
@@ -83,6 +91,7 @@ private:
     AppData &m_data;
     UserMessages &m_messages;
     GenreEditor m_editor;
+    platform::WindowLayer *m_layer = nullptr;
     bool m_readOnly = false;
 };
 

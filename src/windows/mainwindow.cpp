@@ -6,6 +6,7 @@
 #include "windows/appicon.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
+#include "windows/programfont.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -35,11 +36,7 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"Hanapot"_s);
     setWindowIcon(appIcon());
-    QFont font;
-    font.setFamilies(
-        {u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPAGothic"_s, u"Noto Sans CJK JP"_s});
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(programFont());
     setMinimumSize(250, 296);
 
     pcMain = new QTabWidget(this);

@@ -18,6 +18,7 @@ void TfrmMain::connectGenreEditors()
 void TfrmMain::sbGenreEditClick()
 {
     TfrmGenre editor(m_data, m_messages, this);
+    editor.setWindowLayer(m_layer);
     runDialog(editor, true, false);
     UpdateListButtons();
 }
@@ -25,6 +26,7 @@ void TfrmMain::sbGenreEditClick()
 void TfrmMain::sbAAGenreEditClick()
 {
     TfrmAAGenre editor(m_data, m_messages, this);
+    editor.setWindowLayer(m_layer);
     runDialog(editor, true, false);
     UpdateListButtons();
 }

@@ -60,6 +60,27 @@ bool answerBox(qint64 pid)
            waitFor([&box] { return !isViewable(*box); }, 20000);
 }
 
+// The program running over a seeded installation, its main window found.
+struct Session final {
+    Session(int tab, const QByteArray &aaItems) { seed(install, tab, aaItems); }
+    bool start()
+    {
+        if (!hanapot.start())
+            return false;
+        window = waitForWindow(hanapot.pid(), u"Hanapot"_s);
+        return window.has_value();
+    }
+    std::optional<WId> openEditor(const QString &title) const
+    {
+        return ::openEditor(hanapot.pid(), *window, title);
+    }
+
+    const PortableInstall install;
+    const IsolatedEnvironment env;
+    HanapotProcess hanapot{install, env};
+    std::optional<WId> window;
+};
+
 } // namespace
 
 class TestE2eGenres final : public QObject {
@@ -79,14 +100,11 @@ void TestE2eGenres::initTestCase()
 
 void TestE2eGenres::kaomojiGenreAddedRenamedAndDeleted()
 {
-    const PortableInstall install;
-    const IsolatedEnvironment env;
-    seed(install, 1, "Count=0\r\n0=G\r\n"_ba);
-    HanapotProcess hanapot(install, env);
-    QVERIFY(hanapot.start());
-    const auto window = waitForWindow(hanapot.pid(), u"Hanapot"_s);
-    QVERIFY(window);
-    const auto editor = openEditor(hanapot.pid(), *window, u"ジャンル編集 [顔文字]"_s);
+    Session session(1, "Count=0\r\n0=G\r\n"_ba);
+    QVERIFY(session.start());
+    const PortableInstall &install = session.install;
+    const qint64 pid = session.hanapot.pid();
+    const auto editor = session.openEditor(u"ジャンル編集 [顔文字]"_s);
     QVERIFY2(editor, "the kaomoji genre editor did not open");
 
     // From the genre list, two steps on is the add box; Enter there adds.
@@ -107,7 +125,7 @@ void TestE2eGenres::kaomojiGenreAddedRenamedAndDeleted()
 
     // Back in the list, the Delete key asks, and Yes deletes.
     QVERIFY(pressKeys(u"shift+Tab shift+Tab shift+Tab Delete"_s));
-    QVERIFY(answerBox(hanapot.pid()));
+    QVERIFY(answerBox(pid));
     QVERIFY(waitForCatalogue(install, "[FMItem]\r\nCount=1\r\n0=kao\r\n1=two\r\n["));
     QVERIFY(!install.exists(u"Data/FaceMark/renamed.txt"_s));
     QCOMPARE(install.readFile(u"Data/FaceMark/kao.txt"_s), "(^_^)\r\n"_ba);
@@ -119,14 +137,10 @@ void TestE2eGenres::kaomojiGenreAddedRenamedAndDeleted()
 
 void TestE2eGenres::aaRenameKeepsEveryEntry()
 {
-    const PortableInstall install;
-    const IsolatedEnvironment env;
-    seed(install, 2, "Count=1\r\n0=G\r\n1=K\r\n"_ba);
-    HanapotProcess hanapot(install, env);
-    QVERIFY(hanapot.start());
-    const auto window = waitForWindow(hanapot.pid(), u"Hanapot"_s);
-    QVERIFY(window);
-    const auto editor = openEditor(hanapot.pid(), *window, u"ジャンル編集 [アスキーアート]"_s);
+    Session session(2, "Count=1\r\n0=G\r\n1=K\r\n"_ba);
+    QVERIFY(session.start());
+    const PortableInstall &install = session.install;
+    const auto editor = session.openEditor(u"ジャンル編集 [アスキーアート]"_s);
     QVERIFY2(editor, "the AA genre editor did not open");
 
     // G is selected; the rename box is three steps on (the add button is disabled).
@@ -146,13 +160,10 @@ void TestE2eGenres::aaRenameKeepsEveryEntry()
 // It cannot be made again, and deleting it removes the name and nothing on disk.
 void TestE2eGenres::dotDotGenreReachesNothing()
 {
-    const PortableInstall install;
-    const IsolatedEnvironment env;
-    seed(install, 2, "Count=1\r\n0=G\r\n1=..\r\n"_ba);
-    HanapotProcess hanapot(install, env);
-    QVERIFY(hanapot.start());
-    const auto window = waitForWindow(hanapot.pid(), u"Hanapot"_s);
-    QVERIFY(window);
+    Session session(2, "Count=1\r\n0=G\r\n1=..\r\n"_ba);
+    QVERIFY(session.start());
+    const PortableInstall &install = session.install;
+    const qint64 pid = session.hanapot.pid();
     const auto withoutCatalogue = [&install] {
         auto files = install.snapshot();
         files.remove(u"GenreList.ini"_s);
@@ -160,18 +171,18 @@ void TestE2eGenres::dotDotGenreReachesNothing()
         return files;
     };
     const auto before = withoutCatalogue();
-    const auto editor = openEditor(hanapot.pid(), *window, u"ジャンル編集 [アスキーアート]"_s);
+    const auto editor = session.openEditor(u"ジャンル編集 [アスキーアート]"_s);
     QVERIFY2(editor, "the AA genre editor did not open");
 
     // Adding ".." is refused with a warning.
     QVERIFY(pressKeys(u"Tab Tab"_s));
     QVERIFY(typeText(u".."_s));
     QVERIFY(pressKeys(u"Return"_s));
-    QVERIFY(answerBox(hanapot.pid()));
+    QVERIFY(answerBox(pid));
     // Deleting the ".." of the catalogue: the question, then "no such file", Yes to both.
     QVERIFY(pressKeys(u"shift+Tab shift+Tab Down Delete"_s));
-    QVERIFY(answerBox(hanapot.pid()));
-    QVERIFY(answerBox(hanapot.pid()));
+    QVERIFY(answerBox(pid));
+    QVERIFY(answerBox(pid));
     QVERIFY(waitForCatalogue(install, "[AAItem]\r\nCount=0\r\n0=G\r\n["));
     QVERIFY(pressKeys(u"Escape"_s));
     QVERIFY(waitFor([&] { return !isViewable(*editor); }, 20000));

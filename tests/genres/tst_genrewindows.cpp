@@ -576,10 +576,14 @@ void TestGenreWindows::tabButtonsOpenTheEditors()
     f.showTab(aa ? TfrmMain::tsAA : TfrmMain::tsKaomoji);
     QToolButton *button = aa ? f.window->sbAAGenreEdit : f.window->sbGenreEdit;
     QVERIFY(button->isEnabled());
-    bool opened = false;
-    const auto step = [&opened, &f, aa](GenreEditorWindow &w) {
+    bool opened = false, active = false, keptAbove = false;
+    const auto step = [&opened, &active, &keptAbove, &f](GenreEditorWindow &w) {
         opened = true;
         QVERIFY(f.window->FHoldOpen);
+        // Once active, the editor keeps above every other window.
+        w.activateWindow();
+        active = QTest::qWaitForWindowActive(&w);
+        keptAbove = QTest::qWaitFor([&] { return f.layer.keptAbove(w.winId()); }, 20000);
         w.edtGenreAdd->setText(u"Z"_s);
         w.btnGenreAdd->click();
         w.btnOK->click();
@@ -590,6 +594,8 @@ void TestGenreWindows::tabButtonsOpenTheEditors()
         onModal<TfrmGenre>([&step](TfrmGenre &w) { step(w); });
     button->click();
     QVERIFY(opened);
+    QVERIFY(active);
+    QVERIFY(keptAbove);
     QVERIFY(!f.window->FHoldOpen);
     QCOMPARE(f.comboItems(aa), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"Z"_s}));
 }
