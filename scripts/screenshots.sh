@@ -3,7 +3,8 @@
 # window's tabs (docs/tab-*.png), and the AA add and preview windows with a starter picture
 # (docs/aa-add.png, docs/aa-preview.png), and the hot-key menu opened from the mini window with a
 # genre's submenu (docs/popup-menu.png), the four pages of the options dialog
-# (docs/options-*.png) and its genre picker (docs/genre-picker.png), with ImageMagick's `import`.
+# (docs/options-*.png), its genre picker (docs/genre-picker.png) and the kaomoji genre editor
+# (docs/genre-editor.png), with ImageMagick's `import`.
 # Run it in an X session:
 #   scripts/xsession.sh scripts/screenshots.sh [build-dir]
 set -euo pipefail
@@ -136,6 +137,19 @@ sleep 0.6
 import -window "$picker" -frame "$here/docs/genre-picker.png"
 xdotool key Escape
 sleep 0.4
+xdotool key Escape
+sleep 0.4
+
+# The kaomoji genre editor, from the button beside the kaomoji tab's genre box: one step back
+# from the tab's list, which has the focus.
+xdotool windowactivate "$window"
+sleep 0.4
+xdotool key ctrl+shift+Tab
+sleep 0.4
+xdotool key shift+Tab space
+genres=$(wait_window 'ジャンル編集 [顔文字]')
+sleep 0.6
+import -window "$genres" -frame "$here/docs/genre-editor.png"
 xdotool key Escape
 sleep 0.4
 "$dir/hanapot" --quit || kill "$pid"
