@@ -261,8 +261,8 @@ void TestAutostart::onlyRegularFilesAreRead()
     const QTemporaryDir root;
     const QString folder = root.path() + u"/autostart"_s;
     QVERIFY(writeFiles(folder, {{u"z.desktop"_s, entry(Executable)}}));
-    QVERIFY(!autostart::findEntry(Executable, root.path() + u"/missing"_s).size());
-    QVERIFY(!autostart::findEntry(Executable, folder + u"/z.desktop"_s).size());
+    QVERIFY(autostart::findEntry(Executable, root.path() + u"/missing"_s).isEmpty());
+    QVERIFY(autostart::findEntry(Executable, folder + u"/z.desktop"_s).isEmpty());
 
     // Ahead of the match: a folder, a FIFO (opening it would wait for a writer for ever) and a
     // link to nothing.
