@@ -12,7 +12,8 @@ build_pkgs=(
   libbenchmark-dev
   fonts-ipafont-gothic
 )
-test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils xterm)
+test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils xterm
+  desktop-file-utils libglib2.0-bin)
 shot_pkgs=(imagemagick)
 
 wanted=("${build_pkgs[@]}")

@@ -3,6 +3,7 @@
 #include "core/inifile.h"
 #include "genres/aafonts.h"
 #include "paste/pasteengine.h"
+#include "platform/autostartfolder.h"
 #include "platform/desktopservices.h"
 #include "platform/globalhotkeys.h"
 #include "platform/pastebackends.h"
@@ -233,6 +234,8 @@ int main(int argc, char *argv[])
     main.setWindowLayer(layer.get());
     hanapot::platform::QtDesktopServices desktop;
     main.setDesktopServices(&desktop);
+    hanapot::platform::XdgAutostartFolder autostart;
+    main.setAutostartFolder(&autostart);
     messages.setOwner(&main, [&main] { return main.windowsKeptOnTop(); });
     hanapot::TfrmIcon mini(data, main);
     mini.setWindowLayer(layer.get());

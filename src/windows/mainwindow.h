@@ -21,6 +21,7 @@ class QToolButton;
 namespace hanapot {
 
 namespace platform {
+class AutostartFolder;
 class DesktopServices;
 class GlobalHotKeys;
 class WindowLayer;
@@ -112,6 +113,8 @@ public:
     // The popup menu's edit entry: the dialog on its popup-menu page, at the point the menu was
     // opened at.
     void btnPopupMenuEventGenreEditClick(const QPoint &popupPoint);
+    // The dialog registers the program for the login in `folder` (not owned).
+    void setAutostartFolder(platform::AutostartFolder *folder) noexcept { m_autostart = folder; }
 
     // The About box, the help and the support links (mainwindow_about.cpp).
     // Addresses are opened through `desktop` (not owned).
@@ -299,6 +302,7 @@ private:
     platform::WindowLayer *m_layer = nullptr;
     platform::GlobalHotKeys *m_hotKeys = nullptr;
     platform::DesktopServices *m_desktop = nullptr;
+    platform::AutostartFolder *m_autostart = nullptr;
     // The options dialog and the About box while they exist.
     QPointer<QDialog> m_frmOption;
     QPointer<QDialog> m_frmVersion;

@@ -8,6 +8,7 @@
 #include "windows/monitors.h"
 #include "windows/optiondialog.h"
 
+#include <QCoreApplication>
 
 namespace hanapot {
 void TfrmMain::mnuOptionClick()
@@ -74,6 +75,7 @@ void TfrmMain::openOptions(OptionsPlacement placement, bool popupPage, const QPo
     // Step 3.
     TfrmOption dialog(m_data, m_messages, optionEffects(), FOptionPageIndex, this);
     dialog.setWindowLayer(m_layer);
+    dialog.setAutostart(m_autostart, QCoreApplication::applicationFilePath());
     connect(&dialog, &TfrmOption::versionRequested, this,
             [this, &dialog] { openAboutBoxOver(dialog); });
     m_frmOption = &dialog;

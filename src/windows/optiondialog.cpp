@@ -150,6 +150,7 @@ void TfrmOption::FormCreate(int pageIndex)
     TrackBarInterval->setAccessibleName(Label1->text());
     TrackBarAlphaBlendValue->setAccessibleName(Label13->text());
     TrackBarPerfectAutoHide->setAccessibleName(Label3->text());
+    updateStartUpButtons();
 }
 
 int TfrmOption::pageIndex() const

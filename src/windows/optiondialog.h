@@ -22,6 +22,7 @@ class QToolButton;
 namespace hanapot {
 
 namespace platform {
+class AutostartFolder;
 class WindowLayer;
 } // namespace platform
 
@@ -68,6 +69,15 @@ public:
     void setColorChooser(ColorChooser chooser);
     // Keeping the dialog above other windows goes through `layer` (not owned).
     void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
+    // Starting at login goes through `folder` (not owned), for the program at `executable`; the
+    // start-up buttons show at once whether it is registered. Without a folder both stay off.
+    void setAutostart(platform::AutostartFolder *folder, const QString &executable);
+
+    // "スタートアップに登録" and "スタートアップ登録を解除": the entry written or the first
+    // one found removed, then the buttons from what the folder holds now. A failure shows only
+    // in the buttons.
+    void btnStartUpRegistClick();
+    void btnStartUpReleaseClick();
 
     // OK: the checks, then every value handed back and applied; the dialog closes. A check that
     // fails or is answered No leaves the dialog open with nothing applied.
@@ -132,12 +142,17 @@ private:
     void setHistoryMaxItem(int value);
     void chooseColor(ColorField &field);
     void keepAbove(bool above);
+    // Exactly one of the start-up buttons enabled, by whether the folder holds an entry that
+    // starts this program.
+    void updateStartUpButtons();
 
     AppData &m_data;
     UserMessages &m_messages;
     OptionEffects m_effects;
     ColorChooser m_chooseColor;
     platform::WindowLayer *m_layer = nullptr;
+    platform::AutostartFolder *m_autostart = nullptr;
+    QString m_executable;
     int m_historyMax = 0;
     int m_arrowDirection = 0;
     bool m_heldLong = false;

@@ -256,8 +256,10 @@ QWidget *TfrmOption::makeOtherPage()
     column->addWidget(group(u"データ読み込み"_s, load));
     column->addStretch();
 
-    // Their actions come with the start-up shortcut and the import of older data.
-    for (QPushButton *b : {btnStartUpRegist, btnStartUpRelease, btnDataLoad})
+    connect(btnStartUpRegist, &QPushButton::clicked, this, &TfrmOption::btnStartUpRegistClick);
+    connect(btnStartUpRelease, &QPushButton::clicked, this, &TfrmOption::btnStartUpReleaseClick);
+    // Its action comes with the import of older data.
+    for (QPushButton *b : {btnDataLoad})
         b->setEnabled(false);
     return page;
 }

@@ -1,9 +1,13 @@
 // The options dialog through the real program: opened from the tray menu, worked with the
-// keyboard, and what its OK changes reaches the next paste, the hot key and the settings file.
+// keyboard, and what its OK changes reaches the next paste, the hot key and the settings file;
+// its start-up buttons write and remove the entry in the session's autostart folder.
 
 #include "e2e/e2eprobe.h"
 #include "e2e/e2esupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
 #include <memory>
@@ -100,6 +104,7 @@ private Q_SLOTS:
     void initTestCase();
     void enterAfterPasteIsSwitchedOnAndKept();
     void newHotKeyReplacesTheOldOne();
+    void startAtLoginIsRegisteredAndReleased();
 };
 
 void TestE2eOptions::initTestCase()
@@ -176,6 +181,68 @@ void TestE2eOptions::newHotKeyReplacesTheOldOne()
     scene.quit();
     QVERIFY2(scene.settingsLines().contains(u"HotKey=Shift+Ctrl+K"_s),
              qPrintable(scene.settingsLines().join(u" | "_s)));
+}
+
+void TestE2eOptions::startAtLoginIsRegisteredAndReleased()
+{
+    OptionsScene scene;
+    QVERIFY(scene.install.isValid());
+    QVERIFY(scene.env.isValid());
+    // The desktop's autostart folder of this session holds an entry the user made by hand for a
+    // copy of the program elsewhere, and one for another program.
+    const QString folder = scene.env.configHome() + u"/autostart"_s;
+    QVERIFY(QDir().mkpath(folder));
+    const auto write = [&folder](const QString &name, const QByteArray &exec) {
+        QFile file(folder + u'/' + name);
+        return file.open(QIODevice::WriteOnly) &&
+               file.write("[Desktop Entry]\nType=Application\nName=x\nExec=" + exec + "\n") > 0;
+    };
+    QVERIFY(write(u"mine.desktop"_s, "\"/home/u/old copy/HANAPOT\" --show"));
+    QVERIFY(write(u"other.desktop"_s, "xterm"));
+    const auto entries = [&folder] {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    QVERIFY(scene.hanapot->start());
+    QVERIFY(waitFor([&scene] { return trayIconOfPid(scene.hanapot->pid()); }, 20000));
+
+    // The page "その他" is the last tab; from the tabs, Tab goes to the one start-up button that
+    // is enabled: the release, since the hand-made entry counts.
+    scene.openOptions(u"s"_s);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(pressKeys(u"Right Right Right Tab space"_s));
+    QVERIFY2(waitFor([&] { return entries() == QStringList{u"other.desktop"_s}; }, 20000),
+             qPrintable(entries().join(u", "_s)));
+
+    // The buttons flipped: the keyboard is on the register button now.
+    QVERIFY(pressKeys(u"space"_s));
+    const QString written = folder + u"/Hanapot.desktop"_s;
+    QVERIFY2(waitFor([&] { return QFileInfo::exists(written); }, 20000),
+             qPrintable(entries().join(u", "_s)));
+    QFile entry(written);
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(u'\n');
+    const QString program = QFileInfo(scene.install.binaryPath()).canonicalFilePath();
+    QVERIFY2(lines.contains(u"Exec="_s + program), qPrintable(lines.join(u" | "_s)));
+    QVERIFY(lines.contains(u"Path="_s + QFileInfo(program).path()));
+
+    // And back: the release removes what the registration wrote.
+    QVERIFY(pressKeys(u"space"_s));
+    QVERIFY2(waitFor([&] { return entries() == QStringList{u"other.desktop"_s}; }, 20000),
+             qPrintable(entries().join(u", "_s)));
+
+    // The next opening reads the folder again: the register button is the one to reach.
+    QVERIFY(pressKeys(u"Escape"_s));
+    scene.waitUntilClosed();
+    scene.openOptions(u"s"_s);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(pressKeys(u"Right Right Right Tab space"_s));
+    QVERIFY2(waitFor([&] { return QFileInfo::exists(written); }, 20000),
+             qPrintable(entries().join(u", "_s)));
+    QVERIFY(pressKeys(u"Escape"_s));
+    scene.waitUntilClosed();
+    scene.quit();
 }
 
 QTEST_MAIN(TestE2eOptions)
