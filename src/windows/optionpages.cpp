@@ -256,9 +256,10 @@ QWidget *TfrmOption::makeOtherPage()
     column->addWidget(group(u"データ読み込み"_s, load));
     column->addStretch();
 
-    // Their actions come with the start-up shortcut and the import of older data.
-    for (QPushButton *b : {btnStartUpRegist, btnStartUpRelease, btnDataLoad})
+    // Their actions come with the start-up shortcut.
+    for (QPushButton *b : {btnStartUpRegist, btnStartUpRelease})
         b->setEnabled(false);
+    connect(btnDataLoad, &QPushButton::clicked, this, &TfrmOption::btnDataLoadClick);
     return page;
 }
 

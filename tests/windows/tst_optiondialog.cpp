@@ -488,8 +488,7 @@ void TestOptionDialog::otherPageButtonsWaitForTheirActions()
     TfrmOption d(*f.data, f.messages, {}, TfrmOption::Other);
     const QList<std::pair<QPushButton *, QString>> buttons{
         {d.btnStartUpRegist, u"スタートアップに登録"_s},
-        {d.btnStartUpRelease, u"スタートアップ登録を解除"_s},
-        {d.btnDataLoad, u"データを読み込む"_s}};
+        {d.btnStartUpRelease, u"スタートアップ登録を解除"_s}};
     for (const auto &[button, caption] : buttons) {
         QCOMPARE(button->text(), caption);
         QVERIFY(!button->isEnabled());
