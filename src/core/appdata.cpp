@@ -188,7 +188,9 @@ void AppData::applyImport(const ImportedCatalogue &catalogue)
         Q_EMIT aaGenresChanged();
         Q_EMIT aaGenreChanged(m_aaGenreIndex);
     }
-    scheduleSave();
+    // The folders on disk are the imported ones already: the catalogue that names them is
+    // written at once, so that no end of the program in between leaves the old one behind.
+    saveAll();
 }
 
 void AppData::scheduleSave()

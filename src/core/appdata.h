@@ -59,7 +59,7 @@ public:
     // of the popup menu's genres when it holds them; the favourites, history and popup items, the
     // first kaomoji genre and (but for 1.7.0) the first AA genre are loaded anew, the first entry
     // of each selected. A list whose file is missing is reported and emptied. The catalogue is
-    // written soon after, since the folders on disk already follow it.
+    // written at once, since the folders on disk already follow it.
     void applyImport(const ImportedCatalogue &catalogue);
 
     TItemList &favorites() noexcept { return m_favorites; }

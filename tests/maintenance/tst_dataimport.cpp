@@ -574,9 +574,8 @@ void TestDataImport::applyLoadsEverythingAnew()
     QCOMPARE(data.popupItems().items(), QStringList{u"old popup"_s});
     QCOMPARE(data.favorites().selectedIndex(), 0);
     QCOMPARE(data.popupGenres().genres, QStringList{u"泣"_s});
-    QVERIFY(data.savePending());
 
-    QVERIFY(data.saveAll(AppData::SaveKind::CloseQuery));
+    // Written at once, without waiting for a save to come due.
     const hanapot::IniFile written(in.paths.GenreListFile());
     QCOMPARE(written.readString(u"FMItem", u"0", {}), u"喜"_s);
     QCOMPARE(written.readString(u"FMItem", u"1", {}), u"泣"_s);
@@ -659,7 +658,8 @@ void TestDataImport::saveDuringApplyWritesNoOldList()
 
     QCOMPARE(readFile(in.ownPath(u"Data/Other/履歴.txt"_s)), "old history\r\n"_ba);
     QCOMPARE(readFile(in.ownPath(u"Data/Other/ポップアップメニュー.txt"_s)), "old popup\r\n"_ba);
-    QVERIFY(!QFile::exists(in.ownPath(u"Data/Other/お気に入り.txt"_s)));
+    // The emptied favourites may be written, but never with the old installation's items.
+    QCOMPARE(readFile(in.ownPath(u"Data/Other/お気に入り.txt"_s)), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestDataImport)

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void switchesWaitForOk();
     void import170();
     void failedImportSaysSo();
+    void refusedNamesAreReported();
 };
 
 void TestOptionImport::buttonIsReadyOnItsPage()
@@ -310,6 +311,25 @@ void TestOptionImport::failedImportSaysSo()
     QCOMPARE(d.btnDataLoad->text(), Caption);
     QVERIFY(d.btnDataLoad->isEnabled());
     QCOMPARE(f.data->genres(), QStringList{u"喜"_s});
+}
+
+// A genre whose name could reach outside the data folders is left out, and the user hears which.
+void TestOptionImport::refusedNamesAreReported()
+{
+    Fixture f;
+    OldInstallation old;
+    old.write(u"GenreList.ini"_s, "[FMItem]\r\nCount=2\r\n0=..\r\n1=\x8b\x83\r\n2=../../x\r\n"
+                                  "[AAItem]\r\nCount=0\r\n0=cat\r\n"_ba);
+    TfrmOption d(*f.data, f.messages, {}, TfrmOption::Other);
+    d.setFileChooser([&](QWidget *) { return old.catalogue(); });
+    d.btnDataLoad->click();
+
+    QCOMPARE(f.messages.texts(),
+             QStringList(
+                 {hanapot::DataImport::refusedNamesMessage({u".."_s, u"../../x"_s}), Completed}));
+    QVERIFY(f.messages.texts().first().endsWith(u"..\r\n../../x"_s));
+    QCOMPARE(f.messages.shown.first().icon, UserMessages::Icon::Warning);
+    QCOMPARE(comboItems(*f.window->cbMain), QStringList{u"泣"_s});
 }
 
 QTEST_MAIN(TestOptionImport)
