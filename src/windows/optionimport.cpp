@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTabWidget>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,8 +40,10 @@ public:
         m_running = true;
         m_dialog.btnDataLoad->setEnabled(false);
         m_dialog.btnDataLoad->setText(u"データを読み込んでいます..."_s);
-        for (QWidget *w : others())
+        for (QWidget *w : others()) {
+            m_wasEnabled.append({w, w->isEnabled()});
             w->setEnabled(false);
+        }
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_cursor = true;
         repaint();
@@ -52,8 +55,8 @@ public:
         done();
         m_dialog.btnDataLoad->setText(u"データを読み込む"_s);
         m_dialog.btnDataLoad->setEnabled(true);
-        for (QWidget *w : others())
-            w->setEnabled(true);
+        for (const auto &[w, enabled] : std::as_const(m_wasEnabled))
+            w->setEnabled(enabled);
         m_running = false;
     }
     // The files are in place: the pointer is normal again for the messages that follow, while
@@ -81,6 +84,7 @@ private:
 
     TfrmOption &m_dialog;
     bool &m_running;
+    QList<std::pair<QWidget *, bool>> m_wasEnabled;
     bool m_cursor = false;
 };
 
@@ -97,6 +101,12 @@ void TfrmOption::btnDataLoadClick()
 {
     if (m_importing)
         return;
+    // The user chose to go on with data folders that cannot be written: they stay as they are.
+    if (m_data.isReadOnly()) {
+        m_messages.warning(u"データフォルダに書き込めないため、データを読み込めません。"_s +
+                           u"\r\n\r\nデータの読み込みを中止しました。"_s);
+        return;
+    }
     // 1. The file. The chooser has to come in front: the dialog steps down while it is open.
     keepAbove(false);
     const QString chosen = m_chooseFile ? m_chooseFile(this) : platformFileChooser(this);

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void import170();
     void failedImportSaysSo();
     void refusedNamesAreReported();
+    void readOnlyDataIsLeftAlone();
 };
 
 void TestOptionImport::buttonIsReadyOnItsPage()
@@ -162,6 +163,8 @@ void TestOptionImport::whileRunningNothingElseCanBeUsed()
     TfrmOption d(*f.data, f.messages, {}, TfrmOption::Other);
     d.show();
     d.setFileChooser([&](QWidget *) { return old.catalogue(); });
+    const bool startUpRegist = d.btnStartUpRegist->isEnabled();
+    const bool startUpRelease = d.btnStartUpRelease->isEnabled();
 
     struct Seen {
         QString caption;
@@ -209,6 +212,9 @@ void TestOptionImport::whileRunningNothingElseCanBeUsed()
     QVERIFY(d.isVisible()); // the reject while running was refused
     QVERIFY(d.pcOption->widget(TfrmOption::Basic)->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
+    // The other buttons of the page are as they were before.
+    QCOMPARE(d.btnStartUpRegist->isEnabled(), startUpRegist);
+    QCOMPARE(d.btnStartUpRelease->isEnabled(), startUpRelease);
 }
 
 // The main window shows the imported genres and lists while the dialog is still open, the
@@ -330,6 +336,27 @@ void TestOptionImport::refusedNamesAreReported()
     QVERIFY(f.messages.texts().first().endsWith(u"..\r\n../../x"_s));
     QCOMPARE(f.messages.shown.first().icon, UserMessages::Icon::Warning);
     QCOMPARE(comboItems(*f.window->cbMain), QStringList{u"泣"_s});
+}
+
+void TestOptionImport::readOnlyDataIsLeftAlone()
+{
+    Fixture f;
+    OldInstallation old;
+    f.data->setReadOnly(true);
+    const auto before = hanapot::test::folderSnapshot(f.dir.path());
+    TfrmOption d(*f.data, f.messages, {}, TfrmOption::Other);
+    int asked = 0;
+    d.setFileChooser([&](QWidget *) {
+        ++asked;
+        return old.catalogue();
+    });
+    d.btnDataLoad->click();
+
+    QCOMPARE(asked, 0);
+    QCOMPARE(f.messages.shown.size(), 1);
+    QCOMPARE(f.messages.shown.first().icon, UserMessages::Icon::Warning);
+    QCOMPARE(hanapot::test::folderSnapshot(f.dir.path()), before);
+    QCOMPARE(f.data->genres(), QStringList{u"喜"_s});
 }
 
 QTEST_MAIN(TestOptionImport)
