@@ -1,6 +1,7 @@
 #include "appdata.h"
 
 #include "inifile.h"
+#include "maintenance/dataimport.h"
 #include "usermessages.h"
 
 #include <QFileInfo>
@@ -146,6 +147,49 @@ void AppData::setAAGenres(const QStringList &aaGenres, const QStringList &popupA
     m_aaGenreIndex = m_aaGenres.isEmpty() ? -1 : 0;
     Q_EMIT aaGenresChanged();
     selectAAGenre(m_aaGenreIndex);
+    saveAll();
+}
+
+void AppData::applyImport(const ImportedCatalogue &catalogue)
+{
+    const bool withAA = catalogue.generation == ImportedCatalogue::Generation::Current;
+    // Nothing is written while the lists are half loaded, even when a message box lets a save
+    // come due meanwhile: the new folders must not get the old lists.
+    m_loaded = false;
+    m_saveTimer.stop();
+    // What is held now is the user's catalogue, whatever the file at start was.
+    m_catalogueUnreadable = false;
+    m_genres = catalogue.genres;
+    if (withAA)
+        m_aaGenres = catalogue.aaGenres;
+    if (catalogue.popupGenres) {
+        m_popup.genres = catalogue.popupGenres->genres;
+        m_popup.aaGenres = catalogue.popupGenres->aaGenres;
+    }
+    if (QFileInfo(m_paths.OtherDir).isDir()) {
+        loadList(m_favorites, m_paths.favoritesFile(), u"お気に入り.txt"_s);
+        loadList(m_history, m_paths.historyFile(), u"履歴.txt"_s);
+        loadList(m_popupItems, m_paths.popupMenuFile(), u"ポップアップメニュー.txt"_s);
+    }
+    m_genreIndex = m_genres.isEmpty() ? -1 : 0;
+    loadKaomojiList();
+    if (withAA) {
+        m_aaGenreIndex = m_aaGenres.isEmpty() ? -1 : 0;
+        loadAATitleList();
+    }
+    for (TItemList *list : {&m_favorites, &m_kaomoji, &m_history})
+        list->setSelectedIndex(0);
+    if (withAA)
+        m_aaTitles.setSelectedIndex(0);
+    m_loaded = true;
+    Q_EMIT genresChanged();
+    Q_EMIT genreChanged(m_genreIndex);
+    if (withAA) {
+        Q_EMIT aaGenresChanged();
+        Q_EMIT aaGenreChanged(m_aaGenreIndex);
+    }
+    // The folders on disk are the imported ones already: the catalogue that names them is
+    // written at once, so that no end of the program in between leaves the old one behind.
     saveAll();
 }
 

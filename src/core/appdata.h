@@ -14,6 +14,7 @@
 namespace hanapot {
 
 class UserMessages;
+struct ImportedCatalogue;
 
 // Everything the user keeps: the option values, the genre catalogue, the lists of the main window
 // and the popup-menu configuration, with the rules for loading them at start, switching genres
@@ -52,6 +53,14 @@ public:
     // follow the new names.
     void setGenres(const QStringList &genres, const QStringList &popupGenres);
     void setAAGenres(const QStringList &aaGenres, const QStringList &popupAAGenres);
+
+    // The data folders were replaced by an older installation's: its catalogue takes the place of
+    // the genres (of the AA genres too, unless it is of the 1.7.0 generation, which has none) and
+    // of the popup menu's genres when it holds them; the favourites, history and popup items, the
+    // first kaomoji genre and (but for 1.7.0) the first AA genre are loaded anew, the first entry
+    // of each selected. A list whose file is missing is reported and emptied. The catalogue is
+    // written at once, since the folders on disk already follow it.
+    void applyImport(const ImportedCatalogue &catalogue);
 
     TItemList &favorites() noexcept { return m_favorites; }
     TItemList &kaomoji() noexcept { return m_kaomoji; }

@@ -208,6 +208,13 @@ void PopupMenuPage::setPmHistory(bool on)
     cbPmHistoryAdd->setChecked(on);
 }
 
+void PopupMenuPage::setItems(const ListFileContent &content)
+{
+    m_items.setContent(content);
+    m_editor.setUp();
+    showButtons();
+}
+
 void PopupMenuPage::btnPopupMenuAddClick()
 {
     TfrmAdd dialog(ItemTarget::popupList(m_items), m_data.settings().otherRegistPos, m_messages,

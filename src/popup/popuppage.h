@@ -40,6 +40,8 @@ public:
     // The import of older data sets the two switches of an open dialog.
     void setPmFavorite(bool on);
     void setPmHistory(bool on);
+    // The import of older data loaded the popup menu's items anew: the working copy shows them.
+    void setItems(const ListFileContent &content);
 
     HotKeyEdit *hkPopupMenu = nullptr;
     ItemListView *lbPopupMenu = nullptr;

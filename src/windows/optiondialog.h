@@ -28,6 +28,7 @@ class WindowLayer;
 
 class AppData;
 class ColorField;
+class DataImport;
 class PopupMenuPage;
 class UserMessages;
 
@@ -67,6 +68,10 @@ public:
     void showPage(int index);
 
     void setColorChooser(ColorChooser chooser);
+    // The file chooser of the import: the platform's file dialog by default; tests script the
+    // user's choice. An empty path when the user cancels.
+    using FileChooser = std::function<QString(QWidget *parent)>;
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     // Keeping the dialog above other windows goes through `layer` (not owned).
     void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
     // Starting at login goes through `folder` (not owned), for the program at `executable`; the
@@ -82,6 +87,13 @@ public:
     // OK: the checks, then every value handed back and applied; the dialog closes. A check that
     // fails or is answered No leaves the dialog open with nothing applied.
     void btnOKClick();
+    // "データを読み込む": the import of an older installation's data, which replaces the data
+    // folders and loads everything anew at once. Nothing else in the dialog can be used while it
+    // runs.
+    void btnDataLoadClick();
+    bool importRunning() const noexcept { return m_importing; }
+    // Closing is refused while the import runs.
+    void reject() override;
 
     // The history maximum's arrows: a press steps once and, held, repeats; once held for
     // IncTimer's interval the step becomes 10. The mouse-up stops both.
@@ -145,11 +157,14 @@ private:
     // Exactly one of the start-up buttons enabled, by whether the folder holds an entry that
     // starts this program.
     void updateStartUpButtons();
+    bool runImport(DataImport &import);
 
     AppData &m_data;
     UserMessages &m_messages;
     OptionEffects m_effects;
     ColorChooser m_chooseColor;
+    FileChooser m_chooseFile;
+    bool m_importing = false;
     platform::WindowLayer *m_layer = nullptr;
     platform::AutostartFolder *m_autostart = nullptr;
     QString m_executable;

@@ -258,9 +258,7 @@ QWidget *TfrmOption::makeOtherPage()
 
     connect(btnStartUpRegist, &QPushButton::clicked, this, &TfrmOption::btnStartUpRegistClick);
     connect(btnStartUpRelease, &QPushButton::clicked, this, &TfrmOption::btnStartUpReleaseClick);
-    // Its action comes with the import of older data.
-    for (QPushButton *b : {btnDataLoad})
-        b->setEnabled(false);
+    connect(btnDataLoad, &QPushButton::clicked, this, &TfrmOption::btnDataLoadClick);
     return page;
 }
 

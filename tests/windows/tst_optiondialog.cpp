@@ -79,7 +79,7 @@ private Q_SLOTS:
     void translucency_data();
     void translucency();
     void okCopiesEverythingBack();
-    void otherPageButtonsWaitForTheirActions();
+    void startUpButtonsNeedAnAutostartFolder();
     void versionButtonAsksForTheAboutBox();
 };
 
@@ -482,14 +482,14 @@ void TestOptionDialog::okCopiesEverythingBack()
                           u"delay 7000"_s, u"hotkey %1"_s.arg(s.hotKey)}));
 }
 
-void TestOptionDialog::otherPageButtonsWaitForTheirActions()
+// Without an autostart folder to look in, neither start-up button can act.
+void TestOptionDialog::startUpButtonsNeedAnAutostartFolder()
 {
     Fixture f;
     TfrmOption d(*f.data, f.messages, {}, TfrmOption::Other);
     const QList<std::pair<QPushButton *, QString>> buttons{
         {d.btnStartUpRegist, u"スタートアップに登録"_s},
-        {d.btnStartUpRelease, u"スタートアップ登録を解除"_s},
-        {d.btnDataLoad, u"データを読み込む"_s}};
+        {d.btnStartUpRelease, u"スタートアップ登録を解除"_s}};
     for (const auto &[button, caption] : buttons) {
         QCOMPARE(button->text(), caption);
         QVERIFY(!button->isEnabled());
