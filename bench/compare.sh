@@ -22,7 +22,9 @@ runs=${2:-7}
 
 if [ -z "${HANAPOT_COMPARE_SESSION:-}" ]; then
   "$here/scripts/deps.sh" bench
-  cmake --build "$build" --target hanapot bench_trayfloor bench_trayprobe >/dev/null
+  if [ -f "$build/CMakeCache.txt" ]; then
+    cmake --build "$build" --target hanapot bench_trayfloor bench_trayprobe >/dev/null
+  fi
   HANAPOT_COMPARE_SESSION=1 exec "$here/scripts/xsession.sh" "$0" "$build" "$runs"
 fi
 

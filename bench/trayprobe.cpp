@@ -9,6 +9,9 @@
 // over the program and every process it started. The program is then sent SIGTERM (it saves and
 // ends as at the end of a session) and waited for. The exit code is 0 when the icon docked.
 //
+// The program finds the moment it was started at, on the steady clock (CLOCK_MONOTONIC), in
+// nanoseconds in TRAYPROBE_START_NS.
+//
 // It talks to the X server through xcb only, so that nothing of its own competes with the
 // program it measures: while the program starts, the probe sleeps in poll().
 #include <algorithm>
@@ -236,6 +239,10 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (pid == 0) {
+        // A program that logs its own steps can tell them apart from the time before its main().
+        const auto startNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+        setenv("TRAYPROBE_START_NS", std::to_string(startNs).c_str(), 1);
         execvp(options->command[0], options->command.data());
         std::perror("trayprobe: exec");
         _exit(127);
