@@ -129,7 +129,7 @@ QToolButton *TfrmMain::makeButton(QWidget *parent, const QString &text, const QS
         button->setAccessibleName(text);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     } else {
-        button->setIcon(QIcon(u":/buttons/"_s + icon));
+        button->setIcon(deferredIcon(u":/buttons/"_s + icon));
         button->setIconSize(QSize(16, 16));
         button->setToolTip(text);
         button->setAccessibleName(text);
@@ -338,7 +338,7 @@ void TfrmMain::makeTray()
     connect(mnuHanapotQuit, &QAction::triggered, this, &TfrmMain::sbQuit1Click);
     connect(pmTaskTray, &QMenu::aboutToShow, this, &TfrmMain::pmTaskTrayPopup);
 
-    TrayIcon = new QSystemTrayIcon(appIcon(), this);
+    TrayIcon = new QSystemTrayIcon(trayIcon(), this);
     TrayIcon->setToolTip(u"Hanapot"_s);
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
