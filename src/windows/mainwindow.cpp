@@ -92,6 +92,9 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
     font.setPixelSize(12);
     setFont(font);
     setMinimumSize(250, 296);
+    // The tray icon first: it is all a start in the tray shows, and nothing of it needs the pages
+    // built below (no event is handled before the window is complete).
+    makeTray();
 
     pcMain = new PageTabWidget(this);
     pcMain->setObjectName(u"pcMain"_s);
@@ -163,7 +166,6 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
     PerfectAutoHideTimer2.setSingleShot(true);
     connect(&PerfectAutoHideTimer2, &QTimer::timeout, this, &TfrmMain::PerfectAutoHideTimer2Timer);
 
-    makeTray();
     UpdateListButtons();
     // The pages are laid out when the window is first shown (makeTab).
     for (int i = 0; i < pcMain->count(); ++i)
