@@ -12,6 +12,8 @@
 #include "popup/popupmenu.h"
 #include "popup/popupmenuview.h"
 #include "popupdatafolder.h"
+#include "windows/mainwindow.h"
+#include "windows/miniwindow.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -20,10 +22,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,6 +50,45 @@ struct LoadedData {
             error = messages.shown.first().text;
     }
 };
+
+// The same, with the program's windows built over the data and shown, as when the user has them
+// open: the menu opens beside them, and their lists (the kaomoji tab shows the first genre).
+struct WithWindows {
+    LoadedData loaded;
+    std::unique_ptr<hanapot::TfrmMain> main;
+    std::unique_ptr<hanapot::TfrmIcon> mini;
+
+    WithWindows(int genres, int perGenre, int aaGenres, int titles)
+        : loaded(genres, perGenre, aaGenres, titles)
+    {
+        if (!loaded.error.isEmpty())
+            return;
+        main = std::make_unique<hanapot::TfrmMain>(*loaded.data, loaded.messages);
+        mini = std::make_unique<hanapot::TfrmIcon>(*loaded.data, *main);
+        main->setMiniWindow(mini.get());
+        main->pcMain->setCurrentIndex(hanapot::TfrmMain::tsKaomoji);
+        mini->show();
+        main->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// The fixtures with windows, by name. They must go before the application object does: main
+// lets them go.
+std::map<std::string, std::unique_ptr<WithWindows>> &windowFixtures()
+{
+    static std::map<std::string, std::unique_ptr<WithWindows>> fixtures;
+    return fixtures;
+}
+
+WithWindows &windowFixture(const std::string &name, int genres, int perGenre, int aaGenres,
+                           int titles)
+{
+    std::unique_ptr<WithWindows> &fixture = windowFixtures()[name];
+    if (!fixture)
+        fixture = std::make_unique<WithWindows>(genres, perGenre, aaGenres, titles);
+    return *fixture;
+}
 
 // Watches for the first paint of one widget.
 class PaintWatch final : public QObject {
@@ -147,11 +191,23 @@ void BM_PopupOpen_20x200_AA5x50(benchmark::State &state)
     openTopLevel(state, fixture);
 }
 
+// The same with every window built and shown.
+void BM_PopupOpen_20x200_AA5x50_AllWindows(benchmark::State &state)
+{
+    openTopLevel(state, windowFixture("20x200_AA5x50", 20, 200, 5, 50).loaded);
+}
+
 // One genre of 100,000 kaomoji: within 100 ms; its file is only checked for existence here.
 void BM_PopupOpen_100k(benchmark::State &state)
 {
     static LoadedData fixture(1, 100'000, 0, 0);
     openTopLevel(state, fixture);
+}
+
+// The same with every window built and shown: the main window's kaomoji tab shows that genre.
+void BM_PopupOpen_100k_AllWindows(benchmark::State &state)
+{
+    openTopLevel(state, windowFixture("100k", 1, 100'000, 0, 0).loaded);
 }
 
 // Opening the submenu of the first genre: its file read, the submenu made and painted. `list` is
@@ -211,6 +267,12 @@ void BM_PopupOpenSubmenu_100k(benchmark::State &state)
     openSubmenu(state, fixture, true);
 }
 
+// The same with every window built and shown.
+void BM_PopupOpenSubmenu_100k_AllWindows(benchmark::State &state)
+{
+    openSubmenu(state, windowFixture("100k", 1, 100'000, 0, 0).loaded, true);
+}
+
 // A genre of 200, more than the screen's height holds as a menu: a list.
 void BM_PopupOpenSubmenu_200(benchmark::State &state)
 {
@@ -235,13 +297,31 @@ BENCHMARK(BM_PopupOpen_20x200_AA5x50)
     ->Iterations(1)
     ->Repetitions(Runs)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PopupOpen_20x200_AA5x50_AllWindows)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Runs)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PopupOpen_100k)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(Runs)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PopupOpen_100k_AllWindows)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Runs)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PopupOpenSubmenu_100k)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Runs / 4)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PopupOpenSubmenu_100k_AllWindows)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -272,5 +352,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    windowFixtures().clear();
     return 0;
 }

@@ -3,6 +3,7 @@
 #   scripts/deps.sh build   what building and running the program needs
 #   scripts/deps.sh test    that, plus the X server, window manager, tray host and tools of the tests
 #   scripts/deps.sh shots   that, plus what scripts/screenshots.sh takes the README's pictures with
+#   scripts/deps.sh bench   the test set, plus the program bench/compare.sh measures Hanapot against
 set -euo pipefail
 
 build_pkgs=(
@@ -15,11 +16,13 @@ build_pkgs=(
 test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils xterm
   desktop-file-utils libglib2.0-bin)
 shot_pkgs=(imagemagick)
+bench_pkgs=(copyq)
 
 wanted=("${build_pkgs[@]}")
 case "${1:-build}" in
 test) wanted+=("${test_pkgs[@]}") ;;
 shots) wanted+=("${test_pkgs[@]}" "${shot_pkgs[@]}") ;;
+bench) wanted+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
 esac
 
 missing=()

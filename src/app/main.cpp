@@ -90,6 +90,9 @@ enum ExitCode : int {
 // (`showWindow` then says whether --show asked for the main window).
 std::optional<int> handleCommandLine(int argc, char *argv[], bool &showWindow)
 {
+    // The start at login has nothing to parse, and no application object to make twice.
+    if (argc <= 1)
+        return std::nullopt;
     QCoreApplication core(argc, argv);
     QCoreApplication::setApplicationName(u"Hanapot"_s);
     QCommandLineParser parser;

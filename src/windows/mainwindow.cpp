@@ -26,6 +26,57 @@ namespace {
 // The kaomoji and AA lists share their tab with a genre box of this height (with its gap).
 constexpr int GenreBoxHeight = 18;
 
+// A tab bar that measures its tabs only once something needs its size: adding a tab and
+// choosing one measure them at once, which loads the fonts, and a program that starts in the
+// tray has no use for them until its window is first shown.
+class MeasureLaterTabBar final : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+    QSize sizeHint() const override
+    {
+        measure();
+        return QTabBar::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        measure();
+        return QTabBar::minimumSizeHint();
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        return m_measured ? QTabBar::tabSizeHint(index) : QSize();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        measure();
+        QTabBar::showEvent(event);
+    }
+
+private:
+    void measure() const
+    {
+        if (m_measured)
+            return;
+        m_measured = true;
+        // Setting a size lays the tabs out again, with their real sizes.
+        auto *self = const_cast<MeasureLaterTabBar *>(this);
+        self->setIconSize(iconSize());
+    }
+
+    mutable bool m_measured = false;
+};
+
+class PageTabWidget final : public QTabWidget {
+public:
+    explicit PageTabWidget(QWidget *parent) : QTabWidget(parent)
+    {
+        setTabBar(new MeasureLaterTabBar(this));
+    }
+};
+
 } // namespace
 
 TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
@@ -38,8 +89,11 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
     setWindowIcon(appIcon());
     setFont(programFont());
     setMinimumSize(250, 296);
+    // The tray icon first: it is all a start in the tray shows, and nothing of it needs the pages
+    // built below (no event is handled before the window is complete).
+    makeTray();
 
-    pcMain = new QTabWidget(this);
+    pcMain = new PageTabWidget(this);
     pcMain->setObjectName(u"pcMain"_s);
     pcMain->setAccessibleName(u"リストの選択"_s);
     auto *layout = new QVBoxLayout(this);
@@ -109,8 +163,10 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
     PerfectAutoHideTimer2.setSingleShot(true);
     connect(&PerfectAutoHideTimer2, &QTimer::timeout, this, &TfrmMain::PerfectAutoHideTimer2Timer);
 
-    makeTray();
     UpdateListButtons();
+    // The pages are laid out when the window is first shown (makeTab).
+    for (int i = 0; i < pcMain->count(); ++i)
+        pcMain->widget(i)->layout()->setEnabled(true);
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -126,7 +182,7 @@ QToolButton *TfrmMain::makeButton(QWidget *parent, const QString &text, const QS
         button->setAccessibleName(text);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     } else {
-        button->setIcon(QIcon(u":/buttons/"_s + icon));
+        button->setIcon(deferredIcon(u":/buttons/"_s + icon));
         button->setIconSize(QSize(16, 16));
         button->setToolTip(text);
         button->setAccessibleName(text);
@@ -140,6 +196,11 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
     static constexpr const char *ListNames[] = {"lbFavorite", "lbKaomoji", "lbAA", "lbHistory"};
     auto *page = new QWidget(pcMain);
     auto *row = new QHBoxLayout(page);
+    // Adding the first page, or choosing another, shows it, and showing a page lays it out at
+    // once: the sizes of its buttons and rows, and with them the fonts. Nothing needs that before
+    // the window is first shown, when it is laid out anyway; a program that starts in the tray
+    // then loads no font at all. The constructor enables the layouts once the pages are in.
+    row->setEnabled(false);
     row->setContentsMargins(2, 2, 2, 0);
     row->setSpacing(2);
     auto *left = new QVBoxLayout;
@@ -335,7 +396,7 @@ void TfrmMain::makeTray()
     connect(mnuHanapotQuit, &QAction::triggered, this, &TfrmMain::sbQuit1Click);
     connect(pmTaskTray, &QMenu::aboutToShow, this, &TfrmMain::pmTaskTrayPopup);
 
-    TrayIcon = new QSystemTrayIcon(appIcon(), this);
+    TrayIcon = new QSystemTrayIcon(trayIcon(), this);
     TrayIcon->setToolTip(u"Hanapot"_s);
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {

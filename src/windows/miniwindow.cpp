@@ -30,12 +30,12 @@ QPixmap picture(const QString &resource, QSize size)
     return pixmap;
 }
 
-QLabel *makePicture(QWidget *parent, const QString &name, const QString &resource, QSize size)
+// The picture is drawn when the window is first shown (showEvent).
+QLabel *makePicture(QWidget *parent, const QString &name, QSize size)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(QRect(QPoint(0, 0), size));
-    label->setPixmap(picture(resource, size));
     // The window handles the mouse for both pictures alike.
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -66,8 +66,8 @@ TfrmIcon::TfrmIcon(AppData &appData, TfrmMain &main, QWidget *parent)
     setWindowIcon(appIcon());
     // Pointing at the window, without a button, can open the main window.
     setMouseTracking(true);
-    imgIconSmall = makePicture(this, u"imgIconSmall"_s, u":/mini/small.svg"_s, SmallSize);
-    imgIconBig = makePicture(this, u"imgIconBig"_s, u":/mini/big.svg"_s, BigSize);
+    imgIconSmall = makePicture(this, u"imgIconSmall"_s, SmallSize);
+    imgIconBig = makePicture(this, u"imgIconBig"_s, BigSize);
     imgIconBig->hide();
 
     AutoShowTimer.setInterval(50);
@@ -131,6 +131,12 @@ void TfrmIcon::applyKeptAbove()
 
 void TfrmIcon::showEvent(QShowEvent *event)
 {
+    // Drawing the pictures loads the image readers; a program whose mini window stays hidden
+    // never needs them.
+    if (imgIconSmall->pixmap().isNull()) {
+        imgIconSmall->setPixmap(picture(u":/mini/small.svg"_s, SmallSize));
+        imgIconBig->setPixmap(picture(u":/mini/big.svg"_s, BigSize));
+    }
     QWidget::showEvent(event);
     // Each showing maps the window afresh, and the window manager forgets the states of a window
     // it no longer manages: the window is kept out of the taskbar and the pager again before it

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void storedGeometryIsBroughtOnScreen();
     void showingAloneChangesNoStoredValue();
     void minimumSizeKeepsEveryButtonWhole();
+    void firstShowingLaysOutTheTabsAndTheStartPage_data();
+    void firstShowingLaysOutTheTabsAndTheStartPage();
     void translucencyNeverHidesTheWindow_data();
     void translucencyNeverHidesTheWindow();
     void stayOnTopSwitchesInPlace();
@@ -161,6 +163,47 @@ void TestMainWindowShell::minimumSizeKeepsEveryButtonWhole()
                                     .arg(b->height())));
         }
     }
+}
+
+// The window is built at start but laid out only when first shown: the tabs are measured then,
+// and the page it opens on, whichever it is, fills the space under them.
+void TestMainWindowShell::firstShowingLaysOutTheTabsAndTheStartPage_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("favourites") << 0;
+    QTest::newRow("kaomoji") << 1;
+    QTest::newRow("AA") << 2;
+    QTest::newRow("history") << 3;
+}
+
+void TestMainWindowShell::firstShowingLaysOutTheTabsAndTheStartPage()
+{
+    QFETCH(int, tab);
+    Fixture f("[Other]\r\nTabGenreSave=1\r\nTabIndex="_ba + QByteArray::number(tab) + "\r\n"_ba);
+    TfrmMain &w = *f.window;
+    QCOMPARE(w.pcMain->currentIndex(), tab);
+    showAndWait(w);
+    QApplication::processEvents();
+
+    const QTabBar *bar = w.pcMain->tabBar();
+    QVERIFY(bar->height() >= bar->fontMetrics().height());
+    int right = 0;
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect r = bar->tabRect(i);
+        QVERIFY2(r.width() > bar->fontMetrics().horizontalAdvance(bar->tabText(i)),
+                 qPrintable(bar->tabText(i)));
+        QVERIFY(r.left() >= right);
+        right = r.right() + 1;
+    }
+
+    const hanapot::ItemListView *lists[] = {w.lbFavorite, w.lbKaomoji, w.lbAA, w.lbHistory};
+    const hanapot::ItemListView *list = lists[tab];
+    QVERIFY(list->isVisible());
+    const QRect inWindow(list->mapTo(&w, QPoint(0, 0)), list->size());
+    QVERIFY(inWindow.top() >= bar->mapTo(&w, QPoint(0, bar->height())).y());
+    QVERIFY(w.rect().contains(inWindow));
+    QVERIFY(list->height() > 5 * hanapot::ListRowDelegate::RowHeight);
+    QVERIFY(list->width() > w.width() / 2);
 }
 
 void TestMainWindowShell::translucencyNeverHidesTheWindow_data()

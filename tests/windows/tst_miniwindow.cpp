@@ -186,6 +186,8 @@ void TestMiniWindow::creationFollowsTheSettings()
     QCOMPARE(shown->geometry(), QRect(QPoint(0, 0), size));
     QVERIFY(!shown->pixmap().isNull());
     QCOMPARE(shown->pixmap().size(), size);
+    // The pictures are drawn at the first showing, the other size's too: switching shows it.
+    QVERIFY(!other->pixmap().isNull());
     QVERIFY(mini.windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(mini.windowType(), Qt::Tool);
     QVERIFY(!mini.accessibleName().isEmpty());

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Start-up and memory of Hanapot beside two other tray programs, in one X session (Xvfb, openbox,
+# trayer):
+#   - Hanapot: a temporary portable copy with the starter data, starting in the tray
+#     (Window.Minimize);
+#   - the floor: bench_trayfloor, a bare Qt tray program (a tray icon with a menu and one grabbed
+#     key);
+#   - CopyQ, the Qt clipboard manager packaged by Debian (installed when missing).
+# Each is started RUNS times (7 unless told), in turn, after one start each that is not counted.
+# Start-up is the time from exec until the tray icon is docked (bench_trayprobe: a window of the
+# program taken into the tray host's window and viewable), the same criterion for all three;
+# memory is read 3 s later, summed over the program's processes: VmRSS and PSS.
+#
+#   bench/compare.sh [build-dir] [runs]
+#
+# It builds what it needs, starts its own X session, and prints the medians and the ratios.
+# Timings taken while other work loads the machine say little: the load is printed with them.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "${1:-$here/build}" && pwd)
+runs=${2:-7}
+
+if [ -z "${HANAPOT_COMPARE_SESSION:-}" ]; then
+  "$here/scripts/deps.sh" bench
+  if [ -f "$build/CMakeCache.txt" ]; then
+    cmake --build "$build" --target hanapot bench_trayfloor bench_trayprobe >/dev/null
+  fi
+  HANAPOT_COMPARE_SESSION=1 exec "$here/scripts/xsession.sh" "$0" "$build" "$runs"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+probe=("$build/bench/bench_trayprobe" --settle 3 --)
+
+# Hanapot: a portable installation that starts in the tray.
+mkdir -p "$work/hanapot"
+cp "$build/hanapot" "$work/hanapot/"
+cp -r "$here/data/Data" "$here/data/GenreList.ini" "$work/hanapot/"
+printf '[Window]\r\nMinimize=1\r\n' >"$work/hanapot/hanapot.ini"
+
+# Each program has a home of its own, kept from one start to the next as a user's is.
+for p in hanapot floor copyq; do
+  mkdir -p "$work/home-$p/run"
+  chmod 700 "$work/home-$p/run"
+done
+run() { # name
+  local home=$work/home-$1
+  local env=(env HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/.config"
+    XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache")
+  case $1 in
+  hanapot) "${env[@]}" "${probe[@]}" "$work/hanapot/hanapot" ;;
+  floor) "${env[@]}" "${probe[@]}" "$build/bench/bench_trayfloor" ;;
+  copyq) "${env[@]}" "${probe[@]}" copyq ;;
+  esac
+}
+
+declare -A startup rss pss
+programs=(hanapot floor copyq)
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for p in "${programs[@]}"; do
+  run "$p" >/dev/null 2>"$work/$p.log" || { echo "$p did not start:" >&2; cat "$work/$p.log" >&2; exit 1; }
+done
+for ((i = 0; i < runs; i++)); do
+  for p in "${programs[@]}"; do
+    line=$(run "$p" 2>>"$work/$p.log") || { echo "$p did not start:" >&2; cat "$work/$p.log" >&2; exit 1; }
+    for field in $line; do
+      case $field in
+      startup_ms=*) startup[$p]+="${field#*=} " ;;
+      rss_kib=*) rss[$p]+="${field#*=} " ;;
+      pss_kib=*) pss[$p]+="${field#*=} " ;;
+      esac
+    done
+  done
+done
+echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
+
+calc() { awk "BEGIN {print $1}"; }
+median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+declare -A mStart mRss mPss
+echo
+printf '%-8s %12s %10s %10s   %s\n' program "start-up ms" "RSS MiB" "PSS MiB" "start-up of each run (ms)"
+for p in "${programs[@]}"; do
+  mStart[$p]=$(median <<<"${startup[$p]}")
+  mRss[$p]=$(median <<<"${rss[$p]}")
+  mPss[$p]=$(median <<<"${pss[$p]}")
+  printf '%-8s %12s %10.1f %10.1f   %s\n' "$p" "${mStart[$p]}" \
+    "$(calc "${mRss[$p]} / 1024")" "$(calc "${mPss[$p]} / 1024")" "${startup[$p]}"
+done
+
+verdict() { awk "BEGIN {exit !($1)}" && echo met || echo MISSED; }
+echo
+toFloor=$(calc "${mStart[hanapot]} / ${mStart[floor]}")
+toCopyq=$(calc "${mStart[hanapot]} / ${mStart[copyq]}")
+rssAbove=$(calc "(${mRss[hanapot]} - ${mRss[floor]}) / 1024")
+pssAbove=$(calc "(${mPss[hanapot]} - ${mPss[floor]}) / 1024")
+printf 'start-up Hanapot/floor  %5.2f   target <= 1.20   %s\n' "$toFloor" "$(verdict "$toFloor <= 1.2")"
+printf 'start-up Hanapot/copyq  %5.2f   target <= 0.50   %s\n' "$toCopyq" "$(verdict "$toCopyq <= 0.5")"
+printf 'RSS Hanapot - floor    %+5.1f MiB   target <= +6   %s\n' "$rssAbove" "$(verdict "$rssAbove <= 6")"
+printf 'PSS Hanapot - floor    %+5.1f MiB\n' "$pssAbove"
