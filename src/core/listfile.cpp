@@ -155,13 +155,13 @@ DataFileRead readDataFile(const QString &path, qint64 maxSize)
     return result;
 }
 
-ListFileContent parseListFile(QByteArrayView bytes)
+namespace {
+
+// Calls `take(text, bytes)` for each item `bytes` reads as, in order, until it returns false:
+// `text` is the item as shown, `bytes` its own bytes when they are kept (an item whose code page
+// 932 bytes do not come back from its text), else empty. False when `take` stopped it.
+template <typename Take> bool forEachItem(QByteArrayView bytes, TextEncoding encoding, Take &&take)
 {
-    const qsizetype nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes = bytes.first(nul);
-    ListFileContent content;
-    content.encoding = detectEncoding(bytes);
     // CR and LF are never part of a two-byte character in either encoding, so the lines can be
     // cut in the bytes or in the text alike. UTF-8 that decodes encodes back to the same bytes;
     // a code page 932 line keeps its bytes when they hold a byte of no character (shown as U+FFFD)
@@ -173,28 +173,61 @@ ListFileContent parseListFile(QByteArrayView bytes)
             const char16_t c = unit(whole[i]);
             if (c != u'\r' && c != u'\n')
                 continue;
-            add(whole.sliced(start, i - start));
+            if (!add(whole.sliced(start, i - start)))
+                return false;
             if (c == u'\r' && i + 1 < n && unit(whole[i + 1]) == u'\n')
                 ++i;
             start = i + 1;
         }
-        if (start < n)
-            add(whole.sliced(start));
+        return start >= n || add(whole.sliced(start));
     };
-    if (content.encoding == TextEncoding::Utf8) {
+    if (encoding == TextEncoding::Utf8) {
         const QString text = decodeAs(bytes, TextEncoding::Utf8);
-        forEachLine(QStringView(text), [&content](QStringView line) {
-            content.items.append(line.toString());
-            content.itemBytes.append(QByteArray());
-        });
-    } else {
-        forEachLine(bytes, [&content](QByteArrayView line) {
-            bool exact = true;
-            const QString text = decodeCp932(line, &exact);
-            content.items.append(exact ? text : withEscapedBytesReplaced(text));
-            content.itemBytes.append(exact ? QByteArray() : line.toByteArray());
-        });
+        return forEachLine(QStringView(text),
+                           [&take](QStringView line) { return take(line, QByteArrayView()); });
     }
+    return forEachLine(bytes, [&take](QByteArrayView line) {
+        bool exact = true;
+        const QString text = decodeCp932(line, &exact);
+        return exact ? take(QStringView(text), QByteArrayView())
+                     : take(QStringView(withEscapedBytesReplaced(text)), line);
+    });
+}
+
+QByteArrayView beforeNul(QByteArrayView bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    return nul >= 0 ? bytes.first(nul) : bytes;
+}
+
+// Whether `bytes` reads as exactly `items`. Stops at the first item that differs, so that a
+// change near the top of a long list is found without reading the rest.
+bool readsAs(QByteArrayView bytes, const QStringList &items)
+{
+    bytes = beforeNul(bytes);
+    qsizetype i = 0;
+    const bool same =
+        forEachItem(bytes, detectEncoding(bytes), [&items, &i](QStringView text, QByteArrayView) {
+            if (i >= items.size() || items.at(i) != text)
+                return false;
+            ++i;
+            return true;
+        });
+    return same && i == items.size();
+}
+
+} // namespace
+
+ListFileContent parseListFile(QByteArrayView bytes)
+{
+    bytes = beforeNul(bytes);
+    ListFileContent content;
+    content.encoding = detectEncoding(bytes);
+    forEachItem(bytes, content.encoding, [&content](QStringView text, QByteArrayView own) {
+        content.items.append(text.toString());
+        content.itemBytes.append(own.toByteArray());
+        return true;
+    });
     return content;
 }
 
@@ -238,14 +271,40 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
     return replaceFile(path, data);
 }
 
+namespace {
+
+// How many items `bytes` reads as: its lines up to a NUL, cut where parseListFile cuts them.
+qsizetype lineCount(QByteArrayView bytes)
+{
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
+        bytes = bytes.first(nul);
+    const qsizetype n = bytes.size();
+    qsizetype lines = 0, start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        ++lines;
+        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    return start < n ? lines + 1 : lines;
+}
+
+} // namespace
+
 std::optional<QString> saveListFile(const QString &path, const ListFileContent &content)
 {
     const QByteArray bytes = formatListFile(content);
     // A file that already reads as these items is left as it is, with its own line breaks and
-    // codes.
+    // codes. Reading it costs most of a save of a long list, so it is read only when its lines are
+    // as many as the items (an item added or deleted needs no reading), and only up to the first
+    // item that differs.
     const DataFileRead current = readDataFile(path);
     if (current.status == ListLoadResult::Status::Ok &&
-        (current.bytes == bytes || parseListFile(current.bytes).items == content.items))
+        (current.bytes == bytes || (lineCount(current.bytes) == content.items.size() &&
+                                    readsAs(current.bytes, content.items))))
         return std::nullopt;
     return replaceFile(path, bytes);
 }

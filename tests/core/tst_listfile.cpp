@@ -79,6 +79,7 @@ private Q_SLOTS:
     void unsafeNamesGiveNoPath();
     void mixedEncodingsReadBackAsShown_data();
     void mixedEncodingsReadBackAsShown();
+    void unchangedListIsNotRewritten_data();
     void unchangedListIsNotRewritten();
     void changedListKeepsTheOtherItemsBytes();
     void identicalDataIsNotWritten();
@@ -355,20 +356,37 @@ void TestListFile::mixedEncodingsReadBackAsShown()
     }
 }
 
+void TestListFile::unchangedListIsNotRewritten_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("items");
+    // Each of these reads as its items but is not what a save writes: a rewrite would show.
+    QTest::newRow("LF breaks and second codes")
+        << "\xed\x40\n\x87\x90\nx\n"_ba << QStringList{u"纊"_s, u"≒"_s, u"x"_s};
+    QTest::newRow("CR breaks, no final break")
+        << "a\rb\rc"_ba << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("mixed breaks") << "a\r\nb\nc\r\rd\n"_ba
+                                  << QStringList{u"a"_s, u"b"_s, u"c"_s, QString(), u"d"_s};
+    QTest::newRow("empty lines first") << "\n\r\nx"_ba << QStringList{QString(), QString(), u"x"_s};
+    QTest::newRow("text after a NUL") << "a\r\nb\r\n\0c\r\n"_ba << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("UTF-8 with LF")
+        << "\xe3\x81\x8b\xe3\x81\x8a\nx\n"_ba << QStringList{u"かお"_s, u"x"_s};
+}
+
 void TestListFile::unchangedListIsNotRewritten()
 {
-    // LF breaks and second codes: a rewrite would change both.
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, items);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"お気に入り.txt"_s);
-    const QByteArray bytes = "\xed\x40\n\x87\x90\nx\n"_ba;
     QVERIFY(writeFile(path, bytes));
     const FileStamp before = stampOf(path);
     const hanapot::ListLoadResult loaded = hanapot::loadListFile(path);
-    QCOMPARE(loaded.content.items, (QStringList{u"纊"_s, u"≒"_s, u"x"_s}));
+    QCOMPARE(loaded.content.items, items);
 
     QVERIFY(!hanapot::saveListFile(path, loaded.content));
     // The same items made afresh, with none of the file's bytes, are not a change either.
-    QVERIFY(!hanapot::saveListFile(path, {loaded.content.items, TextEncoding::Cp932}));
+    QVERIFY(!hanapot::saveListFile(path, {loaded.content.items, loaded.content.encoding}));
     QCOMPARE(readFile(path), bytes);
     QCOMPARE(stampOf(path), before);
 }
