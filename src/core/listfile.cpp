@@ -223,11 +223,18 @@ ListFileContent parseListFile(QByteArrayView bytes)
     bytes = beforeNul(bytes);
     ListFileContent content;
     content.encoding = detectEncoding(bytes);
-    forEachItem(bytes, content.encoding, [&content](QStringView text, QByteArrayView own) {
-        content.items.append(text.toString());
-        content.itemBytes.append(own.toByteArray());
-        return true;
-    });
+    bool anyOwnBytes = false;
+    forEachItem(bytes, content.encoding,
+                [&content, &anyOwnBytes](QStringView text, QByteArrayView own) {
+                    content.items.append(text.toString());
+                    content.itemBytes.append(own.toByteArray());
+                    anyOwnBytes = anyOwnBytes || !own.isEmpty();
+                    return true;
+                });
+    // Most files have no item with bytes of its own: a long list then keeps no empty entry per
+    // item.
+    if (!anyOwnBytes)
+        content.itemBytes = {};
     return content;
 }
 

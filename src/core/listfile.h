@@ -19,7 +19,8 @@ struct ListFileContent {
     TextEncoding encoding = TextEncoding::Cp932;
     // In the order of `items`: the bytes of the item's line in the file (in `encoding`, without
     // the line break) when encoding its text again would not give them back. An empty entry, or
-    // none at all, for any other item and for an item added or edited since the load.
+    // none at all, for any other item and for an item added or edited since the load. Empty as a
+    // whole when no item has bytes of its own.
     QList<QByteArray> itemBytes = {};
 };
 

@@ -28,8 +28,10 @@ void TItemList::setContent(ListFileContent content)
         const QScopedValueRollback guard(m_changingRows, true);
         beginResetModel();
         m_items = std::move(content.items);
+        // Kept one entry per item, or none at all while no item has bytes of its own.
         m_itemBytes = std::move(content.itemBytes);
-        m_itemBytes.resize(m_items.size());
+        if (!m_itemBytes.isEmpty())
+            m_itemBytes.resize(m_items.size());
         m_encoding = content.encoding;
         m_selected = -1;
         m_top = 0;
@@ -102,7 +104,8 @@ void TItemList::insertItems(int index, const QStringList &texts)
         beginInsertRows({}, at, at + n - 1);
         for (int i = 0; i < n; ++i) {
             m_items.insert(at + i, texts.at(i));
-            m_itemBytes.insert(at + i, QByteArray());
+            if (!m_itemBytes.isEmpty())
+                m_itemBytes.insert(at + i, QByteArray());
         }
         endInsertRows();
     }
@@ -119,7 +122,8 @@ void TItemList::removeItem(int index)
         const QScopedValueRollback guard(m_changingRows, true);
         beginRemoveRows({}, index, index);
         m_items.removeAt(index);
-        m_itemBytes.removeAt(index);
+        if (!m_itemBytes.isEmpty())
+            m_itemBytes.removeAt(index);
         endRemoveRows();
     }
     if (m_selected == index)
@@ -137,7 +141,8 @@ void TItemList::replaceItem(int index, const QString &text)
     // A removal and an insertion at the same place whose selection is then put back: for the
     // selection that is no change at all, so views only need to redraw the row.
     m_items[index] = text;
-    m_itemBytes[index].clear(); // an edited item is encoded afresh
+    if (!m_itemBytes.isEmpty())
+        m_itemBytes[index].clear(); // an edited item is encoded afresh
     const QModelIndex changed = this->index(index);
     Q_EMIT dataChanged(changed, changed);
     Q_EMIT itemsChanged();
@@ -161,7 +166,8 @@ void TItemList::moveItem(int from, int to)
         // Qt counts the destination before the move, one past the target row when moving down.
         beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
         m_items.move(from, to);
-        m_itemBytes.move(from, to);
+        if (!m_itemBytes.isEmpty())
+            m_itemBytes.move(from, to);
         endMoveRows();
     }
     applySelection(selected);

@@ -333,7 +333,8 @@ void TestListFile::mixedEncodingsReadBackAsShown()
     ListFileContent &list = loaded.content;
     if (removed >= 0) {
         list.items.removeAt(removed);
-        list.itemBytes.removeAt(removed);
+        if (!list.itemBytes.isEmpty())
+            list.itemBytes.removeAt(removed);
     }
     list.items += added; // new items have no bytes of their own
     QCOMPARE(list.items, shown);
