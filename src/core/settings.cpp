@@ -238,6 +238,7 @@ void readMainWindowSettings(const IniFile &ini, TSettings &settings)
         }
         readKey(ini, key, settings);
     }
+    readPasteKeyRules(ini, settings);
 }
 
 StartupKeys readStartupKeys(const IniFile &ini)
@@ -266,6 +267,7 @@ void writeSettings(IniFile &ini, const TSettings &settings)
         }
         writeKey(ini, key, settings);
     }
+    writePasteKeyRules(ini, settings);
 }
 
 int alphaFromPercent(int percent)
