@@ -2,6 +2,7 @@
 
 #include "core/colorconv.h"
 #include "core/shortcut.h"
+#include "windows/pastekeyrulesdialog.h"
 
 #include <QColor>
 #include <QDialog>
@@ -66,6 +67,15 @@ public:
     void showPage(int index);
 
     void setColorChooser(ColorChooser chooser);
+
+    // The paste-key rules table over this dialog by default; tests script the user's editing.
+    // nullopt when the user cancels.
+    using PasteKeyRulesEditor = std::function<std::optional<PasteKeyRulesValue>(
+        const PasteKeyRulesValue &current, QWidget *parent)>;
+    void setPasteKeyRulesEditor(PasteKeyRulesEditor editor);
+    // "アプリごとの貼り付けキー...": edits the dialog's copy of the rules, which OK hands back.
+    void btnPasteKeyRulesClick();
+    const PasteKeyRulesValue &pasteKeyRules() const noexcept { return m_pasteKeyRules; }
     // Keeping the dialog above other windows goes through `layer` (not owned).
     void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
 
@@ -91,6 +101,7 @@ public:
     QLabel *Label2 = nullptr; // "貼り付けキーの選択"
     QSlider *TrackBarInterval = nullptr;
     QLabel *Label1 = nullptr;
+    QPushButton *btnPasteKeyRules = nullptr;
     QComboBox *cbRegistPos = nullptr;
     QLineEdit *edtHistoryMaxItem = nullptr;
     QWidget *udHistoryMaxItem = nullptr;
@@ -137,6 +148,8 @@ private:
     UserMessages &m_messages;
     OptionEffects m_effects;
     ColorChooser m_chooseColor;
+    PasteKeyRulesEditor m_editPasteKeyRules;
+    PasteKeyRulesValue m_pasteKeyRules;
     platform::WindowLayer *m_layer = nullptr;
     int m_historyMax = 0;
     int m_arrowDirection = 0;

@@ -59,7 +59,8 @@ private:
 // Hanapot in a portable folder with one kaomoji genre, started with the given paste settings.
 class PasteScene final {
 public:
-    PasteScene(bool autoPaste, int pasteKey, bool returnKey)
+    // `moreSettings` goes at the end of the settings file.
+    PasteScene(bool autoPaste, int pasteKey, bool returnKey, const QByteArray &moreSettings = {})
     {
         install.writeFile(u"GenreList.ini"_s, "[FMItem]\r\nCount=0\r\n0=kao\r\n"_ba);
         install.writeFile(u"Data/FaceMark/kao.txt"_s, (Kaomoji + u"\r\n"_s).toUtf8());
@@ -67,9 +68,10 @@ public:
             u"hanapot.ini"_s,
             u"[Window]\r\nMinimize=1\r\n[Other]\r\nTabIndex=1\r\n"
             "[AutoPaste]\r\nAutoPaste=%1\r\nPasteKey=%2\r\nReturnKey=%3\r\n"_s.arg(int(autoPaste))
-                .arg(pasteKey)
-                .arg(int(returnKey))
-                .toLatin1());
+                    .arg(pasteKey)
+                    .arg(int(returnKey))
+                    .toLatin1() +
+                moreSettings);
         hanapot = std::make_unique<HanapotProcess>(install, env);
     }
 
@@ -158,6 +160,7 @@ private Q_SLOTS:
     void initTestCase();
     void doubleClickPastesIntoTheEditor_data();
     void doubleClickPastesIntoTheEditor();
+    void terminalGetsTheTextThenTheLineBreak_data();
     void terminalGetsTheTextThenTheLineBreak();
     void shiftStillHeldDoesNotChangeThePasteKeys();
 };
@@ -236,12 +239,23 @@ void TestE2ePaste::doubleClickPastesIntoTheEditor()
     scene.checkHistoryAndQuit();
 }
 
+void TestE2ePaste::terminalGetsTheTextThenTheLineBreak_data()
+{
+    QTest::addColumn<int>("pasteKey");
+    QTest::addColumn<QByteArray>("moreSettings");
+    QTest::newRow("Shift+Ins") << 1 << QByteArray();
+    // Ctrl+V is no paste in a terminal; the shipped rules choose Shift+Insert for xterm.
+    QTest::newRow("Ctrl+V, with the paste-key rules") << 0 << "[PasteKeyRules]\r\nEnabled=1\r\n"_ba;
+}
+
 void TestE2ePaste::terminalGetsTheTextThenTheLineBreak()
 {
     // A terminal asks for the text only once Shift+Insert has reached it, and reads the answer
     // when it comes. An Enter sent right after the paste keys overtook it: the shell got an
     // empty line and the kaomoji waited on the next one.
-    PasteScene scene(/*autoPaste=*/true, /*pasteKey=*/1, /*returnKey=*/true);
+    QFETCH(int, pasteKey);
+    QFETCH(QByteArray, moreSettings);
+    PasteScene scene(/*autoPaste=*/true, pasteKey, /*returnKey=*/true, moreSettings);
     scene.start();
     if (QTest::currentTestFailed())
         return;
