@@ -11,8 +11,12 @@
 #include <optional>
 
 class QAction;
+class QBoxLayout;
+class QKeyEvent;
 class QComboBox;
 class QDialog;
+class QLineEdit;
+class QListView;
 class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
@@ -28,6 +32,7 @@ class WindowLayer;
 
 class AAWindow;
 class AppData;
+class SearchResults;
 struct OptionEffects;
 class ItemListView;
 class TfrmIcon;
@@ -124,6 +129,16 @@ public:
     // kept on its monitor.
     void openAboutBoxOver(QWidget &dialog);
 
+    // The search (mainwindow_search.cpp). The search box appears above the tabs at Ctrl+F, or
+    // when the user types while a list has the focus (the typed text starts the query); while it
+    // holds a query, the results stand in place of the tabs. Escape clears it and goes back to
+    // the list.
+    void openSearch(const QString &typed = {});
+    void closeSearch();
+    // Uses a result as the list it came from would: copied and pasted; a text recorded in the
+    // history unless it came from there; an AA title's picture read from its file.
+    void useSearchResult(int row);
+
     // Whether the program's windows are kept above others now: the mini window's state, which
     // follows the stay-on-top setting and steps down while a dialog is open.
     bool windowsKeptOnTop() const override;
@@ -136,6 +151,8 @@ public:
     ItemListView *lbHistory = nullptr;
     QComboBox *cbMain = nullptr;
     QComboBox *cbAA = nullptr;
+    QLineEdit *edtSearch = nullptr;
+    QListView *lbSearch = nullptr;
 
     QToolButton *sbAutoPaste1 = nullptr, *sbAutoPaste2 = nullptr, *sbAutoPaste3 = nullptr,
                 *sbAutoPaste4 = nullptr;
@@ -203,6 +220,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The window is this much taller than the favourites list (tab bar and margins).
@@ -283,6 +301,11 @@ private:
     void sbGenreEditClick();
     void sbAAGenreEditClick();
 
+    // The search (mainwindow_search.cpp).
+    void makeSearch(QBoxLayout &layout);
+    void searchTextChanged(const QString &text);
+    bool searchKey(QObject *watched, QKeyEvent &key);
+
     // The options dialog (mainwindow_options.cpp).
     enum class OptionsPlacement { LikeMainWindow, AtPoint };
     void openOptions(OptionsPlacement placement, bool popupPage, const QPoint &popupPoint);
@@ -305,6 +328,7 @@ private:
     // Where the popup menu was last opened: its edit entry opens the options dialog there.
     QPoint m_popupPoint;
     PopupMenuRunner m_popupMenuRunner;
+    SearchResults *m_searchResults = nullptr;
     QPointer<TfrmIcon> m_mini;
     // The frame the window manager gave the window when it was last shown.
     mutable QMargins m_knownFrame;

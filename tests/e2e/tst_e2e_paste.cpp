@@ -100,6 +100,22 @@ public:
         QVERIFY(doubleClickAt(*row + QPoint(30, 8)));
     }
 
+    // The user opens the main window from the tray icon, types part of the kaomoji into its
+    // list, which starts a search, and presses Enter on the result. Sets `mainWindow` and
+    // `clickedAt`, the time of the Enter.
+    void searchForTheKaomoji(const QString &typed)
+    {
+        const auto icon = trayIconWindow(hanapot->pid());
+        QVERIFY(icon);
+        QVERIFY(clickAt(geometry(*icon).center()));
+        mainWindow = waitForWindow(hanapot->pid(), u"Hanapot"_s);
+        QVERIFY2(mainWindow, "the tray icon did not open the main window");
+        QVERIFY(waitFor([this] { return activeWindow() == mainWindow; }, 20000));
+        QVERIFY(typeText(typed));
+        clickedAt = monotonicNowMs();
+        QVERIFY(pressKeys(u"Return"_s));
+    }
+
     // The history has the kaomoji on top; it reaches the disk by itself. Then the program ends.
     void checkHistoryAndQuit()
     {
@@ -163,6 +179,7 @@ private Q_SLOTS:
     void terminalGetsTheTextThenTheLineBreak_data();
     void terminalGetsTheTextThenTheLineBreak();
     void shiftStillHeldDoesNotChangeThePasteKeys();
+    void searchInTheMainWindowPastesIntoTheEditor();
 };
 
 void TestE2ePaste::initTestCase()
@@ -319,6 +336,30 @@ void TestE2ePaste::shiftStillHeldDoesNotChangeThePasteKeys()
     shift.release();
     QVERIFY(waitFor([&] { return log.keys().size() == keys.size() + 1; }, 20000));
     QCOMPARE(log.keys().constLast(), u"up Shift"_s);
+    scene.checkHistoryAndQuit();
+}
+
+void TestE2ePaste::searchInTheMainWindowPastesIntoTheEditor()
+{
+    PasteScene scene(/*autoPaste=*/true, /*pasteKey=*/0, /*returnKey=*/false);
+    scene.start();
+    if (QTest::currentTestFailed())
+        return;
+    Editor editor(scene.env);
+    editor.start();
+    if (QTest::currentTestFailed())
+        return;
+    // Hiragana typed for the katakana of the kaomoji, which the search takes for the same.
+    scene.searchForTheKaomoji(u"そ"_s);
+    if (QTest::currentTestFailed())
+        return;
+
+    const ProbeLog &log = editor.log;
+    QVERIFY2(
+        waitFor([&] { return log.keys().size() >= CtrlV.size() && log.text() == Kaomoji; }, 20000),
+        qPrintable(log.keys().join(u", "_s) + u" / "_s + log.text()));
+    QCOMPARE(log.keys(), CtrlV);
+    QCOMPARE(activeWindow(), editor.window);
     scene.checkHistoryAndQuit();
 }
 
