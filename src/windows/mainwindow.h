@@ -33,6 +33,8 @@ class WindowLayer;
 class AAWindow;
 class AppData;
 class SearchResults;
+struct SearchEntry;
+class TfrmSearch;
 struct OptionEffects;
 class ItemListView;
 class TfrmIcon;
@@ -138,6 +140,10 @@ public:
     // Uses a result as the list it came from would: copied and pasted; a text recorded in the
     // history unless it came from there; an AA title's picture read from its file.
     void useSearchResult(int row);
+    // `hanapot --search`: the search window at the pointer; the result chosen there goes to the
+    // window the user was working in, as the popup menu's entries do.
+    void searchCommand();
+    TfrmSearch *searchWindow() const noexcept { return m_searchWindow; }
 
     // Whether the program's windows are kept above others now: the mini window's state, which
     // follows the stay-on-top setting and steps down while a dialog is open.
@@ -304,6 +310,7 @@ private:
     // The search (mainwindow_search.cpp).
     void makeSearch(QBoxLayout &layout);
     void searchTextChanged(const QString &text);
+    void useSearchEntry(const SearchEntry &entry);
     bool searchKey(QObject *watched, QKeyEvent &key);
 
     // The options dialog (mainwindow_options.cpp).
@@ -329,6 +336,7 @@ private:
     QPoint m_popupPoint;
     PopupMenuRunner m_popupMenuRunner;
     SearchResults *m_searchResults = nullptr;
+    TfrmSearch *m_searchWindow = nullptr; // made at the first search; a child of the window
     QPointer<TfrmIcon> m_mini;
     // The frame the window manager gave the window when it was last shown.
     mutable QMargins m_knownFrame;

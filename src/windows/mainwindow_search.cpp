@@ -6,9 +6,11 @@
 #include "lists/searchresults.h"
 #include "mainwindow.h"
 #include "windows/itemlistview.h"
+#include "windows/searchwindow.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -98,9 +100,41 @@ void TfrmMain::searchTextChanged(const QString &text)
 
 void TfrmMain::useSearchResult(int row)
 {
-    if (row < 0 || row >= m_searchResults->rowCount() || !m_paste)
+    if (row < 0 || row >= m_searchResults->rowCount())
         return;
-    const SearchEntry entry = m_searchResults->entry(row);
+    useSearchEntry(m_searchResults->entry(row));
+}
+
+void TfrmMain::searchCommand()
+{
+    if (!m_paste || m_paste->isBusy() || FPopupShowing)
+        return;
+    if (m_searchWindow == nullptr) {
+        auto *window = new TfrmSearch(this);
+        connect(window, &TfrmSearch::chosen, this, [this](const SearchEntry &entry) {
+            FPopupShowing = false;
+            useSearchEntry(entry);
+        });
+        connect(window, &TfrmSearch::cancelled, this, [this] {
+            FPopupShowing = false;
+            if (m_paste)
+                m_paste->forgetTarget();
+        });
+        m_searchWindow = window;
+    }
+    TfrmSearch &window = *m_searchWindow;
+    if (window.isVisible())
+        return;
+    // The window the user is in now is where the choice goes, as with the popup menu.
+    m_paste->rememberTarget();
+    FPopupShowing = true;
+    window.open(buildSearchIndex(m_data), QCursor::pos());
+}
+
+void TfrmMain::useSearchEntry(const SearchEntry &entry)
+{
+    if (!m_paste)
+        return;
     if (entry.source != SearchSource::AA) {
         m_paste->autoPaste(entry.text, entry.source == SearchSource::History
                                            ? PasteEngine::History::Leave

@@ -5,6 +5,7 @@
 #include "core/listfile.h"
 #include "mainwindowfixture.h"
 #include "windows/itemlistview.h"
+#include "windows/searchwindow.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void aResultIsUsedAsItsListWould_data();
     void aResultIsUsedAsItsListWould();
     void aMissingPictureIsReported();
+    void searchWindowPastesWhereTheUserWas_data();
+    void searchWindowPastesWhereTheUserWas();
 };
 
 void TestMainWindowSearch::typingInAListSearchesAndEscapeGoesBack()
@@ -179,6 +182,54 @@ void TestMainWindowSearch::aMissingPictureIsReported()
     QCOMPARE(f.messages.texts(), QStringList{u"「いぬ.txt」 の読み込みに失敗しました。"_s});
     QCOMPARE(f.platform.clipboardWrites(), 0);
     QVERIFY(f.platform.activationRequests().isEmpty());
+}
+
+void TestMainWindowSearch::searchWindowPastesWhereTheUserWas_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("Enter") << true;
+    QTest::newRow("Escape") << false;
+}
+
+void TestMainWindowSearch::searchWindowPastesWhereTheUserWas()
+{
+    QFETCH(bool, choose);
+    constexpr hanapot::platform::NativeWindow Browser = 0x3b; // active when it was asked for
+    constexpr hanapot::platform::NativeWindow Editor = 42;    // where the window walk leads
+
+    Fixture f = searchFixture();
+    f.data->settings().autoPasteInterval = 0;
+    f.platform.setPreviousWindow(Editor);
+    f.platform.setCurrentWindow(Browser);
+    TfrmMain &w = *f.window;
+    // The main window stays hidden: the program sits in the tray.
+    w.searchCommand();
+    hanapot::TfrmSearch *search = w.searchWindow();
+    QVERIFY(search != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(search));
+    QCOMPARE(QApplication::focusWidget(), search->edtSearch);
+    QVERIFY(w.isHidden());
+
+    QTest::keyClicks(search->edtSearch, u"K3"_s);
+    QCOMPARE(search->lbSearch->model()->rowCount(), 1);
+    QTest::keyClick(search->edtSearch, choose ? Qt::Key_Return : Qt::Key_Escape);
+    QVERIFY(search->isHidden());
+    if (choose) {
+        QCOMPARE(f.platform.clipboardText(), u"k3"_s);
+        QCOMPARE(f.platform.activationRequests(), QList<hanapot::platform::NativeWindow>{Browser});
+        QCOMPARE(f.data->history().items(), (QStringList{u"k3"_s, u"h1"_s}));
+        return;
+    }
+    QCOMPARE(f.platform.clipboardWrites(), 0);
+    // Nothing is left remembered: the next use goes where the window walk leads.
+    showAndActivate(w);
+    w.openSearch(u"f1"_s);
+    QTest::keyClick(w.edtSearch, Qt::Key_Return);
+    QCOMPARE(f.platform.activationRequests(), QList<hanapot::platform::NativeWindow>{Editor});
+    // And the window opens again, empty.
+    w.searchCommand();
+    QVERIFY(search->isVisible());
+    QCOMPARE(search->edtSearch->text(), QString());
 }
 
 QTEST_MAIN(TestMainWindowSearch)
