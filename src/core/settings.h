@@ -61,6 +61,9 @@ struct TSettings final {
     // the user turns it on, so that AutoPaste.PasteKey alone decides as it always has.
     bool pasteKeyRulesEnabled = false;                          // PasteKeyRules.Enabled
     QList<PasteKeyRule> pasteKeyRules = shippedPasteKeyRules(); // PasteKeyRules.Count, ClassN, KeyN
+    // Search.PopupMenuEntry: "検索(&F)..." at the top of the hot-key menu. Off by default, so that
+    // the menu's entries stand where they always have.
+    bool searchPopupMenuEntry = false;
 
     // Held with the options but stored in GenreList.ini; the functions below leave them alone.
     bool pmFavorite = false; // FavPopupMenu.PmFavorite

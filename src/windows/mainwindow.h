@@ -140,8 +140,8 @@ public:
     // Uses a result as the list it came from would: copied and pasted; a text recorded in the
     // history unless it came from there; an AA title's picture read from its file.
     void useSearchResult(int row);
-    // `hanapot --search`: the search window at the pointer; the result chosen there goes to the
-    // window the user was working in, as the popup menu's entries do.
+    // `hanapot --search` and the popup menu's "検索(&F)...": the search window at the pointer; the
+    // result chosen there goes to the window the user was working in, as the menu's entries do.
     void searchCommand();
     TfrmSearch *searchWindow() const noexcept { return m_searchWindow; }
 
@@ -311,6 +311,8 @@ private:
     void makeSearch(QBoxLayout &layout);
     void searchTextChanged(const QString &text);
     void useSearchEntry(const SearchEntry &entry);
+    // Opens the search window at `at`; the paste target has been remembered already.
+    void showSearchWindow(const QPoint &at);
     bool searchKey(QObject *watched, QKeyEvent &key);
 
     // The options dialog (mainwindow_options.cpp).

@@ -107,8 +107,19 @@ void TfrmMain::useSearchResult(int row)
 
 void TfrmMain::searchCommand()
 {
+    if (m_searchWindow != nullptr && m_searchWindow->isVisible()) {
+        m_searchWindow->activateWindow();
+        return;
+    }
     if (!m_paste || m_paste->isBusy() || FPopupShowing)
         return;
+    // The window the user is in now is where the choice goes, as with the popup menu.
+    m_paste->rememberTarget();
+    showSearchWindow(QCursor::pos());
+}
+
+void TfrmMain::showSearchWindow(const QPoint &at)
+{
     if (m_searchWindow == nullptr) {
         auto *window = new TfrmSearch(this);
         connect(window, &TfrmSearch::chosen, this, [this](const SearchEntry &entry) {
@@ -122,13 +133,9 @@ void TfrmMain::searchCommand()
         });
         m_searchWindow = window;
     }
-    TfrmSearch &window = *m_searchWindow;
-    if (window.isVisible())
-        return;
-    // The window the user is in now is where the choice goes, as with the popup menu.
-    m_paste->rememberTarget();
+    // While it is open, the hot key and --popup leave it alone, as they do an open menu.
     FPopupShowing = true;
-    window.open(buildSearchIndex(m_data), QCursor::pos());
+    m_searchWindow->open(buildSearchIndex(m_data), at);
 }
 
 void TfrmMain::useSearchEntry(const SearchEntry &entry)

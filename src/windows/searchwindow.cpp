@@ -66,6 +66,7 @@ void TfrmSearch::open(SearchIndex index, const QPoint &at)
     }
     move(area.topLeft());
     m_open = true;
+    m_wasActive = false;
     show();
     raise();
     activateWindow();
@@ -114,6 +115,17 @@ bool TfrmSearch::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TfrmSearch::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !m_open)
+        return;
+    if (isActiveWindow())
+        m_wasActive = true;
+    else if (m_wasActive)
+        cancel();
 }
 
 void TfrmSearch::closeEvent(QCloseEvent *event)

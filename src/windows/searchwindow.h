@@ -12,8 +12,8 @@ namespace hanapot {
 class SearchResults;
 
 // The small search window that `hanapot --search` opens at the pointer: a query box over the
-// results, taking the keyboard at once. Enter or a double-click chooses a result; Escape or the
-// close button closes it without a choice.
+// results, taking the keyboard at once. Enter or a double-click chooses a result; Escape, the
+// close button or turning to another window (as with a menu) closes it without a choice.
 class TfrmSearch final : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +36,7 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void choose(int row);
@@ -43,6 +44,7 @@ private:
 
     SearchResults *m_results = nullptr;
     bool m_open = false;
+    bool m_wasActive = false; // it has had the keyboard since it opened
 };
 
 } // namespace hanapot

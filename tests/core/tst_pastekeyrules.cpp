@@ -145,6 +145,8 @@ void TestPasteKeyRules::fileWithoutTheSectionIsLeftAlone()
 
     writeSettings(ini, read);
     QVERIFY(!ini.toBytes().contains("PasteKeyRules"));
+    // Nor the search's section.
+    QVERIFY(!ini.toBytes().contains("[Search]"));
 }
 
 void TestPasteKeyRules::rulesRoundTrip()
@@ -154,6 +156,7 @@ void TestPasteKeyRules::rulesRoundTrip()
     TSettings written;
     written.pasteKeyRulesEnabled = true;
     written.pasteKeyRules = {{u"Emacs"_s, AltV}, {u"st-*"_s, ShiftInsert}, {u"xterm"_s, CtrlV}};
+    written.searchPopupMenuEntry = true; // Search.PopupMenuEntry travels the same way
     QCOMPARE(roundTrip(ini, written), written);
 
     // Back to the defaults: the section stays and says so.

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void aMissingPictureIsReported();
     void searchWindowPastesWhereTheUserWas_data();
     void searchWindowPastesWhereTheUserWas();
+    void popupMenuEntryOpensTheSearchWindow();
 };
 
 void TestMainWindowSearch::typingInAListSearchesAndEscapeGoesBack()
@@ -186,14 +187,16 @@ void TestMainWindowSearch::aMissingPictureIsReported()
 
 void TestMainWindowSearch::searchWindowPastesWhereTheUserWas_data()
 {
-    QTest::addColumn<bool>("choose");
-    QTest::newRow("Enter") << true;
-    QTest::newRow("Escape") << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Enter") << u"Enter"_s;
+    QTest::newRow("Escape") << u"Escape"_s;
+    QTest::newRow("turning to another window") << u"away"_s;
 }
 
 void TestMainWindowSearch::searchWindowPastesWhereTheUserWas()
 {
-    QFETCH(bool, choose);
+    QFETCH(QString, how);
+    const bool choose = how == u"Enter"_s;
     constexpr hanapot::platform::NativeWindow Browser = 0x3b; // active when it was asked for
     constexpr hanapot::platform::NativeWindow Editor = 42;    // where the window walk leads
 
@@ -212,7 +215,10 @@ void TestMainWindowSearch::searchWindowPastesWhereTheUserWas()
 
     QTest::keyClicks(search->edtSearch, u"K3"_s);
     QCOMPARE(search->lbSearch->model()->rowCount(), 1);
-    QTest::keyClick(search->edtSearch, choose ? Qt::Key_Return : Qt::Key_Escape);
+    if (how == u"away"_s)
+        showAndActivate(w);
+    else
+        QTest::keyClick(search->edtSearch, choose ? Qt::Key_Return : Qt::Key_Escape);
     QVERIFY(search->isHidden());
     if (choose) {
         QCOMPARE(f.platform.clipboardText(), u"k3"_s);
@@ -230,6 +236,36 @@ void TestMainWindowSearch::searchWindowPastesWhereTheUserWas()
     w.searchCommand();
     QVERIFY(search->isVisible());
     QCOMPARE(search->edtSearch->text(), QString());
+}
+
+void TestMainWindowSearch::popupMenuEntryOpensTheSearchWindow()
+{
+    constexpr hanapot::platform::NativeWindow Browser = 0x3b;
+    Fixture f = searchFixture();
+    f.data->settings().autoPasteInterval = 0;
+    f.data->settings().searchPopupMenuEntry = true;
+    f.platform.setPreviousWindow(42);
+    f.platform.setCurrentWindow(Browser);
+    TfrmMain &w = *f.window;
+    QStringList firstEntries;
+    w.setPopupMenuRunner([&](hanapot::PopupMenuModel &menu, const QPoint &) {
+        for (std::size_t i = 0; i < 2; ++i)
+            firstEntries.append(menu.entries.at(i).separator ? u"-"_s : menu.entries.at(i).caption);
+        return std::optional(hanapot::popupCommand(menu.entries.front(), nullptr));
+    });
+    QVERIFY(w.openPopupMenu(hanapot::PopupOpener::MiniWindow, QPoint(30, 40)));
+    QCOMPARE(firstEntries, (QStringList{u"検索(&F)..."_s, u"-"_s}));
+
+    // The window opens where the menu was, and the menu's target waits for its choice.
+    hanapot::TfrmSearch *search = w.searchWindow();
+    QVERIFY(search != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(search));
+    QCOMPARE(search->pos(), QPoint(30, 40));
+    QVERIFY(f.platform.activationRequests().isEmpty());
+    QTest::keyClicks(search->edtSearch, u"f2"_s);
+    QTest::keyClick(search->edtSearch, Qt::Key_Return);
+    QCOMPARE(f.platform.clipboardText(), u"f2"_s);
+    QCOMPARE(f.platform.activationRequests(), QList<hanapot::platform::NativeWindow>{Browser});
 }
 
 QTEST_MAIN(TestMainWindowSearch)
