@@ -221,10 +221,12 @@ void TestE2ePopup::searchCommandPastesIntoTheFocusedWindow()
     const QRect placed = geometry(*search);
     QVERIFY2(QRect(PointerAt, QSize(40, 40)).contains(placed.topLeft()),
              qPrintable(u"%1,%2"_s.arg(placed.x()).arg(placed.y())));
-    // A piece in the middle of the second kaomoji only.
-    QVERIFY(typeText(u"づ&"_s));
+    // A piece of the second kaomoji only.
+    QVERIFY(typeText(u" &"_s));
     QVERIFY(pressKeys(u"Return"_s));
-    QVERIFY2(scene.waitForTyped(Kaomoji), qPrintable(scene.typed()));
+    QVERIFY2(
+        scene.waitForTyped(Kaomoji),
+        qPrintable(scene.typed() + u" / "_s + QString::fromUtf8(scene.hanapot->standardError())));
     QCOMPARE(activeWindow(), scene.editorWindow);
     QVERIFY(!isViewable(*search));
     scene.quit();
