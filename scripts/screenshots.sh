@@ -4,7 +4,9 @@
 # (docs/aa-add.png, docs/aa-preview.png), and the hot-key menu opened from the mini window with a
 # genre's submenu (docs/popup-menu.png), the four pages of the options dialog
 # (docs/options-*.png), its genre picker (docs/genre-picker.png) and the kaomoji genre editor
-# (docs/genre-editor.png), with ImageMagick's `import`.
+# (docs/genre-editor.png), the search in the main window (docs/search.png) and in its own window
+# (docs/search-window.png), and the table of paste keys (docs/paste-keys.png), with ImageMagick's
+# `import`.
 # Run it in an X session:
 #   scripts/xsession.sh scripts/screenshots.sh [build-dir]
 set -euo pipefail
@@ -49,6 +51,15 @@ for tab in favorites kaomoji aa history; do
   xdotool key ctrl+Tab
   sleep 0.4
 done
+
+# The search over the tabs: a genre's name finds that genre's kaomoji.
+xdotool key ctrl+f
+sleep 0.4
+xdotool type --delay 50 '驚き'
+sleep 0.6
+import -window "$window" -frame "$here/docs/search.png"
+xdotool key Escape
+sleep 0.4
 
 # The AA windows, opened from the AA tab's menu (the first picture is selected).
 wait_window() { # title: compared whole, since xdotool's patterns do not take Japanese
@@ -150,6 +161,33 @@ xdotool key shift+Tab space
 genres=$(wait_window 'ジャンル編集 [顔文字]')
 sleep 0.6
 import -window "$genres" -frame "$here/docs/genre-editor.png"
+xdotool key Escape
+sleep 0.4
+
+# The table of paste keys, from the options dialog's paste group.
+tray_menu s
+options=$(wait_window 'オプション設定')
+sleep 0.6
+# It opens on the page it was closed on, the popup-menu page: two to the left is 基本.
+xdotool key Left Left
+sleep 0.4
+xdotool key alt+k
+keys=$(wait_window 'アプリケーションごとの貼り付けキー')
+sleep 0.6
+import -window "$keys" -frame "$here/docs/paste-keys.png"
+xdotool key Escape
+sleep 0.4
+xdotool key Escape
+sleep 0.4
+
+# hanapot --search, at the pointer.
+xdotool mousemove 300 200
+"$dir/hanapot" --search
+search=$(wait_window 'Hanapot 検索')
+sleep 0.4
+xdotool type --delay 50 '^_^'
+sleep 0.6
+import -window "$search" -frame "$here/docs/search-window.png"
 xdotool key Escape
 sleep 0.4
 "$dir/hanapot" --quit || kill "$pid"

@@ -100,8 +100,9 @@ std::optional<int> handleCommandLine(int argc, char *argv[], bool &showWindow)
         u"Hanapot: a resident palette of kaomoji and ASCII art.\n"
         "Without options it starts in the notification area; started a second time it only says "
         "that it is already running.\n"
-        "Exit codes of --show, --quit and --popup: 0 the running Hanapot took the command, 1 "
-        "Hanapot is not running (--quit, --popup), 2 it is running but not answering, 3 it "
+        "Exit codes of --show, --quit, --popup and --search: 0 the running Hanapot took the "
+        "command, 1 Hanapot is not running (--quit, --popup, --search), 2 it is running but not "
+        "answering, 3 it "
         "refused the command."_s);
     parser.addHelpOption();
     const QCommandLineOption show(u"show"_s, u"Show the main window of the running Hanapot."_s);
@@ -111,17 +112,23 @@ std::optional<int> handleCommandLine(int argc, char *argv[], bool &showWindow)
         u"Open the running Hanapot's popup menu at the mouse pointer, as the hot key does; the "
         "chosen entry goes to the window that was active. For a desktop shortcut, or where the "
         "hot key cannot be taken."_s);
+    const QCommandLineOption search(
+        u"search"_s,
+        u"Open the running Hanapot's search window at the mouse pointer; the chosen result goes "
+        "to the window that was active, as with --popup."_s);
     parser.addOption(show);
     parser.addOption(quit);
     parser.addOption(popup);
+    parser.addOption(search);
     parser.process(core);
 
     showWindow = parser.isSet(show);
-    if (!parser.isSet(quit) && !parser.isSet(show) && !parser.isSet(popup))
+    if (!parser.isSet(quit) && !parser.isSet(show) && !parser.isSet(popup) && !parser.isSet(search))
         return std::nullopt;
-    const QString command = parser.isSet(quit)    ? u"quit"_s
-                            : parser.isSet(popup) ? u"popup"_s
-                                                  : u"show"_s;
+    const QString command = parser.isSet(quit)     ? u"quit"_s
+                            : parser.isSet(popup)  ? u"popup"_s
+                            : parser.isSet(search) ? u"search"_s
+                                                   : u"show"_s;
     using Sent = hanapot::platform::SingleInstance::Sent;
     switch (hanapot::platform::SingleInstance::send(QString::fromLatin1(InstanceName), command)) {
     case Sent::Accepted:
@@ -182,7 +189,7 @@ int main(int argc, char *argv[])
                          if (command == u"show"_s || command == u"quit"_s) {
                              commands.enqueue(command);
                              *reply = u"accepted"_s;
-                         } else if (command == u"popup"_s) {
+                         } else if (command == u"popup"_s || command == u"search"_s) {
                              // Like the hot key: not held back by a box, only by the guards.
                              commands.enqueue(command,
                                               hanapot::PendingCommands::Wait::UntilStarted);
@@ -275,6 +282,8 @@ int main(int argc, char *argv[])
                              main.sbQuit1Click();
                          else if (command == u"popup"_s)
                              main.popupCommand();
+                         else if (command == u"search"_s)
+                             main.searchCommand();
                      });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
                      [&main](QSessionManager &) { main.FormCloseQuery(); });

@@ -238,6 +238,9 @@ void readMainWindowSettings(const IniFile &ini, TSettings &settings)
         }
         readKey(ini, key, settings);
     }
+    readPasteKeyRules(ini, settings);
+    settings.searchPopupMenuEntry =
+        ini.readBool(u"Search", u"PopupMenuEntry", TSettings().searchPopupMenuEntry);
 }
 
 StartupKeys readStartupKeys(const IniFile &ini)
@@ -266,6 +269,11 @@ void writeSettings(IniFile &ini, const TSettings &settings)
         }
         writeKey(ini, key, settings);
     }
+    writePasteKeyRules(ini, settings);
+    // Like the rules: a file that never had the section gets it only for a value of the user's.
+    if (ini.sectionExists(u"Search") ||
+        settings.searchPopupMenuEntry != TSettings().searchPopupMenuEntry)
+        ini.writeBool(u"Search", u"PopupMenuEntry", settings.searchPopupMenuEntry);
 }
 
 int alphaFromPercent(int percent)

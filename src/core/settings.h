@@ -1,6 +1,7 @@
 #pragma once
 
 #include "colorconv.h"
+#include "pastekeyrules.h"
 #include "shortcut.h"
 
 #include <QString>
@@ -55,6 +56,14 @@ struct TSettings final {
     int historyMaxItem = 50;        // History.MaxItem
     int miniWindowTop = 200;        // MiniWindow.Top
     int miniWindowLeft = 200;       // MiniWindow.Left
+
+    // [PasteKeyRules]: the paste key chosen by the class of the target window. Not in use until
+    // the user turns it on, so that AutoPaste.PasteKey alone decides as it always has.
+    bool pasteKeyRulesEnabled = false;                          // PasteKeyRules.Enabled
+    QList<PasteKeyRule> pasteKeyRules = shippedPasteKeyRules(); // PasteKeyRules.Count, ClassN, KeyN
+    // Search.PopupMenuEntry: "検索(&F)..." at the top of the hot-key menu. Off by default, so that
+    // the menu's entries stand where they always have.
+    bool searchPopupMenuEntry = false;
 
     // Held with the options but stored in GenreList.ini; the functions below leave them alone.
     bool pmFavorite = false; // FavPopupMenu.PmFavorite

@@ -91,8 +91,6 @@ PasteOutcome PasteEngine::pasteInto(std::optional<platform::NativeWindow> rememb
     const BusyScope busy(m_busy, m_alive);
     // The settings as they are now: the waits below run the event loop.
     const int interval = std::max(m_settings.autoPasteInterval, 0);
-    const QList<platform::KeyStroke> pasteKeys = pasteKeyStrokes(m_settings.autoPastePasteKey,
-                                                                 /*returnKey=*/false);
     const bool returnKey = m_settings.autoPasteReturnKey;
 
     if (m_programWindows != nullptr && m_programWindows->windowsKeptOnTop())
@@ -115,6 +113,15 @@ PasteOutcome PasteEngine::pasteInto(std::optional<platform::NativeWindow> rememb
         qWarning("Hanapot: no window to paste into; the text stays on the clipboard");
         return PasteOutcome::NoTarget;
     }
+    // The paste key may depend on the program the target belongs to. A key that pastes the
+    // PRIMARY selection needs the text there as well, which the copy did not put there when
+    // AutoPaste.PasteKey reads the clipboard.
+    const int pasteKey = m_settings.pasteKeyRulesEnabled
+                             ? pasteKeyForWindow(m_settings, m_windows.windowClass(*target))
+                             : m_settings.autoPastePasteKey;
+    if (pasteKeyReadsPrimary(pasteKey) && !pasteKeyReadsPrimary(m_settings.autoPastePasteKey))
+        m_clipboard.setText(m_clipboard.text(), /*alsoPrimary=*/true);
+    const QList<platform::KeyStroke> pasteKeys = pasteKeyStrokes(pasteKey, /*returnKey=*/false);
     // The backend says why when it fails.
     const bool active = m_windows.activate(*target, ActivationTimeoutMs);
     if (!busy.engineAlive())

@@ -91,7 +91,9 @@ public:
     PasteOutcome autoPaste(const QString &text, History history);
 
     // Hands the focus back to the previous window and sends the paste keys of AutoPaste.PasteKey
-    // (and Enter with AutoPaste.ReturnKey). The text must be on the clipboard already.
+    // (and Enter with AutoPaste.ReturnKey). The text must be on the clipboard already. While the
+    // paste-key rules are in use, the rule for the target window's class chooses the paste key
+    // instead (pasteKeyForWindow()), and a key that pastes PRIMARY gets the text there too.
     PasteOutcome PasteToPreviousWindow();
 
     // Keeps the window the user is working in now (WindowSystem::currentWindow()) as the target

@@ -34,6 +34,11 @@ std::optional<QPoint> NullWindowSystem::pointerPosition()
     return std::nullopt;
 }
 
+std::optional<WindowClass> NullWindowSystem::windowClass(NativeWindow)
+{
+    return std::nullopt;
+}
+
 bool NullKeyInjector::send(const QList<KeyStroke> &strokes)
 {
     if (!strokes.isEmpty())

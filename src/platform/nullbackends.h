@@ -15,6 +15,7 @@ public:
     bool activate(NativeWindow window, int timeoutMs) override;
     bool isActive(NativeWindow window) override;
     std::optional<QPoint> pointerPosition() override;
+    std::optional<WindowClass> windowClass(NativeWindow window) override;
 };
 
 class NullKeyInjector final : public KeyInjector {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pastekeyrules.h"
+
 #include <QPoint>
 #include <QtGlobal>
 #include <optional>
@@ -41,6 +43,9 @@ public:
 
     // The mouse pointer's position on the desktop; nullopt when it cannot be read.
     virtual std::optional<QPoint> pointerPosition() = 0;
+
+    // The names the window gives its program (WM_CLASS); nullopt when it gives none or has gone.
+    virtual std::optional<WindowClass> windowClass(NativeWindow window) = 0;
 
 protected:
     WindowSystem() = default;

@@ -24,6 +24,11 @@ QString popupHistoryCaption()
 {
     return u"履歴"_s;
 }
+QString popupSearchCaption()
+{
+    return u"検索(&F)..."_s;
+}
+
 QString popupEditCaption()
 {
     return u"ポップアップメニュー編集(&P)..."_s;
@@ -103,6 +108,14 @@ PopupMenuModel buildPopupMenu(const PopupMenuInput &input)
 {
     PopupMenuModel menu;
     auto &top = menu.entries;
+    if (input.searchEntry) {
+        PopupMenuEntry search;
+        search.caption = popupSearchCaption();
+        search.captionHasAccelerator = true;
+        search.action = PopupAction::Search;
+        top.push_back(std::move(search));
+        top.push_back(separatorEntry());
+    }
     const PopupGenreConfig &config = input.config;
     const bool configured = !input.popupItems.isEmpty() || !config.genres.isEmpty() ||
                             !config.aaGenres.isEmpty() || config.pmFavorite || config.pmHistory;
@@ -157,8 +170,10 @@ PopupMenuModel buildPopupMenu(AppData &data)
     PopupGenreConfig &config = data.popupGenres();
     config.fmPopupMenuCount = static_cast<int>(config.genres.size()) - 1;
     config.aaPopupMenuCount = static_cast<int>(config.aaGenres.size()) - 1;
-    return buildPopupMenu(PopupMenuInput{data.popupItems().items(), data.favorites().items(),
-                                         data.history().items(), config, data.paths()});
+    PopupMenuInput input{data.popupItems().items(), data.favorites().items(),
+                         data.history().items(), config, data.paths()};
+    input.searchEntry = data.settings().searchPopupMenuEntry;
+    return buildPopupMenu(input);
 }
 
 void tidySeparators(std::vector<PopupMenuEntry> &entries)
@@ -252,6 +267,7 @@ PopupCommand popupCommand(const PopupMenuEntry &entry, const PopupMenuEntry *par
     case PopupAction::None:
     case PopupAction::Edit:
     case PopupAction::Quit:
+    case PopupAction::Search:
         break;
     }
     return command;
@@ -277,6 +293,9 @@ PopupCommandSteps popupCommandSteps(const PopupCommand &command, bool autoPaste,
         break;
     case PopupAction::Quit:
         steps.quit = true;
+        break;
+    case PopupAction::Search:
+        steps.openSearch = true;
         break;
     case PopupAction::None:
         break;

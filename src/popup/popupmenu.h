@@ -21,6 +21,7 @@ enum class PopupAction {
     AA,   // the entry file of an AA title, no history
     Edit, // the options dialog on its popup-menu page
     Quit,
+    Search, // the search window, whose choice goes where the menu's would
 };
 
 // One entry of the popup menu.
@@ -67,6 +68,7 @@ struct PopupMenuInput {
     QStringList history;    // lbHistory
     PopupGenreConfig config;
     TDataPaths paths;
+    bool searchEntry = false; // Search.PopupMenuEntry: "検索(&F)..." at the top
 };
 
 // The captions of the fixed entries.
@@ -75,14 +77,15 @@ QString popupFavoriteCaption(); // "お気に入り"
 QString popupHistoryCaption();  // "履歴"
 QString popupEditCaption();     // "ポップアップメニュー編集(&P)..."
 QString popupQuitCaption();     // "終了(&X)"
+QString popupSearchCaption();   // "検索(&F)..."
 // What precedes an AA genre's name in its entry's caption: "[AA] ".
 QString popupAAPrefix();
 
-// Builds the menu: the item entries; [separator, お気に入り]; [separator, one entry per kaomoji
-// genre]; [separator, one entry per AA genre]; [separator, 履歴] (bracketed blocks when
-// configured); or the disabled empty entry alone when nothing is configured; then separator,
-// edit, separator, quit. A genre whose file does not exist is a disabled entry without submenu.
-// The top level's separators are tidied (tidySeparators()).
+// Builds the menu: when asked for, the search entry and a separator; the item entries; [separator,
+// お気に入り]; [separator, one entry per kaomoji genre]; [separator, one entry per AA genre];
+// [separator, 履歴] (bracketed blocks when configured); or the disabled empty entry alone when
+// nothing is configured; then separator, edit, separator, quit. A genre whose file does not exist
+// is a disabled entry without submenu. The top level's separators are tidied (tidySeparators()).
 PopupMenuModel buildPopupMenu(const PopupMenuInput &input);
 // The same from the program's data; also sets the genre counts of its popup configuration.
 PopupMenuModel buildPopupMenu(AppData &data);
@@ -130,6 +133,7 @@ struct PopupCommandSteps {
     bool paste = false; // AutoPaste.AutoPaste, after the clipboard was set
     bool openOptions = false;
     bool quit = false;
+    bool openSearch = false;
 };
 PopupCommandSteps popupCommandSteps(const PopupCommand &command, bool autoPaste,
                                     const TDataPaths &paths);

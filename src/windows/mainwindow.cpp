@@ -111,6 +111,7 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
     setSizeIncrement(1, ListRowDelegate::RowHeight);
 
     makeMenus();
+    makeSearch(*layout);
 
     TSettings &s = m_data.settings();
     // The stored place and size may be anything; the window opens where the user can reach it,

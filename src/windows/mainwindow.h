@@ -11,8 +11,12 @@
 #include <optional>
 
 class QAction;
+class QBoxLayout;
+class QKeyEvent;
 class QComboBox;
 class QDialog;
+class QLineEdit;
+class QListView;
 class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
@@ -29,6 +33,9 @@ class WindowLayer;
 
 class AAWindow;
 class AppData;
+class SearchResults;
+struct SearchEntry;
+class TfrmSearch;
 struct OptionEffects;
 class ItemListView;
 class TfrmIcon;
@@ -127,6 +134,20 @@ public:
     // kept on its monitor.
     void openAboutBoxOver(QWidget &dialog);
 
+    // The search (mainwindow_search.cpp). The search box appears above the tabs at Ctrl+F, or
+    // when the user types while a list has the focus (the typed text starts the query); while it
+    // holds a query, the results stand in place of the tabs. Escape clears it and goes back to
+    // the list.
+    void openSearch(const QString &typed = {});
+    void closeSearch();
+    // Uses a result as the list it came from would: copied and pasted; a text recorded in the
+    // history unless it came from there; an AA title's picture read from its file.
+    void useSearchResult(int row);
+    // `hanapot --search` and the popup menu's "検索(&F)...": the search window at the pointer; the
+    // result chosen there goes to the window the user was working in, as the menu's entries do.
+    void searchCommand();
+    TfrmSearch *searchWindow() const noexcept { return m_searchWindow; }
+
     // Whether the program's windows are kept above others now: the mini window's state, which
     // follows the stay-on-top setting and steps down while a dialog is open.
     bool windowsKeptOnTop() const override;
@@ -139,6 +160,8 @@ public:
     ItemListView *lbHistory = nullptr;
     QComboBox *cbMain = nullptr;
     QComboBox *cbAA = nullptr;
+    QLineEdit *edtSearch = nullptr;
+    QListView *lbSearch = nullptr;
 
     QToolButton *sbAutoPaste1 = nullptr, *sbAutoPaste2 = nullptr, *sbAutoPaste3 = nullptr,
                 *sbAutoPaste4 = nullptr;
@@ -206,6 +229,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The window is this much taller than the favourites list (tab bar and margins).
@@ -286,6 +310,14 @@ private:
     void sbGenreEditClick();
     void sbAAGenreEditClick();
 
+    // The search (mainwindow_search.cpp).
+    void makeSearch(QBoxLayout &layout);
+    void searchTextChanged(const QString &text);
+    void useSearchEntry(const SearchEntry &entry);
+    // Opens the search window at `at`; the paste target has been remembered already.
+    void showSearchWindow(const QPoint &at);
+    bool searchKey(QObject *watched, QKeyEvent &key);
+
     // The options dialog (mainwindow_options.cpp).
     enum class OptionsPlacement { LikeMainWindow, AtPoint };
     void openOptions(OptionsPlacement placement, bool popupPage, const QPoint &popupPoint);
@@ -309,6 +341,8 @@ private:
     // Where the popup menu was last opened: its edit entry opens the options dialog there.
     QPoint m_popupPoint;
     PopupMenuRunner m_popupMenuRunner;
+    SearchResults *m_searchResults = nullptr;
+    TfrmSearch *m_searchWindow = nullptr; // made at the first search; a child of the window
     QPointer<TfrmIcon> m_mini;
     // The frame the window manager gave the window when it was last shown.
     mutable QMargins m_knownFrame;

@@ -127,6 +127,11 @@ void TfrmMain::runPopupCommand(const PopupCommand &command)
 {
     const PopupCommandSteps steps =
         popupCommandSteps(command, m_data.settings().autoPasteAutoPaste, m_data.paths());
+    // The search window takes over the menu's target: its choice goes there.
+    if (steps.openSearch) {
+        showSearchWindow(m_popupPoint);
+        return;
+    }
     std::optional<QString> text = steps.clipboardText;
     if (command.action == PopupAction::AA) {
         text = readPopupAAEntry(steps);

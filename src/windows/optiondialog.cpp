@@ -40,12 +40,20 @@ std::optional<QColor> platformColorChooser(const QColor &initial, QWidget *paren
     return chosen;
 }
 
+std::optional<PasteKeyRulesValue> rulesTable(const PasteKeyRulesValue &current, QWidget *parent)
+{
+    TfrmPasteKeyRules table(current, parent);
+    if (table.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return table.value();
+}
+
 } // namespace
 
 TfrmOption::TfrmOption(AppData &appData, UserMessages &messages, OptionEffects effects,
                        int pageIndex, QWidget *parent)
     : QDialog(parent), m_data(appData), m_messages(messages), m_effects(std::move(effects)),
-      m_chooseColor(platformColorChooser)
+      m_chooseColor(platformColorChooser), m_editPasteKeyRules(rulesTable)
 {
     setObjectName(u"frmOption"_s);
     setWindowTitle(u"オプション設定"_s);
@@ -75,6 +83,7 @@ TfrmOption::TfrmOption(AppData &appData, UserMessages &messages, OptionEffects e
     btnOK->setDefault(true);
     connect(btnVersion, &QPushButton::clicked, this, &TfrmOption::versionRequested);
     connect(btnOK, &QPushButton::clicked, this, &TfrmOption::btnOKClick);
+    connect(btnPasteKeyRules, &QPushButton::clicked, this, &TfrmOption::btnPasteKeyRulesClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QHBoxLayout;
@@ -125,6 +134,7 @@ void TfrmOption::FormCreate(int pageIndex)
     cbOption3->setChecked(s.autoPasteAutoPaste);
     cbOption6->setChecked(s.autoPasteReturnKey);
     cbPasteKey->setCurrentIndex(s.autoPastePasteKey);
+    m_pasteKeyRules = {s.pasteKeyRulesEnabled, s.pasteKeyRules};
     cbRegistPos->setCurrentIndex(s.otherRegistPos);
     cbOption9->setChecked(s.miniWindowIconMode);
     cbOption14->setChecked(s.windowAlphaBlend);
@@ -252,6 +262,21 @@ void TfrmOption::chooseColor(ColorField &field)
     keepAbove(true);
 }
 
+void TfrmOption::setPasteKeyRulesEditor(PasteKeyRulesEditor editor)
+{
+    m_editPasteKeyRules = std::move(editor);
+}
+
+void TfrmOption::btnPasteKeyRulesClick()
+{
+    // The table is a dialog of its own over this one, which must not stand above it meanwhile.
+    keepAbove(false);
+    const std::optional<PasteKeyRulesValue> edited = m_editPasteKeyRules(m_pasteKeyRules, this);
+    keepAbove(true);
+    if (edited)
+        m_pasteKeyRules = *edited;
+}
+
 void TfrmOption::btnOKClick()
 {
     TSettings &s = m_data.settings();
@@ -297,6 +322,8 @@ void TfrmOption::btnOKClick()
     s.autoPasteReturnKey = cbOption6->isChecked();
     s.otherRegistPos = cbRegistPos->currentIndex();
     s.autoPastePasteKey = cbPasteKey->currentIndex();
+    s.pasteKeyRulesEnabled = m_pasteKeyRules.enabled;
+    s.pasteKeyRules = m_pasteKeyRules.rules;
     s.miniWindowIconMode = cbOption9->isChecked();
     s.windowCloseMinimize = cbOption10->isChecked();
     s.windowMinimize = cbOption12->isChecked();

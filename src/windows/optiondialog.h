@@ -2,6 +2,7 @@
 
 #include "core/colorconv.h"
 #include "core/shortcut.h"
+#include "windows/pastekeyrulesdialog.h"
 
 #include <QColor>
 #include <QDialog>
@@ -72,6 +73,15 @@ public:
     // user's choice. An empty path when the user cancels.
     using FileChooser = std::function<QString(QWidget *parent)>;
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+
+    // The paste-key rules table over this dialog by default; tests script the user's editing.
+    // nullopt when the user cancels.
+    using PasteKeyRulesEditor = std::function<std::optional<PasteKeyRulesValue>(
+        const PasteKeyRulesValue &current, QWidget *parent)>;
+    void setPasteKeyRulesEditor(PasteKeyRulesEditor editor);
+    // "アプリごとの貼り付けキー...": edits the dialog's copy of the rules, which OK hands back.
+    void btnPasteKeyRulesClick();
+    const PasteKeyRulesValue &pasteKeyRules() const noexcept { return m_pasteKeyRules; }
     // Keeping the dialog above other windows goes through `layer` (not owned).
     void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
     // Starting at login goes through `folder` (not owned), for the program at `executable`; the
@@ -113,6 +123,7 @@ public:
     QLabel *Label2 = nullptr; // "貼り付けキーの選択"
     QSlider *TrackBarInterval = nullptr;
     QLabel *Label1 = nullptr;
+    QPushButton *btnPasteKeyRules = nullptr;
     QComboBox *cbRegistPos = nullptr;
     QLineEdit *edtHistoryMaxItem = nullptr;
     QWidget *udHistoryMaxItem = nullptr;
@@ -165,6 +176,8 @@ private:
     ColorChooser m_chooseColor;
     FileChooser m_chooseFile;
     bool m_importing = false;
+    PasteKeyRulesEditor m_editPasteKeyRules;
+    PasteKeyRulesValue m_pasteKeyRules;
     platform::WindowLayer *m_layer = nullptr;
     platform::AutostartFolder *m_autostart = nullptr;
     QString m_executable;

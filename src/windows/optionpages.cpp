@@ -98,10 +98,8 @@ QWidget *TfrmOption::makeBasicPage()
     cbOption3 = checkBox(u"cbOption3"_s, u"キャレット位置に自動貼り付けをする"_s);
     cbOption6 = checkBox(u"cbOption6"_s, u"貼り付け後にエンターキーを押す"_s);
     Label2 = label(u"Label2"_s, u"貼り付けキーの選択"_s);
-    cbPasteKey = dropDown(u"cbPasteKey"_s,
-                          {u"Ctrl + V"_s, u"Shift + Ins"_s, u"F9"_s, u"Shift + F9"_s,
-                           u"Shift + Alt + Ins"_s, u"Alt + V"_s},
-                          Label2);
+    // The rules table offers the same keys, and "なし" after them.
+    cbPasteKey = dropDown(u"cbPasteKey"_s, pasteKeyRuleCaptions().mid(0, 6), Label2);
     TrackBarInterval = slider(u"TrackBarInterval"_s, options::IntervalMin, options::IntervalMax, 5);
     Label1 = label(u"Label1"_s, options::intervalLabel(options::IntervalMin));
     auto *paste = new QGridLayout;
@@ -111,6 +109,8 @@ QWidget *TfrmOption::makeBasicPage()
     paste->addWidget(cbPasteKey, 2, 1);
     paste->addWidget(Label1, 3, 0);
     paste->addWidget(TrackBarInterval, 3, 1);
+    btnPasteKeyRules = button(u"btnPasteKeyRules"_s, u"アプリごとの貼り付けキー(&K)..."_s);
+    paste->addWidget(btnPasteKeyRules, 4, 0, 1, 2, Qt::AlignRight);
     column->addWidget(group(u"自動貼り付けの設定"_s, paste));
 
     auto *registLabel = label(u"Label4"_s, u"登録する位置の選択"_s);

@@ -59,7 +59,8 @@ private:
 // Hanapot in a portable folder with one kaomoji genre, started with the given paste settings.
 class PasteScene final {
 public:
-    PasteScene(bool autoPaste, int pasteKey, bool returnKey)
+    // `moreSettings` goes at the end of the settings file.
+    PasteScene(bool autoPaste, int pasteKey, bool returnKey, const QByteArray &moreSettings = {})
     {
         install.writeFile(u"GenreList.ini"_s, "[FMItem]\r\nCount=0\r\n0=kao\r\n"_ba);
         install.writeFile(u"Data/FaceMark/kao.txt"_s, (Kaomoji + u"\r\n"_s).toUtf8());
@@ -67,9 +68,10 @@ public:
             u"hanapot.ini"_s,
             u"[Window]\r\nMinimize=1\r\n[Other]\r\nTabIndex=1\r\n"
             "[AutoPaste]\r\nAutoPaste=%1\r\nPasteKey=%2\r\nReturnKey=%3\r\n"_s.arg(int(autoPaste))
-                .arg(pasteKey)
-                .arg(int(returnKey))
-                .toLatin1());
+                    .arg(pasteKey)
+                    .arg(int(returnKey))
+                    .toLatin1() +
+                moreSettings);
         hanapot = std::make_unique<HanapotProcess>(install, env);
     }
 
@@ -96,6 +98,22 @@ public:
         QVERIFY2(row, "no selected row is drawn");
         clickedAt = monotonicNowMs();
         QVERIFY(doubleClickAt(*row + QPoint(30, 8)));
+    }
+
+    // The user opens the main window from the tray icon, types part of the kaomoji into its
+    // list, which starts a search, and presses Enter on the result. Sets `mainWindow` and
+    // `clickedAt`, the time of the Enter.
+    void searchForTheKaomoji(const QString &typed)
+    {
+        const auto icon = trayIconWindow(hanapot->pid());
+        QVERIFY(icon);
+        QVERIFY(clickAt(geometry(*icon).center()));
+        mainWindow = waitForWindow(hanapot->pid(), u"Hanapot"_s);
+        QVERIFY2(mainWindow, "the tray icon did not open the main window");
+        QVERIFY(waitFor([this] { return activeWindow() == mainWindow; }, 20000));
+        QVERIFY(typeText(typed));
+        clickedAt = monotonicNowMs();
+        QVERIFY(pressKeys(u"Return"_s));
     }
 
     // The history has the kaomoji on top; it reaches the disk by itself. Then the program ends.
@@ -158,8 +176,10 @@ private Q_SLOTS:
     void initTestCase();
     void doubleClickPastesIntoTheEditor_data();
     void doubleClickPastesIntoTheEditor();
+    void terminalGetsTheTextThenTheLineBreak_data();
     void terminalGetsTheTextThenTheLineBreak();
     void shiftStillHeldDoesNotChangeThePasteKeys();
+    void searchInTheMainWindowPastesIntoTheEditor();
 };
 
 void TestE2ePaste::initTestCase()
@@ -236,12 +256,23 @@ void TestE2ePaste::doubleClickPastesIntoTheEditor()
     scene.checkHistoryAndQuit();
 }
 
+void TestE2ePaste::terminalGetsTheTextThenTheLineBreak_data()
+{
+    QTest::addColumn<int>("pasteKey");
+    QTest::addColumn<QByteArray>("moreSettings");
+    QTest::newRow("Shift+Ins") << 1 << QByteArray();
+    // Ctrl+V is no paste in a terminal; the shipped rules choose Shift+Insert for xterm.
+    QTest::newRow("Ctrl+V, with the paste-key rules") << 0 << "[PasteKeyRules]\r\nEnabled=1\r\n"_ba;
+}
+
 void TestE2ePaste::terminalGetsTheTextThenTheLineBreak()
 {
     // A terminal asks for the text only once Shift+Insert has reached it, and reads the answer
     // when it comes. An Enter sent right after the paste keys overtook it: the shell got an
     // empty line and the kaomoji waited on the next one.
-    PasteScene scene(/*autoPaste=*/true, /*pasteKey=*/1, /*returnKey=*/true);
+    QFETCH(int, pasteKey);
+    QFETCH(QByteArray, moreSettings);
+    PasteScene scene(/*autoPaste=*/true, pasteKey, /*returnKey=*/true, moreSettings);
     scene.start();
     if (QTest::currentTestFailed())
         return;
@@ -305,6 +336,30 @@ void TestE2ePaste::shiftStillHeldDoesNotChangeThePasteKeys()
     shift.release();
     QVERIFY(waitFor([&] { return log.keys().size() == keys.size() + 1; }, 20000));
     QCOMPARE(log.keys().constLast(), u"up Shift"_s);
+    scene.checkHistoryAndQuit();
+}
+
+void TestE2ePaste::searchInTheMainWindowPastesIntoTheEditor()
+{
+    PasteScene scene(/*autoPaste=*/true, /*pasteKey=*/0, /*returnKey=*/false);
+    scene.start();
+    if (QTest::currentTestFailed())
+        return;
+    Editor editor(scene.env);
+    editor.start();
+    if (QTest::currentTestFailed())
+        return;
+    // Hiragana typed for the katakana of the kaomoji, which the search takes for the same.
+    scene.searchForTheKaomoji(u"そ"_s);
+    if (QTest::currentTestFailed())
+        return;
+
+    const ProbeLog &log = editor.log;
+    QVERIFY2(
+        waitFor([&] { return log.keys().size() >= CtrlV.size() && log.text() == Kaomoji; }, 20000),
+        qPrintable(log.keys().join(u", "_s) + u" / "_s + log.text()));
+    QCOMPARE(log.keys(), CtrlV);
+    QCOMPARE(activeWindow(), editor.window);
     scene.checkHistoryAndQuit();
 }
 

@@ -163,6 +163,7 @@ private Q_SLOTS:
     void popupCommandPastesAPicture();
     void popupCommandDoesNothingWhileTheAddDialogIsOpen();
     void popupCommandWithoutARunningCopy();
+    void searchCommandPastesIntoTheFocusedWindow();
     // These need the X11 hot-key backend.
     void hotKeyPastesAKaomoji_data();
     void hotKeyPastesAKaomoji();
@@ -203,6 +204,32 @@ void TestE2ePopup::pastesAKaomoji(const std::function<void(PopupScene &)> &open)
 void TestE2ePopup::popupCommandPastesAKaomoji()
 {
     pastesAKaomoji([](PopupScene &scene) { QCOMPARE(scene.popupCommand(), 0); });
+}
+
+void TestE2ePopup::searchCommandPastesIntoTheFocusedWindow()
+{
+    PopupScene scene;
+    scene.start();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(scene.popupCommand({u"--search"_s}), 0);
+    // The search window opens at the pointer and takes the keyboard at once.
+    const auto search = waitForWindow(scene.hanapot->pid(), u"Hanapot 検索"_s, 20000);
+    QVERIFY2(search, "no search window opened");
+    QVERIFY(waitFor([&] { return activeWindow() == search; }, 20000));
+    // Its frame's corner is at the pointer; the window itself lies just within the frame.
+    const QRect placed = geometry(*search);
+    QVERIFY2(QRect(PointerAt, QSize(40, 40)).contains(placed.topLeft()),
+             qPrintable(u"%1,%2"_s.arg(placed.x()).arg(placed.y())));
+    // A piece of the second kaomoji only.
+    QVERIFY(typeText(u" &"_s));
+    QVERIFY(pressKeys(u"Return"_s));
+    QVERIFY2(
+        scene.waitForTyped(Kaomoji),
+        qPrintable(scene.typed() + u" / "_s + QString::fromUtf8(scene.hanapot->standardError())));
+    QCOMPARE(activeWindow(), scene.editorWindow);
+    QVERIFY(!isViewable(*search));
+    scene.quit();
 }
 
 void TestE2ePopup::popupCommandPastesAPicture()

@@ -85,6 +85,9 @@ private Q_SLOTS:
     void copyAndUseRecordWhatTheyShould();
     void shiftInsertKeysAlsoSetPrimary_data();
     void shiftInsertKeysAlsoSetPrimary();
+    void pasteKeyRulesChooseByTheTargetsClass_data();
+    void pasteKeyRulesChooseByTheTargetsClass();
+    void pasteKeyRuleStepsComeInOrder();
     void stepsComeInOrderAndTheLoopRunsDuringTheWait();
     void stayOnTopWindowsComeToTheFrontFirst_data();
     void stayOnTopWindowsComeToTheFrontFirst();
@@ -230,6 +233,91 @@ void TestPasteEngine::shiftInsertKeysAlsoSetPrimary()
         QCOMPARE(rig.desktop.primaryText(), primary ? u"ソ表"_s : QString());
         QCOMPARE(rig.desktop.clipboardWrites(), 1);
     }
+}
+
+void TestPasteEngine::pasteKeyRulesChooseByTheTargetsClass_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("pasteKey"); // AutoPaste.PasteKey
+    QTest::addColumn<QList<PasteKeyRule>>("rules");
+    QTest::addColumn<QString>("className"); // of the target; empty: it names none
+    QTest::addColumn<bool>("remembered");   // the target is the window active at the hot key
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<bool>("primary");
+
+    const QList<PasteKeyRule> shipped = shippedPasteKeyRules();
+    const QString ctrlV = u"11/0 56/0 56/2 11/2"_s;
+    const QString shiftInsert = u"10/0 2d/1 2d/3 10/2"_s;
+    QTest::newRow("rules not in use: a terminal gets AutoPaste.PasteKey")
+        << false << 0 << shipped << u"XTerm"_s << false << ctrlV << false;
+    QTest::newRow("a terminal: Shift+Insert, with PRIMARY")
+        << true << 0 << shipped << u"XTerm"_s << false << shiftInsert << true;
+    QTest::newRow("the window active at the hot key is the one asked")
+        << true << 0 << shipped << u"kitty"_s << true << shiftInsert << true;
+    QTest::newRow("another program: AutoPaste.PasteKey")
+        << true << 0 << shipped << u"firefox"_s << false << ctrlV << false;
+    QTest::newRow("no class: AutoPaste.PasteKey")
+        << true << 0 << shipped << QString() << false << ctrlV << false;
+    QTest::newRow("a rule back to Ctrl+V; the copy already set PRIMARY")
+        << true << 1 << QList<PasteKeyRule>{{u"emacs"_s, 0}} << u"Emacs"_s << false << ctrlV
+        << true;
+    QTest::newRow("a rule with no paste key") << true << 0 << QList<PasteKeyRule>{{u"emacs"_s, -1}}
+                                              << u"Emacs"_s << false << QString() << false;
+}
+
+void TestPasteEngine::pasteKeyRulesChooseByTheTargetsClass()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, pasteKey);
+    QFETCH(QList<PasteKeyRule>, rules);
+    QFETCH(QString, className);
+    QFETCH(bool, remembered);
+    QFETCH(QString, events);
+    QFETCH(bool, primary);
+
+    Rig rig;
+    rig.settings.autoPastePasteKey = pasteKey;
+    rig.settings.pasteKeyRulesEnabled = enabled;
+    rig.settings.pasteKeyRules = rules;
+    const NativeWindow target = remembered ? Browser : Editor;
+    if (!className.isEmpty())
+        rig.desktop.setWindowClass(target, {className.toLower(), className});
+    if (remembered) {
+        rig.desktop.setCurrentWindow(Browser);
+        rig.engine->rememberTarget();
+    }
+
+    QCOMPARE(rig.engine->autoPaste(u"(^_^)"_s, PasteEngine::History::Leave), PasteOutcome::Pasted);
+    QCOMPARE(sentEvents(rig.desktop), events);
+    QCOMPARE(rig.desktop.clipboardText(), u"(^_^)"_s);
+    QCOMPARE(rig.desktop.primaryText(), primary ? u"(^_^)"_s : QString());
+    QCOMPARE(rig.desktop.activationRequests(), QList<NativeWindow>{target});
+    // Without the rules the program asks nothing more of the desktop than it always has.
+    const QString classQuery = u"class 0x"_s + QString::number(target, 16);
+    QCOMPARE(rig.desktop.journal().contains(classQuery), enabled);
+}
+
+void TestPasteEngine::pasteKeyRuleStepsComeInOrder()
+{
+    // PRIMARY is set before the target is activated: a target may paste as soon as it has the
+    // keys, and asks for the selection then.
+    Rig rig;
+    rig.settings.pasteKeyRulesEnabled = true;
+    rig.desktop.setWindowClass(Editor, {u"xterm"_s, u"XTerm"_s});
+    QCOMPARE(rig.engine->autoPaste(u"(^_^)"_s, PasteEngine::History::Record), PasteOutcome::Pasted);
+    const QStringList expected = {u"clipboard (^_^)"_s,
+                                  u"history (^_^)"_s,
+                                  u"walk"_s,
+                                  u"class 0x2a"_s,
+                                  u"clipboard+primary (^_^)"_s,
+                                  u"activate 0x2a"_s,
+                                  u"wait modifiers 2000"_s,
+                                  u"key 0x10 down"_s,
+                                  u"key 0x2d down extended"_s,
+                                  u"key 0x2d up extended"_s,
+                                  u"key 0x10 up"_s,
+                                  u"fetch"_s};
+    QCOMPARE(rig.desktop.journal(), expected);
 }
 
 void TestPasteEngine::stepsComeInOrderAndTheLoopRunsDuringTheWait()

@@ -42,6 +42,8 @@ QString describeAction(PopupAction action)
         return u" {edit}"_s;
     case PopupAction::Quit:
         return u" {quit}"_s;
+    case PopupAction::Search:
+        return u" {search}"_s;
     case PopupAction::None:
         break;
     }
@@ -100,6 +102,7 @@ private Q_SLOTS:
     void menuText();
     void commands_data();
     void commands();
+    void searchEntryOnTopWhenAskedFor();
 };
 
 void TestPopupMenu::build_data()
@@ -379,6 +382,25 @@ void TestPopupMenu::commands()
     QCOMPARE(steps.paste, paste);
     QCOMPARE(steps.openOptions, step == u"edit");
     QCOMPARE(steps.quit, step == u"quit");
+}
+
+void TestPopupMenu::searchEntryOnTopWhenAskedFor()
+{
+    DataFolder data;
+    QVERIFY(data.dir.isValid());
+    hanapot::PopupMenuInput input = inputFor(Config{.items = {u"a"_s}}, data.paths);
+    QCOMPARE(input.searchEntry, false);
+    input.searchEntry = true;
+    PopupMenuModel menu = hanapot::buildPopupMenu(input);
+    QCOMPARE(describe(menu), QStringList({u"検索(&F)... {search}"_s, u"-"_s, u"a"_s}) + Tail);
+    QVERIFY(menu.entries.front().captionHasAccelerator);
+
+    const PopupCommand chosen = hanapot::popupCommand(menu.entries.front(), nullptr);
+    QCOMPARE(chosen, (PopupCommand{PopupAction::Search, {}, {}, {}}));
+    const hanapot::PopupCommandSteps steps = hanapot::popupCommandSteps(chosen, true, data.paths);
+    QVERIFY(steps.openSearch);
+    QVERIFY(!steps.clipboardText && !steps.aaEntryFile && !steps.paste && !steps.addToHistory);
+    QVERIFY(!steps.openOptions && !steps.quit);
 }
 
 QTEST_GUILESS_MAIN(TestPopupMenu)

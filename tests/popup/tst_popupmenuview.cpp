@@ -103,6 +103,8 @@ QString describe(const std::optional<PopupCommand> &command)
         return u"edit"_s;
     case PopupAction::Quit:
         return u"quit"_s;
+    case PopupAction::Search:
+        return u"search"_s;
     case PopupAction::None:
         break;
     }

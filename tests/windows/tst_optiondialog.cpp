@@ -80,6 +80,7 @@ private Q_SLOTS:
     void translucency();
     void okCopiesEverythingBack();
     void startUpButtonsNeedAnAutostartFolder();
+    void pasteKeyRulesAreEditedOnACopy();
     void versionButtonAsksForTheAboutBox();
 };
 
@@ -495,6 +496,53 @@ void TestOptionDialog::startUpButtonsNeedAnAutostartFolder()
         QVERIFY(!button->isEnabled());
         QCOMPARE(button->parentWidget()->parentWidget(), d.pcOption->widget(TfrmOption::Other));
     }
+}
+
+void TestOptionDialog::pasteKeyRulesAreEditedOnACopy()
+{
+    using hanapot::PasteKeyRulesValue;
+    Fixture f;
+    const PasteKeyRulesValue defaults{false, hanapot::shippedPasteKeyRules()};
+    const PasteKeyRulesValue edited{true, {{u"xterm"_s, 4}}};
+    QList<PasteKeyRulesValue> offered;
+
+    // The button sits in the paste group; the table gets the options as they stand, and the
+    // dialog steps down from the top while the table is open.
+    for (const bool ok : {false, true}) {
+        TfrmOption d(*f.data, f.messages, {}, 0);
+        d.setWindowLayer(&f.layer);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(d.btnPasteKeyRules->text(), u"アプリごとの貼り付けキー(&K)..."_s);
+        QCOMPARE(qobject_cast<QGroupBox *>(d.btnPasteKeyRules->parentWidget())->title(),
+                 u"自動貼り付けの設定"_s);
+        bool steppedDown = false;
+        d.setPasteKeyRulesEditor([&](const PasteKeyRulesValue &current, QWidget *parent) {
+            offered.append(current);
+            steppedDown = parent == &d && !f.layer.keptAbove(d.winId());
+            return std::optional(edited);
+        });
+        QTest::mouseClick(d.btnPasteKeyRules, Qt::LeftButton);
+        QVERIFY(steppedDown);
+        QVERIFY(f.layer.keptAbove(d.winId()));
+        // A second opening shows the edit, and a cancelled one keeps it.
+        d.setPasteKeyRulesEditor([&](const PasteKeyRulesValue &current, QWidget *) {
+            offered.append(current);
+            return std::optional<PasteKeyRulesValue>();
+        });
+        d.btnPasteKeyRulesClick();
+        QCOMPARE(d.pasteKeyRules(), edited);
+        // Only OK hands the rules to the options.
+        QCOMPARE(f.data->settings().pasteKeyRulesEnabled, false);
+        if (ok)
+            d.btnOKClick();
+        else
+            d.btnCancel->click();
+    }
+    QCOMPARE(offered, (QList<PasteKeyRulesValue>{defaults, edited, defaults, edited}));
+    QCOMPARE(f.data->settings().pasteKeyRulesEnabled, true);
+    QCOMPARE(f.data->settings().pasteKeyRules, edited.rules);
 }
 
 void TestOptionDialog::versionButtonAsksForTheAboutBox()

@@ -1,5 +1,6 @@
 #include "fakepasteplatform.h"
 
+#include <QHash>
 #include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,6 +36,7 @@ struct FakePastePlatform::State final {
     bool modifiersReleased = true;
     bool keysSucceed = true;
     std::optional<QPoint> pointer;
+    QHash<NativeWindow, WindowClass> classes;
 
     QString clipboard;
     QString primary;
@@ -149,6 +151,13 @@ public:
 
     std::optional<QPoint> pointerPosition() override { return m_state.pointer; }
 
+    std::optional<WindowClass> windowClass(NativeWindow window) override
+    {
+        m_state.record(u"class "_s + hex(window));
+        return m_state.classes.contains(window) ? std::optional(m_state.classes.value(window))
+                                                : std::nullopt;
+    }
+
 private:
     State &m_state;
 };
@@ -238,6 +247,11 @@ void FakePastePlatform::setClipboardText(const QString &text)
 void FakePastePlatform::setPointerPosition(std::optional<QPoint> position)
 {
     m_state->pointer = position;
+}
+
+void FakePastePlatform::setWindowClass(NativeWindow window, const WindowClass &windowClass)
+{
+    m_state->classes.insert(window, windowClass);
 }
 
 void FakePastePlatform::setObserver(std::function<void(const QString &)> observer)

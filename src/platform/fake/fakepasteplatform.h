@@ -22,6 +22,7 @@ namespace hanapot::platform {
 //   "walk"                          previousWindow()
 //   "current"                       currentWindow()
 //   "check 0x<window>"              canTakePaste()
+//   "class 0x<window>"              windowClass()
 //   "activate 0x<window>"           activate()
 //   "wait modifiers <ms>"           waitForModifiersReleased()
 //   "key 0x<vk> down|up [extended]" one event of send(), in order
@@ -72,6 +73,8 @@ public:
     // The clipboard's contents as another program left them; not journalled.
     void setClipboardText(const QString &text);
     void setPointerPosition(std::optional<QPoint> position);
+    // The WM_CLASS windowClass() answers for a window; none at first.
+    void setWindowClass(NativeWindow window, const WindowClass &windowClass);
     // Called after every journal entry, with the entry (for tests that act at a given step).
     void setObserver(std::function<void(const QString &entry)> observer);
 

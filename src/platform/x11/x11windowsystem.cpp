@@ -370,4 +370,23 @@ std::optional<QPoint> X11WindowSystem::pointerPosition()
     return QPoint(pointer->root_x, pointer->root_y);
 }
 
+std::optional<WindowClass> X11WindowSystem::windowClass(NativeWindow window)
+{
+    if (!m_x.isUsable())
+        return std::nullopt;
+    xcb_connection_t *c = m_x.get();
+    // Two names, each ending with a NUL, in Latin-1; a few hundred bytes are plenty.
+    const Malloced<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, static_cast<xcb_window_t>(window),
+                                                XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+                               nullptr));
+    if (!reply || reply->format != 8 || xcb_get_property_value_length(reply.get()) <= 0)
+        return std::nullopt;
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+    const QList<QByteArray> names = value.split('\0');
+    return WindowClass{QString::fromLatin1(names.value(0)), QString::fromLatin1(names.value(1))};
+}
+
 } // namespace hanapot::platform::x11

@@ -43,6 +43,7 @@ public:
     bool activate(NativeWindow window, int timeoutMs) override;
     bool isActive(NativeWindow window) override;
     std::optional<QPoint> pointerPosition() override;
+    std::optional<WindowClass> windowClass(NativeWindow window) override;
 
 private:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;

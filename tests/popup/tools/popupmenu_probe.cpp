@@ -76,6 +76,9 @@ int main(int argc, char **argv)
         case hanapot::PopupAction::Quit:
             said = u"quit"_s;
             break;
+        case hanapot::PopupAction::Search:
+            said = u"search"_s;
+            break;
         case hanapot::PopupAction::None:
             said = u"none"_s;
             break;

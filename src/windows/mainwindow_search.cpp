@@ -1,0 +1,213 @@
+// The main window's search: a query box above the tabs and the results in their place.
+#include "core/appdata.h"
+#include "core/listfile.h"
+#include "core/textcodec.h"
+#include "genres/aastore.h"
+#include "lists/searchresults.h"
+#include "mainwindow.h"
+#include "windows/itemlistview.h"
+#include "windows/searchwindow.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QShortcut>
+#include <QTabWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace hanapot {
+
+namespace {
+
+// A key press that types text into a list: it starts a search rather than moving the selection.
+bool typesText(const QKeyEvent &key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key.text();
+    return !text.isEmpty() && text.front().isPrint() && !text.front().isSpace();
+}
+
+} // namespace
+
+void TfrmMain::makeSearch(QBoxLayout &layout)
+{
+    edtSearch = new QLineEdit(this);
+    edtSearch->setObjectName(u"edtSearch"_s);
+    edtSearch->setAccessibleName(u"検索"_s);
+    edtSearch->setPlaceholderText(u"検索 (Esc で閉じる)"_s);
+    edtSearch->setClearButtonEnabled(true);
+    edtSearch->hide();
+    m_searchResults = new SearchResults(this);
+    lbSearch = new QListView(this);
+    lbSearch->setObjectName(u"lbSearch"_s);
+    lbSearch->setAccessibleName(u"検索結果"_s);
+    lbSearch->setModel(m_searchResults);
+    lbSearch->setUniformItemSizes(true);
+    lbSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lbSearch->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbSearch->hide();
+    layout.insertWidget(0, edtSearch);
+    layout.insertWidget(1, lbSearch);
+
+    connect(edtSearch, &QLineEdit::textChanged, this, &TfrmMain::searchTextChanged);
+    connect(lbSearch, &QListView::doubleClicked, this,
+            [this](const QModelIndex &index) { useSearchResult(index.row()); });
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] { openSearch(); });
+    edtSearch->installEventFilter(this);
+    lbSearch->installEventFilter(this);
+    for (ItemListView *list : {lbFavorite, lbKaomoji, lbAA, lbHistory})
+        list->installEventFilter(this);
+}
+
+void TfrmMain::openSearch(const QString &typed)
+{
+    if (edtSearch->isHidden()) {
+        // The lists as they are now, the genres not shown read from disk.
+        m_searchResults->setIndex(buildSearchIndex(m_data));
+        edtSearch->show();
+    }
+    edtSearch->setFocus();
+    if (!typed.isEmpty())
+        edtSearch->insert(typed);
+    else
+        edtSearch->selectAll();
+}
+
+void TfrmMain::closeSearch()
+{
+    edtSearch->clear();
+    edtSearch->hide();
+    m_searchResults->setIndex({});
+    if (ItemListView *list = tabView(currentTab()))
+        list->setFocus();
+}
+
+void TfrmMain::searchTextChanged(const QString &text)
+{
+    m_searchResults->setQuery(text);
+    const bool searching = !text.isEmpty();
+    lbSearch->setVisible(searching);
+    pcMain->setVisible(!searching);
+    if (m_searchResults->rowCount() > 0)
+        lbSearch->setCurrentIndex(m_searchResults->index(0));
+}
+
+void TfrmMain::useSearchResult(int row)
+{
+    if (row < 0 || row >= m_searchResults->rowCount())
+        return;
+    useSearchEntry(m_searchResults->entry(row));
+}
+
+void TfrmMain::searchCommand()
+{
+    if (m_searchWindow != nullptr && m_searchWindow->isVisible()) {
+        m_searchWindow->activateWindow();
+        return;
+    }
+    if (!m_paste || m_paste->isBusy() || FPopupShowing)
+        return;
+    // The window the user is in now is where the choice goes, as with the popup menu.
+    m_paste->rememberTarget();
+    showSearchWindow(QCursor::pos());
+}
+
+void TfrmMain::showSearchWindow(const QPoint &at)
+{
+    if (m_searchWindow == nullptr) {
+        auto *window = new TfrmSearch(this);
+        connect(window, &TfrmSearch::chosen, this, [this](const SearchEntry &entry) {
+            FPopupShowing = false;
+            useSearchEntry(entry);
+        });
+        connect(window, &TfrmSearch::cancelled, this, [this] {
+            FPopupShowing = false;
+            if (m_paste)
+                m_paste->forgetTarget();
+        });
+        m_searchWindow = window;
+    }
+    // While it is open, the hot key and --popup leave it alone, as they do an open menu.
+    FPopupShowing = true;
+    m_searchWindow->open(buildSearchIndex(m_data), at);
+}
+
+void TfrmMain::useSearchEntry(const SearchEntry &entry)
+{
+    if (!m_paste)
+        return;
+    if (entry.source != SearchSource::AA) {
+        m_paste->autoPaste(entry.text, entry.source == SearchSource::History
+                                           ? PasteEngine::History::Leave
+                                           : PasteEngine::History::Record);
+        return;
+    }
+    std::optional<QString> text;
+    if (const auto path = aaEntryPath(m_data.paths(), entry.genre, entry.text)) {
+        AAEntryText read = readAAEntry(*path);
+        // What leaves the program is text: a byte that belongs to no character goes as U+FFFD.
+        if (read.status == ListLoadResult::Status::Ok)
+            text = withEscapedBytesReplaced(std::move(read.text));
+    }
+    if (!text) {
+        FHoldOpen = true;
+        ShowLoadError(m_messages, entry.text + u".txt"_s);
+        FHoldOpen = false;
+        return;
+    }
+    m_paste->autoPaste(*text, PasteEngine::History::Leave);
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && searchKey(watched, *static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmMain::searchKey(QObject *watched, QKeyEvent &key)
+{
+    if (watched == edtSearch || watched == lbSearch) {
+        switch (key.key()) {
+        case Qt::Key_Escape:
+            closeSearch();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            useSearchResult(lbSearch->currentIndex().isValid() ? lbSearch->currentIndex().row()
+                                                               : 0);
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            // The box keeps the keyboard; the arrows walk the results.
+            if (watched == edtSearch) {
+                QCoreApplication::sendEvent(lbSearch, &key);
+                return true;
+            }
+            return false;
+        default:
+            // Typing in the results goes on in the box.
+            if (watched == lbSearch && typesText(key)) {
+                openSearch(key.text());
+                return true;
+            }
+            return false;
+        }
+    }
+    // A list that has the focus: typing starts a search.
+    if (typesText(key)) {
+        openSearch(key.text());
+        return true;
+    }
+    return false;
+}
+
+} // namespace hanapot

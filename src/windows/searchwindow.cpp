@@ -1,0 +1,137 @@
+#include "windows/searchwindow.h"
+
+#include "lists/searchresults.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace hanapot {
+
+TfrmSearch::TfrmSearch(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(u"frmSearch"_s);
+    setWindowTitle(u"Hanapot 検索"_s);
+    setAccessibleName(windowTitle());
+    edtSearch = new QLineEdit(this);
+    edtSearch->setObjectName(u"edtSearch"_s);
+    edtSearch->setAccessibleName(u"検索"_s);
+    edtSearch->setPlaceholderText(u"検索 (Esc で閉じる)"_s);
+    m_results = new SearchResults(this);
+    lbSearch = new QListView(this);
+    lbSearch->setObjectName(u"lbSearch"_s);
+    lbSearch->setAccessibleName(u"検索結果"_s);
+    lbSearch->setModel(m_results);
+    lbSearch->setUniformItemSizes(true);
+    lbSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lbSearch->setFocusPolicy(Qt::NoFocus);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(edtSearch);
+    layout->addWidget(lbSearch);
+    resize(320, 240);
+
+    connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_results->setQuery(text);
+        if (m_results->rowCount() > 0)
+            lbSearch->setCurrentIndex(m_results->index(0));
+    });
+    connect(lbSearch, &QListView::doubleClicked, this,
+            [this](const QModelIndex &index) { choose(index.row()); });
+    edtSearch->installEventFilter(this);
+}
+
+TfrmSearch::~TfrmSearch() = default;
+
+void TfrmSearch::open(SearchIndex index, const QPoint &at)
+{
+    m_results->setIndex(std::move(index));
+    edtSearch->clear();
+    QRect area(at, size());
+    if (const QScreen *screen = QGuiApplication::screenAt(at)) {
+        const QRect available = screen->availableGeometry();
+        area.moveLeft(std::max(available.left(),
+                               std::min(area.left(), available.right() - area.width() + 1)));
+        area.moveTop(std::max(available.top(),
+                              std::min(area.top(), available.bottom() - area.height() + 1)));
+    }
+    move(area.topLeft());
+    m_open = true;
+    m_wasActive = false;
+    show();
+    raise();
+    activateWindow();
+    edtSearch->setFocus();
+}
+
+void TfrmSearch::choose(int row)
+{
+    if (!m_open || row < 0 || row >= m_results->rowCount())
+        return;
+    const SearchEntry entry = m_results->entry(row);
+    m_open = false;
+    hide();
+    Q_EMIT chosen(entry);
+}
+
+void TfrmSearch::cancel()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    hide();
+    Q_EMIT cancelled();
+}
+
+bool TfrmSearch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtSearch && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Escape:
+            cancel();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            choose(lbSearch->currentIndex().isValid() ? lbSearch->currentIndex().row() : 0);
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QCoreApplication::sendEvent(lbSearch, key);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmSearch::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !m_open)
+        return;
+    if (isActiveWindow())
+        m_wasActive = true;
+    else if (m_wasActive)
+        cancel();
+}
+
+void TfrmSearch::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    cancel();
+}
+
+} // namespace hanapot

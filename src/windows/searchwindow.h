@@ -1,0 +1,50 @@
+#pragma once
+
+#include "lists/itemsearch.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QListView;
+
+namespace hanapot {
+
+class SearchResults;
+
+// The small search window that `hanapot --search` opens at the pointer: a query box over the
+// results, taking the keyboard at once. Enter or a double-click chooses a result; Escape, the
+// close button or turning to another window (as with a menu) closes it without a choice.
+class TfrmSearch final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmSearch(QWidget *parent = nullptr);
+    ~TfrmSearch() override;
+
+    // Shows the window with the query box empty, over `index`, its top-left corner at `at` (kept
+    // on the monitor), and gives it the keyboard.
+    void open(SearchIndex index, const QPoint &at);
+
+    QLineEdit *edtSearch = nullptr;
+    QListView *lbSearch = nullptr;
+
+Q_SIGNALS:
+    // The window has closed on a choice; the entry is to be used.
+    void chosen(const hanapot::SearchEntry &entry);
+    // The window has closed without a choice.
+    void cancelled();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void choose(int row);
+    void cancel();
+
+    SearchResults *m_results = nullptr;
+    bool m_open = false;
+    bool m_wasActive = false; // it has had the keyboard since it opened
+};
+
+} // namespace hanapot
