@@ -53,6 +53,7 @@ PopupMenuPage::PopupMenuPage(AppData &appData, UserMessages &messages, QWidget *
     hkPopupMenu->setHotKey(m_data.settings().hotKey);
     cbPmFavoriteAdd->setChecked(m_data.settings().pmFavorite);
     cbPmHistoryAdd->setChecked(m_data.settings().pmHistory);
+    cbPmSearchAdd->setChecked(m_data.settings().searchPopupMenuEntry);
     showButtons();
 
     AutoScrollTimer.setInterval(AutoScrollInterval);
@@ -96,6 +97,8 @@ void PopupMenuPage::setUpControls()
     // The switches of the two submenus sit beside the other submenus' button, "ジャンル登録".
     cbPmFavoriteAdd = makeCheckBox(u"cbPmFavoriteAdd"_s, u"お気に入り"_s, itemGroup);
     cbPmHistoryAdd = makeCheckBox(u"cbPmHistoryAdd"_s, u"履歴"_s, itemGroup);
+    // The search entry is ours: off, the menu is as it always was.
+    cbPmSearchAdd = makeCheckBox(u"cbPmSearchAdd"_s, u"検索"_s, itemGroup);
 
     auto *buttons = new QVBoxLayout;
     for (QPushButton *button :
@@ -110,6 +113,7 @@ void PopupMenuPage::setUpControls()
     submenus->addWidget(btnGenreAdd);
     submenus->addWidget(cbPmFavoriteAdd);
     submenus->addWidget(cbPmHistoryAdd);
+    submenus->addWidget(cbPmSearchAdd);
     submenus->addStretch(1);
     auto *itemLayout = new QVBoxLayout(itemGroup);
     itemLayout->addLayout(listRow, 1);
@@ -196,6 +200,11 @@ bool PopupMenuPage::pmFavorite() const
 bool PopupMenuPage::pmHistory() const
 {
     return cbPmHistoryAdd->isChecked();
+}
+
+bool PopupMenuPage::pmSearch() const
+{
+    return cbPmSearchAdd->isChecked();
 }
 
 void PopupMenuPage::setPmFavorite(bool on)

@@ -35,6 +35,8 @@ public:
     TShortCut hotKey() const;
     bool pmFavorite() const;
     bool pmHistory() const;
+    // "検索(&F)..." at the top of the menu.
+    bool pmSearch() const;
     const TItemList &items() const noexcept { return m_items; }
 
     // The import of older data sets the two switches of an open dialog.
@@ -56,6 +58,7 @@ public:
     QToolButton *sbFavListCopy = nullptr;
     QCheckBox *cbPmFavoriteAdd = nullptr;
     QCheckBox *cbPmHistoryAdd = nullptr;
+    QCheckBox *cbPmSearchAdd = nullptr;
     // Scrolls the list while a drag rests on its first or last visible row.
     QTimer AutoScrollTimer;
     int AutoScrollStep = 0;

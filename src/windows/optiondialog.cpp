@@ -335,6 +335,7 @@ void TfrmOption::btnOKClick()
     s.miniWindowAutoOpen = cbOption17->isChecked();
     s.miniWindowPosFix = cbOption18->isChecked();
     m_data.setPopupSwitches(popupPage->pmFavorite(), popupPage->pmHistory());
+    s.searchPopupMenuEntry = popupPage->pmSearch();
     s.historyMaxItem = m_historyMax;
     // 5. Stay on top.
     if (m_effects.setStayOnTop)

@@ -122,6 +122,7 @@ void TestPopupPage::controlsAreNamed_data()
         << u"sbFavListCopy"_s << u"お気に入りリストのアイテムをコピー"_s;
     QTest::newRow("お気に入り") << u"cbPmFavoriteAdd"_s << u"お気に入り"_s;
     QTest::newRow("履歴") << u"cbPmHistoryAdd"_s << u"履歴"_s;
+    QTest::newRow("検索") << u"cbPmSearchAdd"_s << u"検索"_s;
 }
 
 void TestPopupPage::controlsAreNamed()
@@ -152,6 +153,7 @@ void TestPopupPage::setUpTakesWorkingCopies()
     PageFixture p({u"p1"_s, Sep});
     p.f.data->settings().pmFavorite = true;
     p.f.data->settings().pmHistory = false;
+    p.f.data->settings().searchPopupMenuEntry = true;
     p.f.data->settings().hotKey = hanapot::CtrlMask | hanapot::AltMask | 0x48;
     p.page = std::make_unique<PopupMenuPage>(*p.f.data, p.f.messages);
 
@@ -159,6 +161,7 @@ void TestPopupPage::setUpTakesWorkingCopies()
     QCOMPARE(p.page->hotKey(), TShortCut(0xC048));
     QVERIFY(p.page->cbPmFavoriteAdd->isChecked());
     QVERIFY(!p.page->cbPmHistoryAdd->isChecked());
+    QVERIFY(p.page->pmSearch());
     QCOMPARE(p.page->items().items(), (QStringList{u"p1"_s, Sep}));
     QCOMPARE(p.page->items().selectedIndex(), -1);
     QCOMPARE(p.buttons(), u"--A--"_s);

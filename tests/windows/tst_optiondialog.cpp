@@ -457,6 +457,7 @@ void TestOptionDialog::okCopiesEverythingBack()
     d.cbOption17->setChecked(true);
     d.cbOption18->setChecked(true);
     QTest::mouseClick(d.udHistoryMaxItemUp, Qt::LeftButton);
+    d.popupPage->cbPmSearchAdd->setChecked(true);
     d.btnOKClick();
 
     const hanapot::TSettings &s = f.data->settings();
@@ -476,6 +477,7 @@ void TestOptionDialog::okCopiesEverythingBack()
     QVERIFY(s.miniWindowAutoOpen);
     QVERIFY(s.miniWindowPosFix);
     QCOMPARE(s.historyMaxItem, 51);
+    QVERIFY(s.searchPopupMenuEntry);
     // The windows are changed in the order of the steps.
     QCOMPARE(effects.calls,
              (QStringList{u"top 1"_s, u"big 1"_s,
