@@ -312,6 +312,7 @@ private:
 
     // The search (mainwindow_search.cpp).
     void makeSearch(QBoxLayout &layout);
+    void makeSearchWidgets();
     void searchTextChanged(const QString &text);
     void useSearchEntry(const SearchEntry &entry);
     // Opens the search window at `at`; the paste target has been remembered already.
@@ -342,6 +343,7 @@ private:
     QPoint m_popupPoint;
     PopupMenuRunner m_popupMenuRunner;
     SearchResults *m_searchResults = nullptr;
+    QBoxLayout *m_searchLayout = nullptr; // where the search box goes once it is made
     TfrmSearch *m_searchWindow = nullptr; // made at the first search; a child of the window
     QPointer<TfrmIcon> m_mini;
     // The frame the window manager gave the window when it was last shown.

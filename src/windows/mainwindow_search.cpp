@@ -36,6 +36,20 @@ bool typesText(const QKeyEvent &key)
 
 void TfrmMain::makeSearch(QBoxLayout &layout)
 {
+    // The box and the results are made when first needed: a window that never searches (and a
+    // start in the tray) has no use for them, and the box's clear button alone loads pictures.
+    m_searchLayout = &layout;
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] { openSearch(); });
+    for (ItemListView *list : {lbFavorite, lbKaomoji, lbAA, lbHistory})
+        list->installEventFilter(this);
+}
+
+void TfrmMain::makeSearchWidgets()
+{
+    if (edtSearch != nullptr)
+        return;
+    QBoxLayout &layout = *m_searchLayout;
     edtSearch = new QLineEdit(this);
     edtSearch->setObjectName(u"edtSearch"_s);
     edtSearch->setAccessibleName(u"検索"_s);
@@ -57,16 +71,13 @@ void TfrmMain::makeSearch(QBoxLayout &layout)
     connect(edtSearch, &QLineEdit::textChanged, this, &TfrmMain::searchTextChanged);
     connect(lbSearch, &QListView::doubleClicked, this,
             [this](const QModelIndex &index) { useSearchResult(index.row()); });
-    auto *find = new QShortcut(QKeySequence::Find, this);
-    connect(find, &QShortcut::activated, this, [this] { openSearch(); });
     edtSearch->installEventFilter(this);
     lbSearch->installEventFilter(this);
-    for (ItemListView *list : {lbFavorite, lbKaomoji, lbAA, lbHistory})
-        list->installEventFilter(this);
 }
 
 void TfrmMain::openSearch(const QString &typed)
 {
+    makeSearchWidgets();
     if (edtSearch->isHidden()) {
         // The lists as they are now, the genres not shown read from disk.
         m_searchResults->setIndex(buildSearchIndex(m_data));
@@ -81,6 +92,8 @@ void TfrmMain::openSearch(const QString &typed)
 
 void TfrmMain::closeSearch()
 {
+    if (edtSearch == nullptr)
+        return;
     edtSearch->clear();
     edtSearch->hide();
     m_searchResults->setIndex({});

@@ -76,7 +76,7 @@ void TestMainWindowSearch::typingInAListSearchesAndEscapeGoesBack()
     TfrmMain &w = *f.window;
     f.showTab(TfrmMain::tsKaomoji);
     showAndActivate(w);
-    QVERIFY(w.edtSearch->isHidden());
+    QVERIFY(!w.edtSearch || w.edtSearch->isHidden());
     w.lbKaomoji->setFocus();
 
     QTest::keyClicks(w.lbKaomoji, u"k2"_s);
