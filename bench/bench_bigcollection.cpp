@@ -7,6 +7,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_bigcollection
 //
 // Each figure is the median of many single runs ("..._median").
+#include "benchevents.h"
 #include "common/fakemessages.h"
 #include "core/appdata.h"
 #include "core/datapaths.h"
@@ -75,39 +76,6 @@ public:
 private:
     hanapot::ListRowDelegate m_rows;
 };
-
-// Watches for the paints of one widget.
-class PaintWatch final : public QObject {
-public:
-    explicit PaintWatch(QObject *target) : m_target(target) { qApp->installEventFilter(this); }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    PaintWatch(const PaintWatch &) = delete;
-    PaintWatch &operator=(const PaintWatch &) = delete;
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_target && event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-
-private:
-    QObject *m_target;
-};
-
-// Runs the event loop until `done()` holds, for at most five seconds.
-template <typename Condition> bool spinUntil(Condition done)
-{
-    const QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 double secondsSince(const QElapsedTimer &timer)
 {

@@ -6,6 +6,7 @@
 // Each benchmark opens the menu many times in one process, as the resident program does, and
 // reports the median of the runs ("..._median"). The time ends when the menu's first paint has
 // been handed to the display, which on X11 comes after the server mapped and exposed the window.
+#include "benchevents.h"
 #include "common/fakemessages.h"
 #include "core/appdata.h"
 #include "popup/popuplistmenu.h"
@@ -90,33 +91,6 @@ WithWindows &windowFixture(const std::string &name, int genres, int perGenre, in
     return *fixture;
 }
 
-// Watches for the first paint of one widget.
-class PaintWatch final : public QObject {
-public:
-    QObject *target = nullptr;
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == target && event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-// Runs the event loop until `done()` holds, for at most five seconds.
-template <typename Condition> bool spinUntil(Condition done)
-{
-    const QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
 double msSince(const QElapsedTimer &timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -161,7 +135,6 @@ void openTopLevel(benchmark::State &state, LoadedData &fixture)
         return;
     }
     PaintWatch watch;
-    qApp->installEventFilter(&watch);
     double build = 0;
     double openCall = 0;
     for (auto _ : state) {
@@ -178,7 +151,6 @@ void openTopLevel(benchmark::State &state, LoadedData &fixture)
             break;
         }
     }
-    qApp->removeEventFilter(&watch);
     state.counters["build_ms"] = build;
     state.counters["open_ms"] = openCall;
 }
@@ -219,7 +191,6 @@ void openSubmenu(benchmark::State &state, LoadedData &fixture, bool list)
         return;
     }
     PaintWatch watch;
-    qApp->installEventFilter(&watch);
     for (auto _ : state) {
         Opening opening;
         if (!opening.open(*fixture.data, watch)) {
@@ -257,7 +228,6 @@ void openSubmenu(benchmark::State &state, LoadedData &fixture, bool list)
             break;
         }
     }
-    qApp->removeEventFilter(&watch);
 }
 
 // The submenu of a genre of 100,000 kaomoji: a list.

@@ -1,5 +1,6 @@
 #include "listfile.h"
 
+#include "filedescriptor.h"
 #include "usermessages.h"
 
 #include <QFile>
@@ -14,23 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace hanapot {
 namespace {
-
-// A file descriptor, closed with its owner.
-class FileDescriptor final {
-public:
-    explicit FileDescriptor(int fd) noexcept : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const noexcept { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 QString cannotWrite(const QString &path)
 {

@@ -1,5 +1,6 @@
 #include "dataimport.h"
 
+#include "core/filedescriptor.h"
 #include "core/genrecatalog.h"
 #include "core/inifile.h"
 #include "core/textcodec.h"
@@ -40,28 +41,6 @@ QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-class FileDescriptor final {
-public:
-    explicit FileDescriptor(int fd) noexcept : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const noexcept { return m_fd; }
-    // Closes it now; false when the close reports an error (a write that did not make it).
-    bool close() noexcept
-    {
-        const int fd = std::exchange(m_fd, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 struct DirCloser {
     void operator()(DIR *dir) const noexcept { ::closedir(dir); }
