@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QMap>
 #include <QString>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace hanapot::test {
 
@@ -22,6 +24,18 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Writes a file whose path is given as raw bytes (names that are no UTF-8 included); false when
+// that fails.
+inline bool writeRaw(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) ==
+                    static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && ok;
 }
 
 // Which file a path names and when it was last written. A replacement through a temporary file

@@ -2,6 +2,7 @@
 // file dialog with a typed path, the messages; the main window works with the imported lists at
 // once, and GenreList.ini holds the imported catalogue after Quit.
 
+#include "common/testfiles.h"
 #include "e2e/e2esupport.h"
 
 #include <QDir>
@@ -13,22 +14,13 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace hanapot::e2e;
+using hanapot::test::writeRaw;
 
 namespace {
 
 // 泣 and 笑 in code page 932.
 const QByteArray Naku = "\x8b\x83"_ba;
 const QByteArray Warau = "\x8f\xce"_ba;
-
-bool writeRaw(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) ==
-                    static_cast<ssize_t>(bytes.size());
-    return ::close(fd) == 0 && ok;
-}
 
 // An older installation copied from Windows: the catalogue and the file names in code page 932.
 bool makeOldInstallation(const QString &dir, bool v170)

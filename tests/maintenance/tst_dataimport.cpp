@@ -23,6 +23,7 @@ using hanapot::TDataPaths;
 using hanapot::test::FakeMessages;
 using hanapot::test::folderSnapshot;
 using hanapot::test::readFile;
+using hanapot::test::writeRaw;
 using Status = DataImport::Status;
 using Generation = ImportedCatalogue::Generation;
 
@@ -31,17 +32,6 @@ namespace {
 // 喜 and 泣 in code page 932.
 const QByteArray Ki = "\x8a\xec"_ba;
 const QByteArray Naku = "\x8b\x83"_ba;
-
-// Writes a file whose path is given as raw bytes (names that are no UTF-8 included).
-bool writeRaw(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) ==
-                    static_cast<ssize_t>(bytes.size());
-    return ::close(fd) == 0 && ok;
-}
 
 QByteArray readRaw(const QByteArray &path)
 {
