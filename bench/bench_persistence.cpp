@@ -47,6 +47,37 @@ void BM_ListFileSave100k(benchmark::State &state)
 }
 BENCHMARK(BM_ListFileSave100k)->Unit(benchmark::kMillisecond);
 
+// Saves after one change in the middle of the list, as the list commands make them: every save
+// reaches the disk, the list going back and forth between two forms.
+template <typename Change> void saveChanged(benchmark::State &state, Change change)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"big.txt"_s);
+    const hanapot::ListFileContent before = bigList();
+    hanapot::ListFileContent after = before;
+    change(after.items);
+    if (hanapot::saveListFile(path, before))
+        state.SkipWithError("cannot write the fixture");
+    bool changed = false;
+    for (auto _ : state) {
+        changed = !changed;
+        if (hanapot::saveListFile(path, changed ? after : before))
+            state.SkipWithError("cannot write");
+    }
+}
+
+void BM_ListFileSaveMoved100k(benchmark::State &state)
+{
+    saveChanged(state, [](QStringList &items) { items.swapItemsAt(50'000, 50'001); });
+}
+BENCHMARK(BM_ListFileSaveMoved100k)->Unit(benchmark::kMillisecond);
+
+void BM_ListFileSaveAdded100k(benchmark::State &state)
+{
+    saveChanged(state, [](QStringList &items) { items.append(u"(ﾟ∀ﾟ)新しい"_s); });
+}
+BENCHMARK(BM_ListFileSaveAdded100k)->Unit(benchmark::kMillisecond);
+
 void BM_SettingsReadAll(benchmark::State &state)
 {
     QTemporaryDir dir;

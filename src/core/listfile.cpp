@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,27 +22,118 @@ QString cannotWrite(const QString &path)
     return u"%1 に書き込めません"_s.arg(path);
 }
 
-// The lines of the list in `encoding`, each item with its own bytes when `useItemBytes` and it
-// has them. Empty with `ok` false when some item has no form in the encoding.
-QByteArray joinLines(const ListFileContent &content, TextEncoding encoding, bool useItemBytes,
-                     bool *ok)
+// How a list is written: the encoding, and whether items keep the bytes they were read from.
+struct ListForm {
+    TextEncoding encoding = TextEncoding::Cp932;
+    bool itemBytes = true;
+};
+
+// A list's bytes in one form, made a run of whole items at a time: a long list is written and
+// compared piece by piece, never held twice in memory. Each item is followed by CR LF.
+class ListPieces final {
+public:
+    static constexpr qsizetype PieceSize = 64 * 1024;
+
+    ListPieces(const ListFileContent &content, ListForm form) : m_content(content), m_form(form) {}
+
+    // The next run of items; empty at the end of the list, and when an item has no form in the
+    // encoding (then failed()). Valid until the next call.
+    QByteArrayView next()
+    {
+        // Each item is written straight into room made for its longest form.
+        qsizetype used = 0;
+        bool ownBytes = false;
+        const qsizetype n = m_content.items.size();
+        while (m_item < n && used < PieceSize) {
+            const qsizetype i = m_item++;
+            const QByteArray *own = m_form.itemBytes && i < m_content.itemBytes.size() &&
+                                            !m_content.itemBytes[i].isEmpty()
+                                        ? &m_content.itemBytes[i]
+                                        : nullptr;
+            const QString &text = m_content.items[i];
+            const qsizetype room =
+                (own ? own->size() : text.size() * MaxEncodedUnitBytes) + 2; // and CR LF
+            if (m_piece.size() < used + room)
+                m_piece.resize(std::max(used + room, PieceSize + 4 * 1024));
+            char *const at = m_piece.data() + used;
+            qsizetype length = 0;
+            if (own) {
+                std::memcpy(at, own->constData(), static_cast<size_t>(own->size()));
+                length = own->size();
+                ownBytes = true;
+            } else if (length = encodeTo(at, text, m_form.encoding); length < 0) {
+                m_failed = true;
+                m_item = n;
+                return {};
+            }
+            at[length] = '\r';
+            at[length + 1] = '\n';
+            used += length + 2;
+        }
+        const QByteArrayView piece(m_piece.constData(), used);
+        noteEncoding(piece, ownBytes);
+        return piece;
+    }
+    // Runs through the rest of the list, so that failed() and readAs() speak of all of it.
+    void finish()
+    {
+        while (!next().isEmpty()) {
+        }
+    }
+    bool failed() const noexcept { return m_failed; }
+    // The encoding a file of all the pieces is read in (detectEncoding), once they are all made.
+    TextEncoding readAs() const noexcept
+    {
+        return m_nonAscii && m_validUtf8 ? TextEncoding::Utf8 : TextEncoding::Cp932;
+    }
+    // Whether all the pieces are the list's bytes: every item had a form in the encoding, and a
+    // file of them is read in that encoding.
+    bool written() const noexcept { return !m_failed && readAs() == m_form.encoding; }
+
+private:
+    // A piece ends after CR LF, so no character is cut between two pieces: the bytes are valid
+    // UTF-8 as a whole exactly when every piece is.
+    void noteEncoding(QByteArrayView piece, bool ownBytes)
+    {
+        if (!m_nonAscii)
+            m_nonAscii = std::any_of(piece.begin(), piece.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        // UTF-8 the program encodes is valid by making.
+        const bool validByMaking = m_form.encoding == TextEncoding::Utf8 && !ownBytes;
+        if (m_validUtf8 && !validByMaking)
+            m_validUtf8 = piece.isValidUtf8();
+    }
+
+    const ListFileContent &m_content;
+    const ListForm m_form;
+    QByteArray m_piece;
+    qsizetype m_item = 0;
+    bool m_failed = false;
+    bool m_nonAscii = false;
+    bool m_validUtf8 = true;
+};
+
+// All of a list's bytes in `form` at once; nothing when an item has no form in its encoding.
+struct JoinedList {
+    QByteArray bytes;
+    bool failed = false;
+    TextEncoding readAs = TextEncoding::Cp932;
+};
+
+JoinedList joined(const ListFileContent &content, ListForm form)
 {
-    QByteArray out;
+    JoinedList out;
     qsizetype length = 0;
     for (const QString &item : content.items)
         length += item.size() * 2 + 2;
-    out.reserve(length);
-    const qsizetype n = content.items.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (useItemBytes && i < content.itemBytes.size() && !content.itemBytes[i].isEmpty()) {
-            out += content.itemBytes[i];
-        } else if (!appendEncoded(out, content.items[i], encoding)) {
-            *ok = false;
-            return {};
-        }
-        out += "\r\n";
-    }
-    *ok = true;
+    out.bytes.reserve(length);
+    ListPieces pieces(content, form);
+    for (QByteArrayView piece = pieces.next(); !piece.isEmpty(); piece = pieces.next())
+        out.bytes += piece;
+    out.failed = pieces.failed();
+    out.readAs = pieces.readAs();
+    if (out.failed)
+        out.bytes.clear();
     return out;
 }
 
@@ -55,9 +147,9 @@ char16_t unit(QChar c) noexcept
     return c.unicode();
 }
 
-// Replaces the file with `data`, checking every step: the old file stays unless all of the new
-// one reached the disk.
-std::optional<QString> replaceFile(const QString &path, const QByteArray &data)
+// Replaces the file with what `write(file)` writes, checking every step: the old file stays
+// unless all of the new one reached the disk.
+template <typename Write> std::optional<QString> replaceFileWith(const QString &path, Write &&write)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
@@ -67,8 +159,7 @@ std::optional<QString> replaceFile(const QString &path, const QByteArray &data)
         return cannotWrite(path);
     // QSaveFile::commit() neither reports a failed sync nor sees every short write, so each step
     // is checked here before the rename is allowed.
-    const bool written =
-        file.write(data) == data.size() && file.flush() && ::fsync(file.handle()) == 0;
+    const bool written = write(file) && file.flush() && ::fsync(file.handle()) == 0;
     if (!written) {
         file.cancelWriting(); // the temporary file goes with `file`
         return cannotWrite(path);
@@ -78,10 +169,52 @@ std::optional<QString> replaceFile(const QString &path, const QByteArray &data)
     return std::nullopt;
 }
 
+std::optional<QString> replaceFile(const QString &path, const QByteArray &data)
+{
+    return replaceFileWith(path,
+                           [&data](QSaveFile &file) { return file.write(data) == data.size(); });
+}
+
 bool holdsExactly(const QString &path, const QByteArray &data)
 {
     const DataFileRead current = readDataFile(path, data.size());
     return current.status == ListLoadResult::Status::Ok && current.bytes == data;
+}
+
+// A data file opened for reading, or why not: looked at before opening (opening a device or a
+// FIFO can block or have effects of its own) and again once open (the path may have been swapped
+// in between).
+struct OpenedDataFile {
+    ListLoadResult::Status status = ListLoadResult::Status::Missing;
+    FileDescriptor fd{-1};
+    qint64 size = 0;
+};
+
+OpenedDataFile openDataFile(const QString &path, qint64 maxSize)
+{
+    using Status = ListLoadResult::Status;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return {(errno == ENOENT || errno == ENOTDIR) ? Status::Missing : Status::Unreadable};
+    if (!S_ISREG(st.st_mode) || st.st_size > maxSize)
+        return {Status::Unreadable};
+    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0)
+        return {errno == ENOENT ? Status::Missing : Status::Unreadable};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxSize)
+        return {Status::Unreadable};
+    return {Status::Ok, std::move(fd), st.st_size};
+}
+
+// ::read, tried again when a signal breaks in.
+ssize_t readSome(int fd, char *to, qsizetype size)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, to, static_cast<size_t>(size));
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
 }
 
 } // namespace
@@ -89,29 +222,21 @@ bool holdsExactly(const QString &path, const QByteArray &data)
 DataFileRead readDataFile(const QString &path, qint64 maxSize)
 {
     DataFileRead result;
+    const OpenedDataFile file = openDataFile(path, maxSize);
+    result.status = file.status;
     auto unreadable = [&] {
         result.status = ListLoadResult::Status::Unreadable;
         result.error = u"%1 を開けません"_s.arg(path);
         result.bytes.clear();
         return result;
     };
-    const QByteArray native = QFile::encodeName(path);
-    // Looked at before opening: opening a device or a FIFO can block or have effects of its own.
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? result : unreadable();
-    if (!S_ISREG(st.st_mode) || st.st_size > maxSize)
+    if (file.status == ListLoadResult::Status::Unreadable)
         return unreadable();
-    const FileDescriptor fd(
-        ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0)
-        return errno == ENOENT ? result : unreadable();
-    // The path may have been swapped between the look and the open.
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxSize)
-        return unreadable();
+    if (file.status == ListLoadResult::Status::Missing)
+        return result;
 
     // The file may still grow while it is read: never read more than one byte past the limit.
-    QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
+    QByteArray bytes(static_cast<qsizetype>(file.size), Qt::Uninitialized);
     qint64 length = 0;
     for (;;) {
         if (length == bytes.size()) {
@@ -120,13 +245,9 @@ DataFileRead readDataFile(const QString &path, qint64 maxSize)
             bytes.resize(
                 static_cast<qsizetype>(std::min(std::max(length * 2, qint64{4096}), maxSize + 1)));
         }
-        const ssize_t got =
-            ::read(fd.get(), bytes.data() + length, static_cast<size_t>(bytes.size() - length));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t got = readSome(file.fd.get(), bytes.data() + length, bytes.size() - length);
+        if (got < 0)
             return unreadable();
-        }
         if (got == 0)
             break;
         length += got;
@@ -134,12 +255,26 @@ DataFileRead readDataFile(const QString &path, qint64 maxSize)
     if (length > maxSize)
         return unreadable();
     bytes.truncate(static_cast<qsizetype>(length));
-    result.status = ListLoadResult::Status::Ok;
     result.bytes = std::move(bytes);
     return result;
 }
 
 namespace {
+
+// A code page 932 line as its item shows it; not `exact` when its bytes are to be kept.
+struct Cp932Item {
+    QString text;
+    bool exact = true;
+};
+
+Cp932Item cp932Item(QByteArrayView line)
+{
+    Cp932Item item;
+    item.text = decodeCp932(line, &item.exact);
+    if (!item.exact)
+        item.text = withEscapedBytesReplaced(std::move(item.text));
+    return item;
+}
 
 // Calls `take(text, bytes)` for each item `bytes` reads as, in order, until it returns false:
 // `text` is the item as shown, `bytes` its own bytes when they are kept (an item whose code page
@@ -171,10 +306,8 @@ template <typename Take> bool forEachItem(QByteArrayView bytes, TextEncoding enc
                            [&take](QStringView line) { return take(line, QByteArrayView()); });
     }
     return forEachLine(bytes, [&take](QByteArrayView line) {
-        bool exact = true;
-        const QString text = decodeCp932(line, &exact);
-        return exact ? take(QStringView(text), QByteArrayView())
-                     : take(QStringView(withEscapedBytesReplaced(text)), line);
+        const Cp932Item item = cp932Item(line);
+        return take(QStringView(item.text), item.exact ? QByteArrayView() : line);
     });
 }
 
@@ -224,24 +357,23 @@ ListFileContent parseListFile(QByteArrayView bytes)
 
 QByteArray formatListFile(const ListFileContent &content, TextEncoding *used)
 {
-    TextEncoding encoding = content.encoding;
-    bool ok = true;
-    QByteArray bytes = joinLines(content, encoding, true, &ok);
-    if (!ok) {
-        encoding = TextEncoding::Utf8;
-        bytes = joinLines(content, encoding, false, &ok);
+    ListForm form{content.encoding, true};
+    JoinedList list = joined(content, form);
+    if (list.failed) {
+        form = {TextEncoding::Utf8, false};
+        list = joined(content, form);
     }
     // A file is read in one encoding only, the one detectEncoding() finds. Where that is not the
     // one written (code page 932 bytes that happen to be valid UTF-8, say), the bytes are read
     // back, and when they would show other items the list is written as UTF-8, which reads back
     // as the text it was made from.
-    if (detectEncoding(bytes) != encoding && parseListFile(bytes).items != content.items) {
-        encoding = TextEncoding::Utf8;
-        bytes = joinLines(content, encoding, false, &ok);
+    if (list.readAs != form.encoding && parseListFile(list.bytes).items != content.items) {
+        form = {TextEncoding::Utf8, false};
+        list = joined(content, form);
     }
     if (used)
-        *used = encoding;
-    return bytes;
+        *used = form.encoding;
+    return list.bytes;
 }
 
 ListLoadResult loadListFile(const QString &path)
@@ -264,40 +396,228 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
 
 namespace {
 
-// How many items `bytes` reads as: its lines up to a NUL, cut where parseListFile cuts them.
-qsizetype lineCount(QByteArrayView bytes)
+// NUL, CR, LF and the few control codes below them.
+constexpr bool endsOrBreaks(char c) noexcept
 {
-    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
-        bytes = bytes.first(nul);
-    const qsizetype n = bytes.size();
-    qsizetype lines = 0, start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        ++lines;
-        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    return static_cast<unsigned char>(c) <= '\r';
+}
+
+// Counts the items of a list file as parseListFile cuts them, a piece of its bytes at a time.
+class ItemCounter final {
+public:
+    // `piece` is the file's bytes from `offset` on.
+    void feed(QByteArrayView piece, qint64 offset)
+    {
+        // Kept in locals: a store through `this` would have to be read back after every byte,
+        // which may alias it.
+        const char *const data = piece.data();
+        const qsizetype n = piece.size();
+        qsizetype lines = m_lines;
+        qint64 lineStart = m_lineStart;
+        bool partial = m_partial;
+        bool afterCR = m_afterCR;
+        bool ended = m_ended;
+        qsizetype i = 0;
+        while (i < n && !ended) {
+            // Nearly every byte is none of NUL, CR and LF.
+            const qsizetype run = i;
+            while (i < n && !endsOrBreaks(data[i]))
+                ++i;
+            if (i > run) {
+                partial = true;
+                afterCR = false;
+                if (i == n)
+                    break;
+            }
+            const char c = data[i++];
+            if (c == '\0') {
+                ended = true;
+            } else if (afterCR && c == '\n') {
+                afterCR = false;
+                lineStart = offset + i;
+            } else if (c == '\r' || c == '\n') {
+                ++lines;
+                partial = false;
+                afterCR = c == '\r';
+                lineStart = offset + i;
+            } else {
+                partial = true;
+                afterCR = false;
+            }
+        }
+        m_lines = lines;
+        m_lineStart = lineStart;
+        m_partial = partial;
+        m_afterCR = afterCR;
+        m_ended = ended;
     }
-    return start < n ? lines + 1 : lines;
+    qsizetype items() const noexcept { return m_partial ? m_lines + 1 : m_lines; }
+    // The item the bytes fed so far are in, and where its line starts; -1 where that is not
+    // plain: after a NUL, or after a CR whose LF may still come.
+    qsizetype currentItem() const noexcept { return m_lines; }
+    qint64 currentLineStart() const noexcept { return m_ended || m_afterCR ? -1 : m_lineStart; }
+
+private:
+    qsizetype m_lines = 0;
+    qint64 m_lineStart = 0;
+    bool m_partial = false;
+    bool m_afterCR = false;
+    bool m_ended = false; // a NUL ends what the file holds
+};
+
+qsizetype firstDifference(const char *a, const char *b, qsizetype n)
+{
+    constexpr qsizetype Block = 256;
+    qsizetype i = 0;
+    while (i + Block <= n && std::memcmp(a + i, b + i, Block) == 0)
+        i += Block;
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// One pass over a list file beside the bytes that would replace it.
+struct FileComparison {
+    bool read = false;       // read to its end
+    bool same = false;       // it holds exactly those bytes
+    qsizetype items = 0;     // the items it reads as
+    qint64 lineStart = -1;   // where its first line that differs from those bytes starts
+    qsizetype lineItem = -1; // and the item that line is; both -1 when not known
+};
+
+// Reads the file `fd` to its end a piece at a time beside the bytes `pieces` makes, until they
+// differ.
+FileComparison compareWithFile(int fd, ListPieces &pieces, qint64 maxSize)
+{
+    FileComparison result;
+    ItemCounter counter;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    QByteArrayView pending; // new bytes not yet compared
+    bool newEnded = false;
+    bool differs = false;
+    qint64 offset = 0;
+    auto nextPending = [&] {
+        if (pending.isEmpty() && !newEnded) {
+            pending = pieces.next();
+            newEnded = pending.isEmpty();
+        }
+    };
+    auto differsHere = [&] {
+        differs = true;
+        result.lineStart = counter.currentLineStart();
+        result.lineItem = result.lineStart < 0 ? -1 : counter.currentItem();
+    };
+    for (;;) {
+        const ssize_t got = readSome(fd, buffer.data(), buffer.size());
+        if (got < 0 || offset + got > maxSize)
+            return {};
+        if (got == 0)
+            break;
+        const QByteArrayView piece(buffer.constData(), static_cast<qsizetype>(got));
+        qsizetype done = 0; // how much of `piece` the counter has seen
+        while (!differs && done < piece.size()) {
+            nextPending();
+            const qsizetype n = std::min(piece.size() - done, pending.size());
+            const qsizetype same = firstDifference(piece.data() + done, pending.data(), n);
+            counter.feed(piece.sliced(done, same), offset + done);
+            done += same;
+            pending = pending.sliced(same);
+            if (same < n || newEnded)
+                differsHere();
+        }
+        counter.feed(piece.sliced(done), offset + done);
+        offset += piece.size();
+    }
+    if (!differs) {
+        nextPending();
+        if (!newEnded) // the file is a beginning of the new bytes
+            differsHere();
+    }
+    result.read = true;
+    result.same = !differs;
+    result.items = counter.items();
+    return result;
+}
+
+// Whether the line from `start` may read as `item` in either encoding a file is read in. False
+// only when it reads as something else in both, or is too long for any form of `item`.
+bool lineMayReadAs(int fd, qint64 start, const QString &item)
+{
+    // A character is at most two code page 932 bytes or three UTF-8 bytes (an initial byte order
+    // mark three more); a byte that is no character shows as one.
+    const qsizetype longest = item.size() * 3 + 3;
+    QByteArray line;
+    char buffer[4096];
+    for (qint64 at = start;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return true; // the whole file is read again, and that decides
+        const QByteArrayView piece(buffer, got > 0 ? static_cast<qsizetype>(got) : 0);
+        const auto end = std::find_if(piece.begin(), piece.end(),
+                                      [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+        line += piece.first(end - piece.begin());
+        if (line.size() > longest)
+            return false;
+        if (got == 0 || end != piece.end())
+            break;
+        at += got;
+    }
+    return cp932Item(line).text == item || decodeAs(line, TextEncoding::Utf8) == item;
+}
+
+// Whether the file at `path` already reads as the list's items; `pieces` are its bytes in some
+// form, and are all made when this returns.
+bool fileReadsAs(const QString &path, const QStringList &items, ListPieces &pieces)
+{
+    // The file is first read beside the new bytes: a file that holds them, or that has another
+    // number of items, or whose first line that differs reads as another item, is known without
+    // decoding it. Only where that leaves a doubt (line breaks of its own, another encoding) is
+    // the whole file read and decoded, up to its first item that differs.
+    const OpenedDataFile file = openDataFile(path, MaxDataFileSize);
+    FileComparison comparison;
+    if (file.status == ListLoadResult::Status::Ok)
+        comparison = compareWithFile(file.fd.get(), pieces, MaxDataFileSize);
+    pieces.finish();
+    if (!comparison.read)
+        return false;
+    if (comparison.same && pieces.written())
+        return true;
+    if (comparison.items != items.size())
+        return false;
+    if (comparison.lineItem >= 0 && comparison.lineItem < items.size() &&
+        !lineMayReadAs(file.fd.get(), comparison.lineStart, items.at(comparison.lineItem)))
+        return false;
+    const DataFileRead current = readDataFile(path);
+    return current.status == ListLoadResult::Status::Ok && readsAs(current.bytes, items);
 }
 
 } // namespace
 
 std::optional<QString> saveListFile(const QString &path, const ListFileContent &content)
 {
-    const QByteArray bytes = formatListFile(content);
     // A file that already reads as these items is left as it is, with its own line breaks and
-    // codes. Reading it costs most of a save of a long list, so it is read only when its lines are
-    // as many as the items (an item added or deleted needs no reading), and only up to the first
-    // item that differs.
-    const DataFileRead current = readDataFile(path);
-    if (current.status == ListLoadResult::Status::Ok &&
-        (current.bytes == bytes || (lineCount(current.bytes) == content.items.size() &&
-                                    readsAs(current.bytes, content.items))))
-        return std::nullopt;
-    return replaceFile(path, bytes);
+    // codes. Otherwise the list is written in the form formatListFile() gives, a piece at a time:
+    // the file's own form when that can hold every item, else UTF-8.
+    for (const ListForm form :
+         {ListForm{content.encoding, true}, ListForm{TextEncoding::Utf8, false}}) {
+        ListPieces pieces(content, form);
+        if (fileReadsAs(path, content.items, pieces))
+            return std::nullopt;
+        if (pieces.failed())
+            continue;
+        if (!pieces.written())
+            break; // bytes that would be read in another encoding: see formatListFile()
+        return replaceFileWith(path, [&content, form](QSaveFile &file) {
+            ListPieces again(content, form);
+            for (QByteArrayView piece = again.next(); !piece.isEmpty(); piece = again.next())
+                if (file.write(piece.data(), piece.size()) != piece.size())
+                    return false;
+            return true;
+        });
+    }
+    return replaceFile(path, formatListFile(content));
 }
 
 void ShowLoadError(UserMessages &messages, const QString &fileName)

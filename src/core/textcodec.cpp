@@ -142,13 +142,16 @@ bool hasNonAscii(QByteArrayView bytes) noexcept
     return false;
 }
 
-void appendUtf8(QByteArray &out, QStringView text)
+// The UTF-8 form of `text` at `out`, which has room for three bytes a UTF-16 unit (a pair of
+// them takes four); the number of bytes written.
+qsizetype utf8To(char *const out, QStringView text) noexcept
 {
     const qsizetype n = text.size();
+    char *p = out;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
         if (c < 0x80) {
-            out.append(static_cast<char>(c));
+            *p++ = static_cast<char>(c);
             continue;
         }
         char32_t cp = c;
@@ -162,42 +165,52 @@ void appendUtf8(QByteArray &out, QStringView text)
             cp = 0xFFFD;
         }
         if (cp < 0x800) {
-            out.append(static_cast<char>(0xC0 | (cp >> 6)));
-            out.append(static_cast<char>(0x80 | (cp & 0x3F)));
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out.append(static_cast<char>(0xE0 | (cp >> 12)));
-            out.append(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.append(static_cast<char>(0x80 | (cp & 0x3F)));
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out.append(static_cast<char>(0xF0 | (cp >> 18)));
-            out.append(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.append(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.append(static_cast<char>(0x80 | (cp & 0x3F)));
+            *p++ = static_cast<char>(0xF0 | (cp >> 18));
+            *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    return p - out;
+}
+
+// The code page 932 form of `text` at `out`, which has room for two bytes a character; the
+// number of bytes written, or -1 when some character has no such form.
+qsizetype cp932To(char *const out, QStringView text)
+{
+    const Cp932Tables &t = tables();
+    char *p = out;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (isEscapedByte(c)) {
+            *p++ = static_cast<char>(c - 0xDC00);
+            continue;
+        }
+        const quint16 code = c == 0 ? 0 : t.encode[c];
+        if (code == 0 && c != 0)
+            return -1;
+        if (code > 0xFF)
+            *p++ = static_cast<char>(code >> 8);
+        *p++ = static_cast<char>(code & 0xFF);
+    }
+    return p - out;
 }
 
 // Appends nothing and returns false when some character has no code page 932 form.
 bool appendCp932(QByteArray &out, QStringView text)
 {
-    const Cp932Tables &t = tables();
     const qsizetype start = out.size();
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (isEscapedByte(c)) {
-            out.append(static_cast<char>(c - 0xDC00));
-            continue;
-        }
-        const quint16 code = c == 0 ? 0 : t.encode[c];
-        if (code == 0 && c != 0) {
-            out.truncate(start);
-            return false;
-        }
-        if (code > 0xFF)
-            out.append(static_cast<char>(code >> 8));
-        out.append(static_cast<char>(code & 0xFF));
-    }
-    return true;
+    out.resize(start + text.size() * 2);
+    const qsizetype written = cp932To(out.data() + start, text);
+    out.truncate(written < 0 ? start : start + written);
+    return written >= 0;
 }
 
 } // namespace
@@ -285,12 +298,20 @@ bool isCp932Encodable(QStringView text)
     return true;
 }
 
+qsizetype encodeTo(char *out, QStringView text, TextEncoding encoding)
+{
+    return encoding == TextEncoding::Cp932 ? cp932To(out, text) : utf8To(out, text);
+}
+
 bool appendEncoded(QByteArray &out, QStringView text, TextEncoding encoding)
 {
-    if (encoding == TextEncoding::Cp932)
-        return appendCp932(out, text);
-    appendUtf8(out, text);
-    return true;
+    // Written through a pointer into room made first: a long list is millions of bytes, and
+    // appending them one at a time would cost most of its save.
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * MaxEncodedUnitBytes);
+    const qsizetype written = encodeTo(out.data() + start, text, encoding);
+    out.truncate(written < 0 ? start : start + written);
+    return written >= 0;
 }
 
 QByteArray encodeText(QStringView text, TextEncoding preferred, TextEncoding *used)
@@ -301,7 +322,7 @@ QByteArray encodeText(QStringView text, TextEncoding preferred, TextEncoding *us
     if (encoding == TextEncoding::Cp932 && !appendCp932(out, text))
         encoding = TextEncoding::Utf8;
     if (encoding == TextEncoding::Utf8)
-        appendUtf8(out, text);
+        appendEncoded(out, text, encoding);
     if (used)
         *used = encoding;
     return out;

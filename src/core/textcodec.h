@@ -46,6 +46,14 @@ QString withEscapedBytesReplaced(QString text);
 // `used`, when given, receives the encoding that was written.
 QByteArray encodeText(QStringView text, TextEncoding preferred, TextEncoding *used = nullptr);
 
+// The most bytes one UTF-16 unit of text takes in either encoding.
+inline constexpr qsizetype MaxEncodedUnitBytes = 3;
+
+// Writes `text` in exactly `encoding` to `out`, which has room for text.size() *
+// MaxEncodedUnitBytes bytes. The number of bytes written, or -1 when some character has no code
+// page 932 form.
+qsizetype encodeTo(char *out, QStringView text, TextEncoding encoding);
+
 // Appends `text` in exactly `encoding`. Returns false, appending nothing, when some character has
 // no code page 932 form.
 bool appendEncoded(QByteArray &out, QStringView text, TextEncoding encoding);

@@ -25,10 +25,10 @@ using Status = hanapot::ListLoadResult::Status;
 
 namespace {
 
-// Runs writeFileAtomically() in a child process whose files may not grow beyond `limit` bytes, as
-// on a full disk: the write fails with EFBIG (SIGXFSZ is ignored) wherever it happens to fail.
-// Returns the error text the writer gave, or "written" when it claimed success.
-QString writeWithFileSizeLimit(const QString &path, const QByteArray &data, rlim_t limit)
+// Runs `write()` in a child process whose files may not grow beyond `limit` bytes, as on a full
+// disk: the write fails with EFBIG (SIGXFSZ is ignored) wherever it happens to fail. Returns the
+// error text the writer gave, or "written" when it claimed success.
+template <typename Write> QString writeWithFileSizeLimit(rlim_t limit, Write write)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -40,7 +40,7 @@ QString writeWithFileSizeLimit(const QString &path, const QByteArray &data, rlim
         const rlimit small{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
             ::_exit(2);
-        const auto error = hanapot::writeFileAtomically(path, data);
+        const std::optional<QString> error = write();
         const QByteArray answer = error ? error->toUtf8() : "written"_ba;
         const bool sent = ::write(pipeFds[1], answer.constData(),
                                   static_cast<size_t>(answer.size())) == answer.size();
@@ -57,6 +57,21 @@ QString writeWithFileSizeLimit(const QString &path, const QByteArray &data, rlim
         WEXITSTATUS(status) != 0)
         return u"the child failed"_s;
     return QString::fromUtf8(answer);
+}
+
+// A list long enough to be read and written in many pieces (about 600 KB in code page 932).
+QStringList longList()
+{
+    QStringList items;
+    for (int i = 0; i < 20'000; ++i)
+        items.append(u"(´・ω・`)ノ"_s + QString::number(i) + u" ｷﾀ━(ﾟ∀ﾟ)━!"_s);
+    return items;
+}
+
+// The item whose line in `bytes` holds byte `offset`.
+int itemAtByte(const QByteArray &bytes, qsizetype offset)
+{
+    return static_cast<int>(bytes.first(offset).count("\r\n"));
 }
 
 } // namespace
@@ -83,8 +98,11 @@ private Q_SLOTS:
     void unchangedListIsNotRewritten();
     void changedListKeepsTheOtherItemsBytes();
     void identicalDataIsNotWritten();
+    void longListSavesWhatChanged_data();
+    void longListSavesWhatChanged();
     void failedWriteLeavesOldFile_data();
     void failedWriteLeavesOldFile();
+    void failedListSaveLeavesOldFile();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void sizeLimit();
@@ -420,6 +438,85 @@ void TestListFile::identicalDataIsNotWritten()
     QCOMPARE(readFile(path), "[Window]\r\nTop=2\r\n"_ba);
 }
 
+void TestListFile::longListSavesWhatChanged_data()
+{
+    // The file on disk, then the list saved over it; `rewritten`: whether the file must change.
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<bool>("rewritten");
+
+    const QStringList items = longList();
+    const QByteArray file = hanapot::formatListFile({items});
+    const int atMark = itemAtByte(file, 64 * 1024); // where a reader's first buffer ends
+    auto edited = [&items](int at) {
+        QStringList changed = items;
+        changed[at] += u"!"_s;
+        return changed;
+    };
+    QTest::newRow("unchanged") << file << items << false;
+    QTest::newRow("first item edited") << file << edited(0) << true;
+    QTest::newRow("item across the 64 KiB mark edited") << file << edited(atMark) << true;
+    QTest::newRow("item after the 64 KiB mark edited") << file << edited(atMark + 1) << true;
+    QTest::newRow("last item edited") << file << edited(static_cast<int>(items.size()) - 1) << true;
+    QStringList swapped = items;
+    swapped.swapItemsAt(10'000, 10'001);
+    QTest::newRow("two items swapped") << file << swapped << true;
+    QTest::newRow("item added at the end") << file << items + QStringList{u"新"_s} << true;
+    QTest::newRow("item added at the top") << file << QStringList{u"新"_s} + items << true;
+    QTest::newRow("last item removed") << file << items.mid(0, items.size() - 1) << true;
+    QStringList outside = items;
+    outside.insert(15'000, u"(◕‿◕)"_s);
+    QTest::newRow("item outside code page 932 added") << file << outside << true;
+    const QByteArray utf8 = hanapot::formatListFile({outside, TextEncoding::Utf8});
+    QTest::newRow("UTF-8 file, unchanged") << utf8 << outside << false;
+    QStringList outsideEdited = outside;
+    outsideEdited[12'345] += u"!"_s;
+    QTest::newRow("UTF-8 file, an item edited") << utf8 << outsideEdited << true;
+
+    // Line breaks of the file's own deep inside it: the same items are no change, others are.
+    // And a CR LF cut in two where a reader's first buffer ends, ahead of such a break.
+    auto withOwnBreak = [](QByteArray bytes) {
+        bytes.remove(bytes.indexOf("\r\n", 300'000), 1); // that one line ends in LF alone
+        return bytes;
+    };
+    QStringList padded = items;
+    padded[0] += QString(64 * 1024 - 1 - file.lastIndexOf("\r\n", 64 * 1024 - 1), u'x');
+    const QByteArray cutBreak = withOwnBreak(hanapot::formatListFile({padded}));
+    QCOMPARE(cutBreak.mid(64 * 1024 - 1, 2), "\r\n"_ba);
+    QTest::newRow("line break across the 64 KiB mark, unchanged") << cutBreak << padded << false;
+    QStringList paddedEdited = padded;
+    paddedEdited[itemAtByte(cutBreak, 64 * 1024 + 1)] += u"!"_s;
+    QTest::newRow("line break across the 64 KiB mark, the next item edited")
+        << cutBreak << paddedEdited << true;
+
+    const QByteArray ownBreaks = withOwnBreak(file);
+    QTest::newRow("own line break, unchanged") << ownBreaks << items << false;
+    QTest::newRow("own line break, an item before it edited") << ownBreaks << edited(5) << true;
+    QTest::newRow("own line break, an item after it edited")
+        << ownBreaks << edited(static_cast<int>(items.size()) - 2) << true;
+}
+
+// A long list is compared with its file and written a piece at a time: whatever changed, and
+// wherever it sits beside the pieces, the file ends up as the list's own form, and a file that
+// already reads as the list is not touched.
+void TestListFile::longListSavesWhatChanged()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, items);
+    QFETCH(bool, rewritten);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"お気に入り.txt"_s);
+    QVERIFY(writeFile(path, file));
+    const FileStamp before = stampOf(path);
+    const ListFileContent list{items, hanapot::loadListFile(path).content.encoding};
+
+    QCOMPARE(hanapot::saveListFile(path, list), std::nullopt);
+    QCOMPARE(stampOf(path) != before, rewritten);
+    QCOMPARE(readFile(path), rewritten ? hanapot::formatListFile(list) : file);
+    QCOMPARE(hanapot::loadListFile(path).content.items, items);
+}
+
 void TestListFile::failedWriteLeavesOldFile_data()
 {
     QTest::addColumn<QByteArray>("data");
@@ -441,14 +538,33 @@ void TestListFile::failedWriteLeavesOldFile()
     const QString path = dir.filePath(u"履歴.txt"_s);
     const QByteArray old = "old\r\nitems\r\n"_ba;
     QVERIFY(writeFile(path, old));
-    QCOMPARE(writeWithFileSizeLimit(path, data, static_cast<rlim_t>(limit)),
+    const auto write = [&] { return hanapot::writeFileAtomically(path, data); };
+    QCOMPARE(writeWithFileSizeLimit(static_cast<rlim_t>(limit), write),
              path + u" に書き込めません"_s);
     QCOMPARE(readFile(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"履歴.txt"_s});
 
     // Without the limit the same write goes through.
-    QCOMPARE(writeWithFileSizeLimit(path, data, RLIM_INFINITY), u"written"_s);
+    QCOMPARE(writeWithFileSizeLimit(RLIM_INFINITY, write), u"written"_s);
     QCOMPARE(readFile(path), data);
+}
+
+// A long list fails part-way through its write, as on a full disk: the old file stays whole and
+// the error is told.
+void TestListFile::failedListSaveLeavesOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"履歴.txt"_s);
+    const QByteArray old = "old\r\nitems\r\n"_ba;
+    QVERIFY(writeFile(path, old));
+    const ListFileContent list{longList()};
+    const auto save = [&] { return hanapot::saveListFile(path, list); };
+    QCOMPARE(writeWithFileSizeLimit(100'000, save), path + u" に書き込めません"_s);
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"履歴.txt"_s});
+
+    QCOMPARE(writeWithFileSizeLimit(RLIM_INFINITY, save), u"written"_s);
+    QCOMPARE(hanapot::loadListFile(path).content.items, list.items);
 }
 
 void TestListFile::onlyRegularFilesAreRead_data()
