@@ -22,8 +22,10 @@
 #include <QFileInfo>
 #include <QSessionManager>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -235,10 +237,12 @@ int main(int argc, char *argv[])
 
     const hanapot::StartupKeys startup =
         hanapot::readStartupKeys(hanapot::IniFile(paths.SettingsFile));
+    // The tray icon is all a start in the tray shows: it is docked while the rest is made.
+    std::unique_ptr<QSystemTrayIcon> tray = hanapot::showTrayIcon();
     hanapot::AppData data(paths, messages);
     data.setReadOnly(readOnly);
     data.load();
-    hanapot::TfrmMain main(data, messages);
+    hanapot::TfrmMain main(data, messages, std::move(tray));
     const std::unique_ptr<hanapot::platform::WindowLayer> layer =
         hanapot::platform::createWindowLayer();
     main.setWindowLayer(layer.get());

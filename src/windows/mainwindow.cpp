@@ -79,7 +79,16 @@ public:
 
 } // namespace
 
-TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
+std::unique_ptr<QSystemTrayIcon> showTrayIcon()
+{
+    auto tray = std::make_unique<QSystemTrayIcon>(trayIcon());
+    tray->setToolTip(u"Hanapot"_s);
+    tray->show();
+    return tray;
+}
+
+TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, std::unique_ptr<QSystemTrayIcon> tray,
+                   QWidget *parent)
     : QWidget(parent,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_data(appData), m_messages(messages)
@@ -91,7 +100,7 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent)
     setMinimumSize(250, 296);
     // The tray icon first: it is all a start in the tray shows, and nothing of it needs the pages
     // built below (no event is handled before the window is complete).
-    makeTray();
+    makeTray(std::move(tray));
 
     pcMain = new PageTabWidget(this);
     pcMain->setObjectName(u"pcMain"_s);
@@ -371,7 +380,7 @@ void TfrmMain::makeMenus()
     connect(sbHistoryAllDelete, &QToolButton::clicked, this, &TfrmMain::sbHistoryAllDeleteClick);
 }
 
-void TfrmMain::makeTray()
+void TfrmMain::makeTray(std::unique_ptr<QSystemTrayIcon> tray)
 {
     pmTaskTray = new QMenu(this);
     mnuVersion = pmTaskTray->addAction(u"バージョン情報(&A)..."_s);
@@ -397,8 +406,10 @@ void TfrmMain::makeTray()
     connect(mnuHanapotQuit, &QAction::triggered, this, &TfrmMain::sbQuit1Click);
     connect(pmTaskTray, &QMenu::aboutToShow, this, &TfrmMain::pmTaskTrayPopup);
 
-    TrayIcon = new QSystemTrayIcon(trayIcon(), this);
-    TrayIcon->setToolTip(u"Hanapot"_s);
+    if (!tray)
+        tray = showTrayIcon();
+    TrayIcon = tray.release();
+    TrayIcon->setParent(this);
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
@@ -406,7 +417,6 @@ void TfrmMain::makeTray()
                 else if (reason == QSystemTrayIcon::Context)
                     TrayIconMouseUp();
             });
-    TrayIcon->show();
 }
 
 void TfrmMain::fillGenreBoxes()

@@ -5,9 +5,11 @@
 #include "popup/popupmenu.h"
 
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -18,7 +20,6 @@ class QDialog;
 class QLineEdit;
 class QListView;
 class QMenu;
-class QSystemTrayIcon;
 class QTabWidget;
 class QToolButton;
 
@@ -42,6 +43,11 @@ class TfrmIcon;
 class TItemList;
 class UserMessages;
 
+// The tray icon with its tip, shown: a start shows it as soon as it knows it is the only copy
+// running, before the data and the windows are made (a start in the tray shows nothing else). The
+// main window takes it over and gives it its menu and its clicks.
+std::unique_ptr<QSystemTrayIcon> showTrayIcon();
+
 // The main window: the favourites, the kaomoji of one genre, the AA titles of one AA genre and
 // the history, one tab each, with a column of command buttons beside each list, and the tray
 // icon through which the resident program is reached.
@@ -50,7 +56,10 @@ class TfrmMain final : public QWidget, public ProgramWindows {
 public:
     enum Tab { tsFavorite = 0, tsKaomoji = 1, tsAA = 2, tsHistory = 3 };
 
-    TfrmMain(AppData &appData, UserMessages &messages, QWidget *parent = nullptr);
+    // `tray`: the tray icon the start showed already (showTrayIcon()); without it the window
+    // makes its own.
+    TfrmMain(AppData &appData, UserMessages &messages,
+             std::unique_ptr<QSystemTrayIcon> tray = nullptr, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Shows the window as the tray menu's "メインウィンドウを表示(&O)" does.
@@ -239,7 +248,7 @@ private:
     QWidget *makeTab(Tab tab, TItemList &model, ItemListView *&list, QComboBox **genres);
     QToolButton *makeButton(QWidget *parent, const QString &text, const QString &icon = {});
     void makeMenus();
-    void makeTray();
+    void makeTray(std::unique_ptr<QSystemTrayIcon> tray);
     void makeMiniWindowMenu();
     void pmTaskTrayPopup();
     void fillGenreBoxes();
