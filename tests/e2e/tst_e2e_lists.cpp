@@ -207,9 +207,11 @@ void TestE2eLists::filesThatNeverEndAreRefused()
 
     HanapotProcess hanapot(install, env);
     QVERIFY(hanapot.start());
+    // The docked tray icon carries the title too, and it is there before the data is read.
     auto isMainWindow = [](WId w) {
         return windowTitle(w) == u"Hanapot"_s &&
-               !windowTypes(w).contains(u"_NET_WM_WINDOW_TYPE_DIALOG"_s);
+               !windowTypes(w).contains(u"_NET_WM_WINDOW_TYPE_DIALOG"_s) &&
+               !trayHostedWindows().contains(w);
     };
     // Each refused file gets its load warning; the window comes once they are answered.
     int warnings = 0;
