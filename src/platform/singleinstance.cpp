@@ -153,6 +153,37 @@ bool sendAll(int fd, QByteArrayView data, const QDeadlineTimer &deadline)
     return true;
 }
 
+// Hands the command over on the connected `socket` and reads the answer.
+SingleInstance::Sent talk(int socket, const QString &command, const QString &lockFile,
+                          const QDeadlineTimer &deadline)
+{
+    using Sent = SingleInstance::Sent;
+    // Whether a copy that stopped talking to us is still there.
+    const auto stillRunning = [&lockFile] { return SingleInstance::isLockHeld(lockFile); };
+    if (!sendAll(socket, QByteArray(command.toUtf8() + '\n'), deadline))
+        return stillRunning() ? Sent::Unreachable : Sent::NotRunning;
+    QByteArray reply;
+    char chunk[256];
+    for (;;) {
+        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+        if (got > 0) {
+            reply.append(chunk, got);
+            if (const qsizetype end = reply.indexOf('\n'); end >= 0)
+                return reply.first(end).trimmed() == AcceptedReply ? Sent::Accepted : Sent::Refused;
+            if (reply.size() > MaxLineLength)
+                return Sent::Refused;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        // Hung up without an answer: the copy dropped us, or ended.
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return stillRunning() ? Sent::NotAnswering : Sent::NotRunning;
+        if (!waitFor(socket, POLLIN, deadline))
+            return Sent::NotAnswering;
+    }
+}
+
 } // namespace
 
 // The lock: an open file description of the lock file with a write lock on it.
@@ -521,34 +552,6 @@ SingleInstance::Sent SingleInstance::send(const QString &name, const QString &co
         // A copy that has just taken the lock listens a moment later.
         QThread::msleep(static_cast<unsigned long>(
             std::clamp<qint64>(deadline.remainingTime(), 0, ConnectRetryMs)));
-    }
-}
-
-// Hands the command over on the connected `socket` and reads the answer.
-SingleInstance::Sent SingleInstance::talk(int socket, const QString &command,
-                                          const QString &lockFile, const QDeadlineTimer &deadline)
-{
-    if (!sendAll(socket, QByteArray(command.toUtf8() + '\n'), deadline))
-        return isLockHeld(lockFile) ? Sent::Unreachable : Sent::NotRunning;
-    QByteArray reply;
-    char chunk[256];
-    for (;;) {
-        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
-        if (got > 0) {
-            reply.append(chunk, got);
-            if (const qsizetype end = reply.indexOf('\n'); end >= 0)
-                return reply.first(end).trimmed() == AcceptedReply ? Sent::Accepted : Sent::Refused;
-            if (reply.size() > MaxLineLength)
-                return Sent::Refused;
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        // Hung up without an answer: the copy dropped us, or ended.
-        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-            return isLockHeld(lockFile) ? Sent::NotAnswering : Sent::NotRunning;
-        if (!waitFor(socket, POLLIN, deadline))
-            return Sent::NotAnswering;
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -96,8 +95,6 @@ private:
     class Server;
     static QString runtimeFolder(const Environment &environment, QString *why);
     static QString cacheFolder(const Environment &environment);
-    static Sent talk(int socket, const QString &command, const QString &lockFile,
-                     const QDeadlineTimer &deadline);
 
     QString m_name;
     Environment m_environment;
