@@ -1,16 +1,26 @@
 #include "singleinstance.h"
 
+#include "core/filedescriptor.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,6 +28,15 @@ namespace hanapot::platform {
 namespace {
 
 constexpr auto AcceptedReply = "accepted";
+// The longest command line taken, and the longest answer read; the commands are single words.
+constexpr qsizetype MaxLineLength = 4096;
+// Connections that have not sent their whole command yet. Each holds a file descriptor, which the
+// program also needs for its files: beyond this many, the one that has waited longest is dropped.
+constexpr std::size_t MaxWaitingClients = 16;
+// How long the copy stops taking connections when it has no file descriptor left for one.
+constexpr int AcceptPauseMs = 1000;
+// Between two tries to reach a copy that has just taken the lock and does not listen yet.
+constexpr int ConnectRetryMs = 50;
 
 QByteArray nativePath(const QString &path)
 {
@@ -77,27 +96,284 @@ QString makeFolders(const QString &path, mode_t mode)
     return {};
 }
 
+// The address of the socket at `path`; false when the path does not fit into one.
+bool socketAddress(const QString &path, sockaddr_un *address)
+{
+    const QByteArray native = nativePath(path);
+    *address = {};
+    if (native.isEmpty() || native.size() >= qsizetype(sizeof address->sun_path) ||
+        native.contains('\0'))
+        return false;
+    address->sun_family = AF_UNIX;
+    std::memcpy(address->sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+    return true;
+}
+
+const sockaddr *genericAddress(const sockaddr_un &address)
+{
+    return reinterpret_cast<const sockaddr *>(&address);
+}
+
+// The milliseconds left until `deadline`, as poll() takes them.
+int pollTimeout(const QDeadlineTimer &deadline)
+{
+    const qint64 left = deadline.remainingTime();
+    return left < 0 ? -1 : static_cast<int>(std::min<qint64>(left, INT_MAX));
+}
+
+// Waits until `fd` is ready for `events`, or has hung up or failed (the next call on it tells
+// which); false when the deadline passes first.
+bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd entry = {fd, events, 0};
+        const int ready = ::poll(&entry, 1, pollTimeout(deadline));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// Sends all of `data` before the deadline; false when the other side has gone or the time is up.
+bool sendAll(int fd, QByteArrayView data, const QDeadlineTimer &deadline)
+{
+    while (!data.isEmpty()) {
+        const ssize_t sent =
+            ::send(fd, data.data(), static_cast<std::size_t>(data.size()), MSG_NOSIGNAL);
+        if (sent >= 0) {
+            data = data.sliced(sent);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(fd, POLLOUT, deadline))
+            return false;
+    }
+    return true;
+}
+
+// Hands the command over on the connected `socket` and reads the answer.
+SingleInstance::Sent talk(int socket, const QString &command, const QString &lockFile,
+                          const QDeadlineTimer &deadline)
+{
+    using Sent = SingleInstance::Sent;
+    // Whether a copy that stopped talking to us is still there.
+    const auto stillRunning = [&lockFile] { return SingleInstance::isLockHeld(lockFile); };
+    if (!sendAll(socket, QByteArray(command.toUtf8() + '\n'), deadline))
+        return stillRunning() ? Sent::Unreachable : Sent::NotRunning;
+    QByteArray reply;
+    char chunk[256];
+    for (;;) {
+        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+        if (got > 0) {
+            reply.append(chunk, got);
+            if (const qsizetype end = reply.indexOf('\n'); end >= 0)
+                return reply.first(end).trimmed() == AcceptedReply ? Sent::Accepted : Sent::Refused;
+            if (reply.size() > MaxLineLength)
+                return Sent::Refused;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        // Hung up without an answer: the copy dropped us, or ended.
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return stillRunning() ? Sent::NotAnswering : Sent::NotRunning;
+        if (!waitFor(socket, POLLIN, deadline))
+            return Sent::NotAnswering;
+    }
+}
+
 } // namespace
 
 // The lock: an open file description of the lock file with a write lock on it.
 class SingleInstance::Lock final {
 public:
-    explicit Lock(int fd) : m_fd(fd) {}
-    Lock(const Lock &) = delete;
-    Lock &operator=(const Lock &) = delete;
-    ~Lock() { ::close(m_fd); }
+    explicit Lock(FileDescriptor fd) : m_fd(std::move(fd)) {}
 
     // True when `path` names the locked file itself (through another name of its folder).
     bool isFile(const QString &path) const
     {
         struct stat own = {};
         struct stat other = {};
-        return ::fstat(m_fd, &own) == 0 && ::stat(nativePath(path).constData(), &other) == 0 &&
-               own.st_dev == other.st_dev && own.st_ino == other.st_ino;
+        return ::fstat(m_fd.get(), &own) == 0 &&
+               ::stat(nativePath(path).constData(), &other) == 0 && own.st_dev == other.st_dev &&
+               own.st_ino == other.st_ino;
     }
 
 private:
-    int m_fd;
+    FileDescriptor m_fd;
+};
+
+// The listening socket of the running copy and the connections it has taken. Everything is
+// driven by the event loop: a client that is slow to write, or never writes, keeps nobody else
+// waiting.
+class SingleInstance::Server final : public QObject {
+public:
+    // Listens at `path`, replacing whatever a copy that ended left there; null with the reason in
+    // `why` when it cannot.
+    static std::unique_ptr<Server> listen(SingleInstance &owner, const QString &path, QString *why)
+    {
+        sockaddr_un address;
+        if (!socketAddress(path, &address)) {
+            *why = u"%1: %2"_s.arg(path, qt_error_string(ENAMETOOLONG));
+            return nullptr;
+        }
+        const auto failed = [&](int error) {
+            *why = u"%1: %2"_s.arg(path, qt_error_string(error));
+            return nullptr;
+        };
+        FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (fd.get() < 0)
+            return failed(errno);
+        // The socket file is made with the socket's own rights, whatever the umask: for this
+        // user only from the start. It is set again on the file below, for kernels that do not.
+        ::fchmod(fd.get(), S_IRUSR | S_IWUSR);
+        if (::unlink(address.sun_path) != 0 && errno != ENOENT)
+            return failed(errno);
+        if (::bind(fd.get(), genericAddress(address), sizeof address) != 0)
+            return failed(errno);
+        if (::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 ||
+            ::listen(fd.get(), SOMAXCONN) != 0) {
+            const int error = errno;
+            ::unlink(address.sun_path);
+            return failed(error);
+        }
+        return std::unique_ptr<Server>(
+            new Server(owner, QByteArray(address.sun_path), std::move(fd)));
+    }
+
+    ~Server() override
+    {
+        // The clients and the notifier go before the socket is closed; the file goes now.
+        m_clients.clear();
+        ::unlink(m_path.constData());
+    }
+
+private:
+    struct Client {
+        explicit Client(FileDescriptor socket)
+            : fd(std::move(socket)), notifier(fd.get(), QSocketNotifier::Read)
+        {
+        }
+        enum class State { Reading, Answering, Done };
+        FileDescriptor fd; // before the notifier, which goes first
+        QSocketNotifier notifier;
+        QByteArray line;
+        State state = State::Reading;
+    };
+
+    Server(SingleInstance &owner, QByteArray path, FileDescriptor fd)
+        : m_owner(owner), m_path(std::move(path)), m_fd(std::move(fd)),
+          m_notifier(m_fd.get(), QSocketNotifier::Read)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, &Server::acceptClients);
+    }
+
+    void acceptClients()
+    {
+        for (;;) {
+            FileDescriptor socket(
+                ::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (socket.get() < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    // The connection stays queued; asking again at once would only spin.
+                    m_notifier.setEnabled(false);
+                    QTimer::singleShot(AcceptPauseMs, this,
+                                       [this] { m_notifier.setEnabled(true); });
+                }
+                return;
+            }
+            makeRoom();
+            auto client = std::make_unique<Client>(std::move(socket));
+            Client *const taken = client.get();
+            connect(&taken->notifier, &QSocketNotifier::activated, this,
+                    [this, taken] { serve(*taken); });
+            m_clients.push_back(std::move(client));
+        }
+    }
+
+    // Drops the connection that has waited longest for its command when too many are waiting.
+    void makeRoom()
+    {
+        const auto waiting = [](const std::unique_ptr<Client> &client) {
+            return client->state == Client::State::Reading;
+        };
+        if (static_cast<std::size_t>(std::ranges::count_if(m_clients, waiting)) < MaxWaitingClients)
+            return;
+        // The clients are kept in the order they came.
+        finish(**std::ranges::find_if(m_clients, waiting));
+    }
+
+    // Reads what `client` sent; the command is answered once its line is complete. A client that
+    // hangs up first, or whose line grows too long, is dropped without an answer.
+    void serve(Client &client)
+    {
+        if (client.state != Client::State::Reading)
+            return;
+        char chunk[1024];
+        for (;;) {
+            const ssize_t got = ::recv(client.fd.get(), chunk, sizeof chunk, 0);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return; // the rest comes later
+            if (got <= 0)
+                return finish(client);
+            const qsizetype before = client.line.size();
+            client.line.append(chunk, got);
+            if (const qsizetype end = client.line.indexOf('\n', before); end >= 0)
+                return end <= MaxLineLength ? answer(client, end) : finish(client);
+            if (client.line.size() > MaxLineLength)
+                return finish(client);
+        }
+    }
+
+    void answer(Client &client, qsizetype end)
+    {
+        // A slot may run the event loop; this client is not read, nor dropped, meanwhile.
+        client.state = Client::State::Answering;
+        client.notifier.setEnabled(false);
+        QString reply = u"unknown"_s;
+        Q_EMIT m_owner.commandReceived(QString::fromUtf8(client.line.first(end)).trimmed(), &reply);
+        // One short line into a socket nothing was written to yet: it fits at once. A sender that
+        // has gone meanwhile is not waited for, nor a signal raised for it.
+        const QByteArray line = reply.toUtf8() + '\n';
+        ssize_t sent = 0;
+        do {
+            sent = ::send(client.fd.get(), line.constData(), static_cast<std::size_t>(line.size()),
+                          MSG_NOSIGNAL | MSG_DONTWAIT);
+        } while (sent < 0 && errno == EINTR);
+        finish(client);
+    }
+
+    // The connection is closed once the event loop is back from whatever it is doing now.
+    void finish(Client &client)
+    {
+        client.state = Client::State::Done;
+        client.notifier.setEnabled(false);
+        if (m_sweepQueued)
+            return;
+        m_sweepQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_sweepQueued = false;
+                std::erase_if(m_clients, [](const std::unique_ptr<Client> &done) {
+                    return done->state == Client::State::Done;
+                });
+            },
+            Qt::QueuedConnection);
+    }
+
+    SingleInstance &m_owner;
+    QByteArray m_path;
+    FileDescriptor m_fd; // before the notifier, which goes first
+    QSocketNotifier m_notifier;
+    std::vector<std::unique_ptr<Client>> m_clients;
+    bool m_sweepQueued = false;
 };
 
 SingleInstance::Environment SingleInstance::Environment::fromProcess()
@@ -109,7 +385,6 @@ SingleInstance::Environment SingleInstance::Environment::fromProcess()
 SingleInstance::SingleInstance(const QString &name, Environment environment, QObject *parent)
     : QObject(parent), m_name(name), m_environment(std::move(environment))
 {
-    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -185,15 +460,14 @@ SingleInstance::Folder SingleInstance::lockFolder(const Environment &environment
 
 bool SingleInstance::isLockHeld(const QString &lockFile)
 {
-    const int fd = ::open(nativePath(lockFile).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    const FileDescriptor fd(
+        ::open(nativePath(lockFile).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0)
         return false;
     struct flock probe = {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    const bool held = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
+    return ::fcntl(fd.get(), F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 SingleInstance::Acquired SingleInstance::tryAcquire()
@@ -205,24 +479,24 @@ SingleInstance::Acquired SingleInstance::tryAcquire()
     }
     m_folder = folder.path;
     const QString lockFile = lockFileIn(m_folder, m_name);
-    const int fd = ::open(nativePath(lockFile).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    if (fd < 0) {
+    FileDescriptor fd(::open(nativePath(lockFile).constData(),
+                             O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
+    if (fd.get() < 0) {
         m_error = u"cannot create the lock file in %1: %2"_s.arg(m_folder, qt_error_string(errno));
         return Acquired::Failed;
     }
     struct flock whole = {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+    if (::fcntl(fd.get(), F_OFD_SETLK, &whole) != 0) {
         const int error = errno;
-        ::close(fd);
         if (error == EAGAIN || error == EACCES)
             return Acquired::AlreadyRunning;
         m_error = u"cannot lock the lock file in %1: %2"_s.arg(m_folder, qt_error_string(error));
         return Acquired::Failed;
     }
-    m_lock = std::make_unique<Lock>(fd);
+    m_server.reset();
+    m_lock = std::make_unique<Lock>(std::move(fd));
     // A copy started where the environment named the other folder (a session with and one
     // without a runtime folder) holds its lock there: it is just as much the running copy.
     for (const QString &other : existingFolders(m_environment)) {
@@ -234,34 +508,12 @@ SingleInstance::Acquired SingleInstance::tryAcquire()
     }
 
     // A socket left by a copy that ended is ours to replace now that we hold the lock.
-    const QString socket = socketIn(m_folder, m_name);
-    QLocalServer::removeServer(socket);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(socket))
+    QString why;
+    m_server = Server::listen(*this, socketIn(m_folder, m_name), &why);
+    if (!m_server)
         qWarning("Hanapot: commands from the command line are not available: %s",
-                 qUtf8Printable(m_server.errorString()));
+                 qUtf8Printable(why));
     return Acquired::Yes;
-}
-
-void SingleInstance::onNewConnection()
-{
-    while (QLocalSocket *client = m_server.nextPendingConnection()) {
-        client->setParent(this);
-        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        const auto answer = [this, client] {
-            if (!client->canReadLine())
-                return;
-            const QString command = QString::fromUtf8(client->readLine()).trimmed();
-            QString reply = u"unknown"_s;
-            Q_EMIT commandReceived(command, &reply);
-            client->write(reply.toUtf8() + '\n');
-            client->flush();
-            client->disconnectFromServer();
-        };
-        connect(client, &QLocalSocket::readyRead, this, answer);
-        // The command may have arrived with the connection.
-        answer();
-    }
 }
 
 SingleInstance::Sent SingleInstance::send(const QString &name, const QString &command,
@@ -280,32 +532,27 @@ SingleInstance::Sent SingleInstance::send(const QString &name, const QString &co
         return Sent::NotRunning;
     const QString lockFile = lockFileIn(folder, name);
 
-    QLocalSocket socket;
+    sockaddr_un address;
+    if (!socketAddress(socketIn(folder, name), &address))
+        return Sent::Unreachable; // the copy could not listen there either
+
     for (;;) {
         // Only a copy that holds the lock is running; a socket without it is a leftover.
         if (!isLockHeld(lockFile))
             return Sent::NotRunning;
-        socket.connectToServer(socketIn(folder, name));
-        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
-            break;
-        socket.abort();
+        FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (socket.get() < 0)
+            return Sent::Unreachable;
+        // On a local socket a connection is made or refused at once; a copy too busy to take it
+        // (its queue is full) is tried again, like one that does not listen yet.
+        if (::connect(socket.get(), genericAddress(address), sizeof address) == 0)
+            return talk(socket.get(), command, lockFile, deadline);
         if (deadline.hasExpired())
             return Sent::Unreachable;
         // A copy that has just taken the lock listens a moment later.
-        QThread::msleep(50);
+        QThread::msleep(static_cast<unsigned long>(
+            std::clamp<qint64>(deadline.remainingTime(), 0, ConnectRetryMs)));
     }
-    socket.write(command.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
-        return Sent::Unreachable;
-    while (!socket.canReadLine()) {
-        if (deadline.hasExpired() ||
-            !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            return socket.state() == QLocalSocket::ConnectedState || isLockHeld(lockFile)
-                       ? Sent::NotAnswering
-                       : Sent::NotRunning;
-    }
-    const QByteArray reply = socket.readLine().trimmed();
-    return reply == AcceptedReply ? Sent::Accepted : Sent::Refused;
 }
 
 } // namespace hanapot::platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,7 +9,8 @@ namespace hanapot::platform {
 
 // One running copy per user: a lock taken in one atomic step (test and take cannot be split by a
 // second start), and a local socket, reachable by this user only, through which a later
-// invocation hands its command ("show", "quit") to the running copy.
+// invocation hands its command ("show", "quit") to the running copy: one line, the command and
+// "\n", answered with one line, "accepted\n" or "unknown\n", on the same connection.
 //
 // Both live in a folder private to the user: $XDG_RUNTIME_DIR when it is one, otherwise the
 // user's cache folder + "/hanapot", made private. Never a folder shared with other users, where
@@ -92,16 +92,17 @@ Q_SIGNALS:
 
 private:
     class Lock;
+    class Server;
     static QString runtimeFolder(const Environment &environment, QString *why);
     static QString cacheFolder(const Environment &environment);
-    void onNewConnection();
 
     QString m_name;
     Environment m_environment;
     QString m_folder;
     QString m_error;
     std::unique_ptr<Lock> m_lock;
-    QLocalServer m_server;
+    // Declared after the lock: it goes first, and removes its socket while the lock is still held.
+    std::unique_ptr<Server> m_server;
 };
 
 } // namespace hanapot::platform

@@ -1,23 +1,30 @@
 // The single-instance guard: where its lock lives, a second copy, a lock that cannot be taken,
 // and the answers a later invocation gets.
 
+#include "core/filedescriptor.h"
 #include "platform/singleinstance.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
+using hanapot::FileDescriptor;
 using hanapot::platform::SingleInstance;
 using Acquired = SingleInstance::Acquired;
 using Sent = SingleInstance::Sent;
@@ -64,6 +71,98 @@ struct Home {
     QTemporaryDir dir;
 };
 
+sockaddr_un addressOf(const QString &path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(),
+                std::min(sizeof address.sun_path - 1, static_cast<std::size_t>(native.size())));
+    return address;
+}
+
+// A local socket bound at `path`, listening when `listening` (else what a copy that ended
+// leaves behind once it is closed).
+FileDescriptor boundAt(const QString &path, bool listening)
+{
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_un address = addressOf(path);
+    if (fd.get() < 0 ||
+        ::bind(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        (listening && ::listen(fd.get(), 8) != 0))
+        fd.close();
+    return fd;
+}
+
+// The file descriptors this process has open: the copy's connections among them.
+qsizetype openFds()
+{
+    return QDir(u"/proc/self/fd"_s)
+        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+        .size();
+}
+
+// A connection to the running copy made by hand, in this thread: what it writes, when, and
+// whether it hangs up are the test's. Never blocks; the test waits with the event loop running.
+class RawClient final {
+public:
+    explicit RawClient(const QString &socket)
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0))
+    {
+        const sockaddr_un address = addressOf(socket);
+        if (::connect(m_fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) !=
+            0)
+            m_fd.close();
+    }
+    bool isConnected() const { return m_fd.get() >= 0; }
+
+    // Writes as much of `data` as the socket takes now and drops that from it; false once the
+    // copy has closed the connection.
+    bool write(QByteArray &data)
+    {
+        while (!data.isEmpty()) {
+            const ssize_t sent = ::send(m_fd.get(), data.constData(),
+                                        static_cast<std::size_t>(data.size()), MSG_NOSIGNAL);
+            if (sent < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+            data.remove(0, sent);
+        }
+        return true;
+    }
+    bool write(const char *text)
+    {
+        QByteArray data(text);
+        return write(data) && data.isEmpty();
+    }
+
+    // Reads what has come; true once the copy has closed the connection.
+    bool hasHungUp()
+    {
+        char chunk[256];
+        for (;;) {
+            const ssize_t got = ::recv(m_fd.get(), chunk, sizeof chunk, 0);
+            if (got > 0) {
+                m_received.append(chunk, got);
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+    }
+    // What the copy answered so far.
+    const QByteArray &received()
+    {
+        hasHungUp();
+        return m_received;
+    }
+    void close() { m_fd.close(); }
+
+private:
+    FileDescriptor m_fd;
+    QByteArray m_received;
+};
+
 // Sends from another thread, so that this one can keep the event loop running for the
 // receiving copy.
 Sent sendFromThread(const QString &command, const SingleInstance::Environment &environment)
@@ -99,6 +198,13 @@ private Q_SLOTS:
     void commandsAreAnsweredAtOnce();
     void busyCopyIsNotAnswering();
     void notRunningOnlyWhenNoCopyHoldsTheLock();
+    void socketIsPrivateAndReplacesALeftover_data();
+    void socketIsPrivateAndReplacesALeftover();
+    void socketPathTooLongLeavesOnlyCommandsOut();
+    void clientThatMisbehavesHoldsUpNobody_data();
+    void clientThatMisbehavesHoldsUpNobody();
+    void sendersAtOnceAreAnsweredEach();
+    void waitingConnectionsAreCapped();
 };
 
 void TestSingleInstance::folder_data()
@@ -330,8 +436,8 @@ void TestSingleInstance::notRunningOnlyWhenNoCopyHoldsTheLock()
 
     // Something listens where the socket belongs, but holds no lock: not a running copy.
     {
-        QLocalServer stray;
-        QVERIFY(stray.listen(h.runtime() + u"/TestMutex.socket"_s));
+        const FileDescriptor stray = boundAt(h.runtime() + u"/TestMutex.socket"_s, true);
+        QVERIFY(stray.get() >= 0);
         QCOMPARE(SingleInstance::send(name(), u"quit"_s, h.environment(), 2000), Sent::NotRunning);
     }
 
@@ -347,6 +453,222 @@ void TestSingleInstance::notRunningOnlyWhenNoCopyHoldsTheLock()
     ::close(fd);
     QVERIFY(!SingleInstance::isLockHeld(lockFile));
     QCOMPARE(SingleInstance::send(name(), u"quit"_s, h.environment(), 2000), Sent::NotRunning);
+}
+
+void TestSingleInstance::socketIsPrivateAndReplacesALeftover_data()
+{
+    QTest::addColumn<QString>("leftover"); // what is where the socket belongs
+    QTest::newRow("nothing") << u""_s;
+    QTest::newRow("socket of a copy that ended") << u"socket"_s;
+    QTest::newRow("a file") << u"file"_s;
+}
+
+void TestSingleInstance::socketIsPrivateAndReplacesALeftover()
+{
+    QFETCH(QString, leftover);
+    const Home h;
+    const QString socket = h.runtime() + u"/TestMutex.socket"_s;
+    if (leftover == u"socket"_s)
+        QVERIFY(boundAt(socket, false).get() >= 0);
+    if (leftover == u"file"_s) {
+        QFile file(socket);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(leftover.isEmpty() || QFileInfo::exists(socket));
+
+    auto running = std::make_unique<SingleInstance>(name(), h.environment());
+    connect(running.get(), &SingleInstance::commandReceived, this,
+            [](const QString &, QString *reply) { *reply = u"accepted"_s; });
+    // Made private by the program, not by a careful umask.
+    const mode_t umask = ::umask(0);
+    const Acquired acquired = running->tryAcquire();
+    ::umask(umask);
+    QCOMPARE(acquired, Acquired::Yes);
+    struct stat st = {};
+    QCOMPARE(::lstat(QFile::encodeName(socket).constData(), &st), 0);
+    QVERIFY(S_ISSOCK(st.st_mode));
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    QCOMPARE(sendFromThread(u"show"_s, h.environment()), Sent::Accepted);
+
+    // The copy takes its socket with it.
+    running.reset();
+    QVERIFY(!QFileInfo::exists(socket));
+    QCOMPARE(SingleInstance::send(name(), u"show"_s, h.environment(), 2000), Sent::NotRunning);
+}
+
+// A socket path must fit into the socket address; a folder too deep for one still lets the
+// program run, without commands from the command line.
+void TestSingleInstance::socketPathTooLongLeavesOnlyCommandsOut()
+{
+    const Home h;
+    SingleInstance::Environment environment = h.environment();
+    environment.runtimeDir = h.dir.filePath(QString(120, u'r'));
+    QVERIFY(QDir().mkpath(environment.runtimeDir));
+    QVERIFY(setMode(environment.runtimeDir, 0700));
+
+    SingleInstance running(name(), environment);
+    QSignalSpy received(&running, &SingleInstance::commandReceived);
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(u"^Hanapot: commands from the command line are not "
+                           "available: .*"_s +
+                           QRegularExpression::escape(qt_error_string(ENAMETOOLONG)) + u"$"_s));
+    QCOMPARE(running.tryAcquire(), Acquired::Yes);
+    QCOMPARE(running.folder(), environment.runtimeDir);
+    QVERIFY(SingleInstance::isLockHeld(environment.runtimeDir + u"/TestMutex.lock"_s));
+
+    SingleInstance second(name(), environment);
+    QCOMPARE(second.tryAcquire(), Acquired::AlreadyRunning);
+    QCOMPARE(SingleInstance::send(name(), u"show"_s, environment, 2000), Sent::Unreachable);
+    QCOMPARE(received.count(), 0);
+}
+
+void TestSingleInstance::clientThatMisbehavesHoldsUpNobody_data()
+{
+    QTest::addColumn<QByteArray>("sent");      // what the client writes
+    QTest::addColumn<bool>("hangsUp");         // whether it closes its end then
+    QTest::addColumn<bool>("dropped");         // whether the copy closes the connection
+    QTest::addColumn<QStringList>("commands"); // what the copy takes in all
+
+    const QStringList later{u"show"_s}; // the well-behaved sender's
+    QTest::newRow("connects and sends nothing") << QByteArray() << false << false << later;
+    QTest::newRow("half a command") << QByteArray("qu") << false << false << later;
+    QTest::newRow("half a command, then gone") << QByteArray("qu") << true << false << later;
+    QTest::newRow("gone before its answer")
+        << QByteArray("quit\n") << true << false << QStringList{u"quit"_s, u"show"_s};
+    QTest::newRow("a megabyte without a newline")
+        << QByteArray(1 << 20, 'x') << false << true << later;
+    QTest::newRow("a megabyte, then a newline")
+        << QByteArray(1 << 20, 'x').append('\n') << false << true << later;
+}
+
+void TestSingleInstance::clientThatMisbehavesHoldsUpNobody()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, hangsUp);
+    QFETCH(bool, dropped);
+    QFETCH(QStringList, commands);
+    const Home h;
+    SingleInstance running(name(), h.environment());
+    QStringList received;
+    connect(&running, &SingleInstance::commandReceived, this,
+            [&received](const QString &command, QString *reply) {
+                received.append(command);
+                *reply = u"accepted"_s;
+            });
+    QCOMPARE(running.tryAcquire(), Acquired::Yes);
+    // Whatever a first connection sets up for good is there before the count.
+    QCOMPARE(sendFromThread(u"first"_s, h.environment()), Sent::Accepted);
+    received.clear();
+    const qsizetype fdsBefore = openFds();
+
+    RawClient client(h.runtime() + u"/TestMutex.socket"_s);
+    QVERIFY(client.isConnected());
+    if (dropped) {
+        // The copy reads on while the client writes, and closes the connection at some point.
+        QVERIFY(QTest::qWaitFor([&] { return !client.write(sent) || sent.isEmpty(); }, 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(client.hasHungUp(), 20000);
+        QVERIFY(!sent.isEmpty());
+    } else {
+        QVERIFY(client.write(sent));
+        QVERIFY(sent.isEmpty());
+    }
+    if (hangsUp)
+        client.close();
+
+    QCOMPARE(sendFromThread(u"show"_s, h.environment()), Sent::Accepted);
+    QTRY_COMPARE_WITH_TIMEOUT(received, commands, 20000);
+    if (!hangsUp) {
+        // Never answered; one that waits is not dropped because others came.
+        QCOMPARE(client.received(), QByteArray());
+        QCOMPARE(client.hasHungUp(), dropped);
+        client.close();
+    }
+    // The copy lets go of every connection whose sender has gone.
+    QTRY_COMPARE_WITH_TIMEOUT(openFds(), fdsBefore, 20000);
+}
+
+// Commands that come in pieces over several connections at once are each read on their own.
+void TestSingleInstance::sendersAtOnceAreAnsweredEach()
+{
+    const Home h;
+    SingleInstance running(name(), h.environment());
+    QStringList received;
+    connect(&running, &SingleInstance::commandReceived, this,
+            [&received](const QString &command, QString *reply) {
+                received.append(command);
+                if (command != u"dance"_s)
+                    *reply = u"accepted"_s;
+            });
+    QCOMPARE(running.tryAcquire(), Acquired::Yes);
+    const QString socket = h.runtime() + u"/TestMutex.socket"_s;
+
+    RawClient first(socket);
+    RawClient second(socket);
+    RawClient third(socket);
+    QVERIFY(first.isConnected() && second.isConnected() && third.isConnected());
+    QVERIFY(first.write("qu"));
+    QVERIFY(second.write("sh"));
+    QVERIFY(third.write("dan"));
+    QVERIFY(second.write("ow\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(second.received(), QByteArray("accepted\n"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(second.hasHungUp(), 20000);
+    QVERIFY(third.write("ce\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(third.received(), QByteArray("unknown\n"), 20000);
+    QCOMPARE(first.received(), QByteArray());
+    QVERIFY(first.write("it\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(first.received(), QByteArray("accepted\n"), 20000);
+    QCOMPARE(received, (QStringList{u"show"_s, u"dance"_s, u"quit"_s}));
+
+    // Two later invocations at the same moment.
+    received.clear();
+    std::atomic<int> done = 0;
+    Sent results[2] = {Sent::NotRunning, Sent::NotRunning};
+    const QString commands[2] = {u"show"_s, u"quit"_s};
+    std::vector<std::unique_ptr<QThread>> senders;
+    for (int i = 0; i < 2; ++i) {
+        senders.emplace_back(QThread::create([&, i] {
+            results[i] = SingleInstance::send(name(), commands[i], h.environment(), 20000);
+            ++done;
+        }));
+        senders.back()->start();
+    }
+    const bool finished = QTest::qWaitFor([&] { return done.load() == 2; }, 30000);
+    for (const auto &sender : senders)
+        sender->wait();
+    QVERIFY(finished);
+    QCOMPARE(results[0], Sent::Accepted);
+    QCOMPARE(results[1], Sent::Accepted);
+    received.sort();
+    QCOMPARE(received, (QStringList{u"quit"_s, u"show"_s}));
+}
+
+// Connections that never send their command do not take every file descriptor the program has:
+// beyond some number the one that has waited longest is let go, and commands still come through.
+void TestSingleInstance::waitingConnectionsAreCapped()
+{
+    const Home h;
+    SingleInstance running(name(), h.environment());
+    connect(&running, &SingleInstance::commandReceived, this,
+            [](const QString &, QString *reply) { *reply = u"accepted"_s; });
+    QCOMPARE(running.tryAcquire(), Acquired::Yes);
+    QCOMPARE(sendFromThread(u"first"_s, h.environment()), Sent::Accepted);
+    const qsizetype fdsBefore = openFds();
+
+    constexpr int Count = 100;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < Count; ++i) {
+        clients.push_back(std::make_unique<RawClient>(h.runtime() + u"/TestMutex.socket"_s));
+        QVERIFY(clients.back()->isConnected());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(clients.front()->hasHungUp(), 20000);
+    QCOMPARE(sendFromThread(u"show"_s, h.environment()), Sent::Accepted);
+    // The newest are still waiting; the copy holds far fewer connections than were made.
+    QVERIFY(!clients.back()->hasHungUp());
+    QTRY_VERIFY_WITH_TIMEOUT(openFds() - fdsBefore < Count + Count / 2, 20000);
+
+    clients.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(openFds(), fdsBefore, 20000);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
