@@ -232,13 +232,14 @@ int main(int argc, char *argv[])
         readOnly = true;
         break;
     }
+    // The tray icon is all a start in the tray shows: it is docked while the rest is read and
+    // made (the settings file is the first to need the code page table, which takes a while).
+    std::unique_ptr<QSystemTrayIcon> tray = hanapot::showTrayIcon();
     const auto paths = hanapot::TDataPaths::fromAppDir(
         choice.appDir, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 
     const hanapot::StartupKeys startup =
         hanapot::readStartupKeys(hanapot::IniFile(paths.SettingsFile));
-    // The tray icon is all a start in the tray shows: it is docked while the rest is made.
-    std::unique_ptr<QSystemTrayIcon> tray = hanapot::showTrayIcon();
     hanapot::AppData data(paths, messages);
     data.setReadOnly(readOnly);
     data.load();
