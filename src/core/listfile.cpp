@@ -74,14 +74,9 @@ public:
         noteEncoding(piece, ownBytes);
         return piece;
     }
-    // Runs through the rest of the list, so that failed() and readAs() speak of all of it.
-    void finish()
-    {
-        while (!next().isEmpty()) {
-        }
-    }
     bool failed() const noexcept { return m_failed; }
-    // The encoding a file of all the pieces is read in (detectEncoding), once they are all made.
+    // The encoding a file of all the pieces is read in (detectEncoding), once they are all made
+    // (next() gave an empty piece).
     TextEncoding readAs() const noexcept
     {
         return m_nonAscii && m_validUtf8 ? TextEncoding::Utf8 : TextEncoding::Cp932;
@@ -568,7 +563,7 @@ bool lineMayReadAs(int fd, qint64 start, const QString &item)
 }
 
 // Whether the file at `path` already reads as the list's items; `pieces` are its bytes in some
-// form, and are all made when this returns.
+// form, made only as far as they are the file's.
 bool fileReadsAs(const QString &path, const QStringList &items, ListPieces &pieces)
 {
     // The file is first read beside the new bytes: a file that holds them, or that has another
@@ -579,9 +574,9 @@ bool fileReadsAs(const QString &path, const QStringList &items, ListPieces &piec
     FileComparison comparison;
     if (file.status == ListLoadResult::Status::Ok)
         comparison = compareWithFile(file.fd.get(), pieces, MaxDataFileSize);
-    pieces.finish();
     if (!comparison.read)
         return false;
+    // The same bytes to their end: all the pieces are made, and say whether they are the list's.
     if (comparison.same && pieces.written())
         return true;
     if (comparison.items != items.size())
@@ -599,7 +594,9 @@ std::optional<QString> saveListFile(const QString &path, const ListFileContent &
 {
     // A file that already reads as these items is left as it is, with its own line breaks and
     // codes. Otherwise the list is written in the form formatListFile() gives, a piece at a time:
-    // the file's own form when that can hold every item, else UTF-8.
+    // the file's own form when that can hold every item, else UTF-8. Whether it can is known once
+    // every piece is made, which the comparison stops short of: the write finds out, and a write
+    // in a form that cannot hold the list is thrown away before it replaces anything.
     for (const ListForm form :
          {ListForm{content.encoding, true}, ListForm{TextEncoding::Utf8, false}}) {
         ListPieces pieces(content, form);
@@ -607,15 +604,22 @@ std::optional<QString> saveListFile(const QString &path, const ListFileContent &
             return std::nullopt;
         if (pieces.failed())
             continue;
-        if (!pieces.written())
-            break; // bytes that would be read in another encoding: see formatListFile()
-        return replaceFileWith(path, [&content, form](QSaveFile &file) {
+        bool failed = false;
+        bool otherEncoding = false;
+        const std::optional<QString> error = replaceFileWith(path, [&](QSaveFile &file) {
             ListPieces again(content, form);
             for (QByteArrayView piece = again.next(); !piece.isEmpty(); piece = again.next())
                 if (file.write(piece.data(), piece.size()) != piece.size())
                     return false;
-            return true;
+            failed = again.failed();
+            otherEncoding = !failed && !again.written();
+            return !failed && !otherEncoding;
         });
+        if (failed)
+            continue;
+        if (otherEncoding)
+            break; // bytes that would be read in another encoding: see formatListFile()
+        return error;
     }
     return replaceFile(path, formatListFile(content));
 }

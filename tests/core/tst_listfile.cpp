@@ -102,6 +102,7 @@ private Q_SLOTS:
     void longListSavesWhatChanged();
     void failedWriteLeavesOldFile_data();
     void failedWriteLeavesOldFile();
+    void failedListSaveLeavesOldFile_data();
     void failedListSaveLeavesOldFile();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
@@ -467,6 +468,11 @@ void TestListFile::longListSavesWhatChanged_data()
     QStringList outside = items;
     outside.insert(15'000, u"(◕‿◕)"_s);
     QTest::newRow("item outside code page 932 added") << file << outside << true;
+    // Only the write, well past the first change, finds the item with no code page 932 form.
+    QStringList outsideLater = edited(10);
+    outsideLater.insert(15'000, u"(◕‿◕)"_s);
+    QTest::newRow("item edited, one outside code page 932 further down")
+        << file << outsideLater << true;
     const QByteArray utf8 = hanapot::formatListFile({outside, TextEncoding::Utf8});
     QTest::newRow("UTF-8 file, unchanged") << utf8 << outside << false;
     QStringList outsideEdited = outside;
@@ -549,17 +555,40 @@ void TestListFile::failedWriteLeavesOldFile()
     QCOMPARE(readFile(path), data);
 }
 
+void TestListFile::failedListSaveLeavesOldFile_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<qint64>("limit");
+
+    const QStringList items = longList();
+    QTest::newRow("a long list") << items << qint64{100'000};
+    // The write in the file's code page 932 stops at the item that has no form in it, and the
+    // list is written as UTF-8 instead. A disk with room for the first part but not for the whole
+    // UTF-8 file must not be left holding that part.
+    QStringList outside = items;
+    outside.insert(15'000, u"(◕‿◕)"_s);
+    const auto part = hanapot::formatListFile({items.mid(0, 15'000)}).size();
+    const auto whole = hanapot::formatListFile({outside}).size();
+    QVERIFY(part < whole);
+    QTest::newRow("a list that needs UTF-8 from its 15,000th item")
+        << outside << (part + whole) / 2;
+}
+
 // A long list fails part-way through its write, as on a full disk: the old file stays whole and
 // the error is told.
 void TestListFile::failedListSaveLeavesOldFile()
 {
+    QFETCH(QStringList, items);
+    QFETCH(qint64, limit);
+
     QTemporaryDir dir;
     const QString path = dir.filePath(u"履歴.txt"_s);
     const QByteArray old = "old\r\nitems\r\n"_ba;
     QVERIFY(writeFile(path, old));
-    const ListFileContent list{longList()};
+    const ListFileContent list{items};
     const auto save = [&] { return hanapot::saveListFile(path, list); };
-    QCOMPARE(writeWithFileSizeLimit(100'000, save), path + u" に書き込めません"_s);
+    QCOMPARE(writeWithFileSizeLimit(static_cast<rlim_t>(limit), save),
+             path + u" に書き込めません"_s);
     QCOMPARE(readFile(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"履歴.txt"_s});
 
