@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -57,6 +58,21 @@ template <typename Write> QString writeWithFileSizeLimit(rlim_t limit, Write wri
         WEXITSTATUS(status) != 0)
         return u"the child failed"_s;
     return QString::fromUtf8(answer);
+}
+
+// On a disk that takes at most `limit` bytes per file, `write()` must fail with the error for the
+// file at `path` (which holds an old list) and leave that file as it was, with nothing beside it;
+// without the limit it goes through. The caller checks what it wrote.
+template <typename Write> void fullDiskKeepsOldFile(const QString &path, rlim_t limit, Write write)
+{
+    const QByteArray old = "old\r\nitems\r\n"_ba;
+    QVERIFY(writeFile(path, old));
+    QCOMPARE(writeWithFileSizeLimit(limit, write), path + u" に書き込めません"_s);
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(path).fileName()});
+
+    QCOMPARE(writeWithFileSizeLimit(RLIM_INFINITY, write), u"written"_s);
 }
 
 // A list long enough to be read and written in many pieces (about 600 KB in code page 932).
@@ -542,16 +558,10 @@ void TestListFile::failedWriteLeavesOldFile()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"履歴.txt"_s);
-    const QByteArray old = "old\r\nitems\r\n"_ba;
-    QVERIFY(writeFile(path, old));
-    const auto write = [&] { return hanapot::writeFileAtomically(path, data); };
-    QCOMPARE(writeWithFileSizeLimit(static_cast<rlim_t>(limit), write),
-             path + u" に書き込めません"_s);
-    QCOMPARE(readFile(path), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"履歴.txt"_s});
-
-    // Without the limit the same write goes through.
-    QCOMPARE(writeWithFileSizeLimit(RLIM_INFINITY, write), u"written"_s);
+    fullDiskKeepsOldFile(path, static_cast<rlim_t>(limit),
+                         [&] { return hanapot::writeFileAtomically(path, data); });
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(readFile(path), data);
 }
 
@@ -583,16 +593,11 @@ void TestListFile::failedListSaveLeavesOldFile()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"履歴.txt"_s);
-    const QByteArray old = "old\r\nitems\r\n"_ba;
-    QVERIFY(writeFile(path, old));
     const ListFileContent list{items};
-    const auto save = [&] { return hanapot::saveListFile(path, list); };
-    QCOMPARE(writeWithFileSizeLimit(static_cast<rlim_t>(limit), save),
-             path + u" に書き込めません"_s);
-    QCOMPARE(readFile(path), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"履歴.txt"_s});
-
-    QCOMPARE(writeWithFileSizeLimit(RLIM_INFINITY, save), u"written"_s);
+    fullDiskKeepsOldFile(path, static_cast<rlim_t>(limit),
+                         [&] { return hanapot::saveListFile(path, list); });
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(hanapot::loadListFile(path).content.items, list.items);
 }
 
