@@ -10,10 +10,18 @@ jobs=${HANAPOT_JOBS:-$(nproc)}
 
 "$here/scripts/deps.sh" test
 
+# A compiler cache (outside the checkout) makes a rebuild of an unchanged tree take seconds.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths relative to the checkout, so that another clone of the same tree hits the cache too.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+fi
+
 run_suite() { # build dir, extra cmake args...
   local dir=$1
   shift
-  cmake -S "$here" -B "$dir" -G Ninja -DHANAPOT_WERROR=ON "$@" >/dev/null
+  cmake -S "$here" -B "$dir" -G Ninja -DHANAPOT_WERROR=ON "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   # Each tier gets a clean, private environment: no desktop bus, no user settings.
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L 'logic|widget'
