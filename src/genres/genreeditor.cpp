@@ -51,11 +51,18 @@ GenreEditor::Result nameVerdict(NameCheck check)
     return GenreEditor::Result::Done;
 }
 
-qsizetype indexIgnoringCase(const QStringList &list, const QString &name)
+// The popup entry of genre `name`: the first that names it exactly, else the first that names
+// it in another letter case and is no genre's own name (genre names differ by letter case).
+qsizetype popupEntryOf(const QStringList &popup, const QStringList &genres, const QString &name)
 {
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (list.at(i).compare(name, Qt::CaseInsensitive) == 0)
+    if (const qsizetype exact = popup.indexOf(name); exact >= 0)
+        return exact;
+    for (qsizetype i = 0; i < popup.size(); ++i) {
+        const QString &entry = popup.at(i);
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 &&
+            !genres.contains(entry, Qt::CaseSensitive))
             return i;
+    }
     return -1;
 }
 
@@ -125,7 +132,7 @@ bool GenreEditor::guarded(const QString &path) const
 
 GenreEditor::Result GenreEditor::add(const QString &name)
 {
-    if (const Result refused = nameVerdict(checkName(name, m_genres)); refused != Result::Done)
+    if (const Result refused = nameVerdict(checkGenreName(name, m_genres)); refused != Result::Done)
         return refused;
     const Result result = m_kind == Kind::Kaomoji ? addKaomoji(name) : addAA(name);
     if (result != Result::Done)
@@ -188,7 +195,7 @@ GenreEditor::Result GenreEditor::addAA(const QString &name)
 
 GenreEditor::Result GenreEditor::rename(const QString &name)
 {
-    if (const Result refused = nameVerdict(checkName(name, m_genres)); refused != Result::Done)
+    if (const Result refused = nameVerdict(checkGenreName(name, m_genres)); refused != Result::Done)
         return refused;
     if (m_selected < 0)
         return Result::NoSelection;
@@ -196,7 +203,7 @@ GenreEditor::Result GenreEditor::rename(const QString &name)
     const bool moved = m_kind == Kind::Kaomoji ? renameKaomoji(old, name) : renameAA(old, name);
     if (!moved)
         return Result::Failed;
-    if (const qsizetype i = indexIgnoringCase(m_popupGenres, old); i >= 0)
+    if (const qsizetype i = popupEntryOf(m_popupGenres, m_genres, old); i >= 0)
         m_popupGenres[i] = name;
     m_genres[m_selected] = name;
     return Result::Done;
@@ -248,7 +255,7 @@ bool GenreEditor::removeSelected(bool deleteFiles)
         if (target)
             DeletePaths(m_paths, {withoutSlash(*target)});
     }
-    if (const qsizetype i = indexIgnoringCase(m_popupGenres, old); i >= 0)
+    if (const qsizetype i = popupEntryOf(m_popupGenres, m_genres, old); i >= 0)
         m_popupGenres.removeAt(i);
     m_genres.removeAt(m_selected);
     m_selected = m_genres.isEmpty() ? -1 : 0;

@@ -59,11 +59,12 @@ public:
     // Gives the selected genre a new name. Its file (or folder) is moved without ever replacing
     // anything: when something already lies under the new name, nothing moves and the result is
     // Failed. An AA genre's title list is renamed first, then its folder; when the folder cannot
-    // move the title list gets its old name back. The popup menu's first entry equal to the old
-    // name (letter case ignored) takes the new one in its place.
+    // move the title list gets its old name back. The popup menu's entry of the genre takes the
+    // new name in its place: the first equal to the old name, or failing that the first equal in
+    // another letter case that names no other genre.
     Result rename(const QString &name);
     // Removes the selected genre from the list and, when `deleteFiles`, its file (or its folder
-    // with everything in it). The popup menu's first entry equal to it (letter case ignored) goes
+    // with everything in it). The popup menu's entry of the genre (as for a rename) goes
     // too. Selects the first genre. False when nothing is selected.
     bool removeSelected(bool deleteFiles);
     // Exchange the selected genre with its neighbour; files are not touched. False when it

@@ -1,5 +1,6 @@
 #include "common/testfiles.h"
 #include "core/datapaths.h"
+#include "core/inifile.h"
 #include "genres/aastore.h"
 #include "genres/genreeditor.h"
 #include "genres/genrenames.h"
@@ -69,6 +70,8 @@ class TestGenreEditor final : public QObject {
 private Q_SLOTS:
     void nameRule_data();
     void nameRule();
+    void genreNamesReadBackFromTheCatalogue_data();
+    void genreNamesReadBackFromTheCatalogue();
     void refusedNamesTouchNothing_data();
     void refusedNamesTouchNothing();
     void addWritesAnEmptyListAndSelectsIt();
@@ -85,6 +88,8 @@ private Q_SLOTS:
     void removeDeletesTheFileAndThePopupEntry_data();
     void removeDeletesTheFileAndThePopupEntry();
     void removeWithoutFilesLeavesTheDisk();
+    void popupEntryFollowsItsOwnGenre_data();
+    void popupEntryFollowsItsOwnGenre();
     void unsafeNamesFromTheCatalogueReachNothing();
     void moves_data();
     void moves();
@@ -139,6 +144,48 @@ void TestGenreEditor::nameRule()
         QCOMPARE(hanapot::checkName(name, names), NameCheck::Duplicate);
 }
 
+void TestGenreEditor::genreNamesReadBackFromTheCatalogue_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<NameCheck>("check");
+    const auto ok = NameCheck::Ok;
+    const auto bad = NameCheck::ForbiddenCharacter;
+    QTest::newRow("plain") << u"abc"_s << ok;
+    QTest::newRow("inner blank") << u"a b"_s << ok;
+    QTest::newRow("leading blank") << u" t"_s << bad;
+    QTest::newRow("trailing blank") << u"t "_s << bad;
+    QTest::newRow("blank alone") << u" "_s << bad;
+    QTest::newRow("ideographic spaces around") << u"\u3000t\u3000"_s << ok;
+    QTest::newRow("no-break space around") << u"\u00a0t\u00a0"_s << ok;
+    QTest::newRow("in apostrophes") << u"'q'"_s << bad;
+    QTest::newRow("two apostrophes") << u"''"_s << bad;
+    QTest::newRow("one apostrophe") << u"'"_s << ok;
+    QTest::newRow("apostrophe first") << u"'q"_s << ok;
+    QTest::newRow("apostrophe last") << u"q'"_s << ok;
+    QTest::newRow("full-width quotation marks") << u"\uff07q\uff07"_s << ok;
+    QTest::newRow("duplicate first") << u"dup "_s << NameCheck::Duplicate;
+}
+
+// GenreList.ini keeps the genre names: a name is accepted exactly when the catalogue reads it
+// back as it was written.
+void TestGenreEditor::genreNamesReadBackFromTheCatalogue()
+{
+    QFETCH(QString, name);
+    QFETCH(NameCheck, check);
+    QCOMPARE(hanapot::checkGenreName(name, {u"dup "_s}), check);
+    if (check == NameCheck::Duplicate)
+        return;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"GenreList.ini"_s);
+    {
+        hanapot::IniFile ini(file);
+        ini.writeString(u"FMItem", u"0", name);
+        QVERIFY(!ini.save());
+    }
+    const bool readsBack = hanapot::IniFile(file).readString(u"FMItem", u"0", {}) == name;
+    QCOMPARE(readsBack, check == NameCheck::Ok);
+}
+
 void TestGenreEditor::refusedNamesTouchNothing_data()
 {
     QTest::addColumn<Kind>("kind");
@@ -158,6 +205,10 @@ void TestGenreEditor::refusedNamesTouchNothing_data()
         QTest::addRow("%s line feed", k)
             << kind << u"a\nb"_s << Result::ForbiddenCharacter << forbidden;
         QTest::addRow("%s empty", k) << kind << QString() << Result::Empty << QString();
+        QTest::addRow("%s blanks around", k)
+            << kind << u" t "_s << Result::ForbiddenCharacter << forbidden;
+        QTest::addRow("%s in quotation marks", k)
+            << kind << u"'q'"_s << Result::ForbiddenCharacter << forbidden;
     }
 }
 
@@ -285,14 +336,14 @@ void TestGenreEditor::renameMovesTheFileAndKeepsThePopupPlace()
     DataFolder d;
     d.addKaomojiFile(u"A"_s, "a\r\n");
     d.addKaomojiFile(u"B"_s, "b1\r\nb2\r\n");
-    GenreEditor editor(d.paths, Kind::Kaomoji, {u"A"_s, u"B"_s}, {u"x"_s, u"b"_s, u"B"_s, u"y"_s});
+    GenreEditor editor(d.paths, Kind::Kaomoji, {u"A"_s, u"B"_s}, {u"x"_s, u"B"_s, u"y"_s});
     editor.select(1);
     QCOMPARE(editor.rename(u"b"_s), Result::Done); // another letter case is another name
     QCOMPARE(editor.rename(u"笑顔"_s), Result::Done);
     QCOMPARE(editor.genres(), (QStringList{u"A"_s, u"笑顔"_s}));
     QCOMPARE(editor.selected(), 1);
-    // Each rename took the first entry equal in any letter case, in its place.
-    QCOMPARE(editor.popupGenres(), (QStringList{u"x"_s, u"笑顔"_s, u"B"_s, u"y"_s}));
+    // The genre's popup entry took each new name in its place.
+    QCOMPARE(editor.popupGenres(), (QStringList{u"x"_s, u"笑顔"_s, u"y"_s}));
     QVERIFY(!QFileInfo::exists(d.kaomoji(u"B"_s)));
     QVERIFY(!QFileInfo::exists(d.kaomoji(u"b"_s)));
     QCOMPARE(readFile(d.kaomoji(u"笑顔"_s)), "b1\r\nb2\r\n");
@@ -384,7 +435,7 @@ void TestGenreEditor::removeDeletesTheFileAndThePopupEntry()
     QVERIFY(editor.removeSelected(true));
     QCOMPARE(editor.genres(), (QStringList{u"A"_s, u"C"_s}));
     QCOMPARE(editor.selected(), 0);
-    QCOMPARE(editor.popupGenres(), (QStringList{u"c"_s, u"B"_s}));
+    QCOMPARE(editor.popupGenres(), (QStringList{u"c"_s, u"b"_s}));
     QCOMPARE(d.snapshot(), expected);
     editor.select(-1);
     QVERIFY(!editor.removeSelected(true));
@@ -403,6 +454,52 @@ void TestGenreEditor::removeWithoutFilesLeavesTheDisk()
     QVERIFY(editor.removeSelected(false));
     QCOMPARE(editor.genres(), QStringList{u"B"_s});
     QCOMPARE(d.snapshot(), before);
+}
+
+void TestGenreEditor::popupEntryFollowsItsOwnGenre_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QStringList>("popup");
+    QTest::addColumn<QStringList>("expected");
+    for (const Kind kind : {Kind::Kaomoji, Kind::AA}) {
+        const char *k = kind == Kind::Kaomoji ? "kaomoji" : "AA";
+        // "abc" is renamed to "new" or deleted; "ABC" is another genre.
+        QTest::addRow("%s rename, own entry after another genre's", k)
+            << kind << false << QStringList{u"ABC"_s, u"abc"_s} << QStringList{u"ABC"_s, u"new"_s};
+        QTest::addRow("%s delete, own entry after another genre's", k)
+            << kind << true << QStringList{u"ABC"_s, u"abc"_s} << QStringList{u"ABC"_s};
+        QTest::addRow("%s rename, own entry in another letter case", k)
+            << kind << false << QStringList{u"x"_s, u"Abc"_s} << QStringList{u"x"_s, u"new"_s};
+        QTest::addRow("%s delete, own entry in another letter case", k)
+            << kind << true << QStringList{u"x"_s, u"Abc"_s} << QStringList{u"x"_s};
+        QTest::addRow("%s rename, only another genre's entry", k)
+            << kind << false << QStringList{u"ABC"_s} << QStringList{u"ABC"_s};
+        QTest::addRow("%s delete, only another genre's entry", k)
+            << kind << true << QStringList{u"ABC"_s} << QStringList{u"ABC"_s};
+    }
+}
+
+// Genre names differ by letter case; a popup entry is the genre's own when it names it exactly,
+// and only an entry that names no genre exactly is taken for it in another letter case.
+void TestGenreEditor::popupEntryFollowsItsOwnGenre()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, remove);
+    QFETCH(QStringList, popup);
+    QFETCH(QStringList, expected);
+    DataFolder d;
+    for (const QString &g : {u"abc"_s, u"ABC"_s}) {
+        d.addKaomojiFile(g, g.toUtf8());
+        d.addAAGenre(g, {u"t"_s});
+    }
+    GenreEditor editor(d.paths, kind, {u"abc"_s, u"ABC"_s}, popup);
+    editor.select(0);
+    if (remove)
+        QVERIFY(editor.removeSelected(true));
+    else
+        QCOMPARE(editor.rename(u"new"_s), Result::Done);
+    QCOMPARE(editor.popupGenres(), expected);
 }
 
 // A catalogue edited by hand may name anything; such a name never becomes a path.
