@@ -1,8 +1,10 @@
 #include "common/testfiles.h"
 #include "core/datapaths.h"
+#include "core/genrecatalog.h"
 #include "core/inifile.h"
 #include "genres/aastore.h"
 #include "genres/genreeditor.h"
+#include "genres/genrejournal.h"
 #include "genres/genrenames.h"
 
 #include <QDir>
@@ -10,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using hanapot::GenreEditor;
@@ -19,8 +23,10 @@ using hanapot::test::readFile;
 using hanapot::test::writeFile;
 using Result = GenreEditor::Result;
 using Kind = GenreEditor::Kind;
+using hanapot::GenreStep;
 
 Q_DECLARE_METATYPE(NameCheck)
+Q_DECLARE_METATYPE(GenreStep)
 
 namespace {
 
@@ -58,6 +64,13 @@ struct DataFolder {
         QVERIFY(writeFile(aaList(genre), list));
     }
     QMap<QString, QByteArray> snapshot() const { return folderSnapshot(dir.path()); }
+    // Everything but GenreList.ini, which names the genres after every change.
+    QMap<QString, QByteArray> dataFolders() const
+    {
+        auto files = snapshot();
+        files.remove(u"GenreList.ini"_s);
+        return files;
+    }
 
     QTemporaryDir dir;
     hanapot::TDataPaths paths;
@@ -91,6 +104,12 @@ private Q_SLOTS:
     void popupEntryFollowsItsOwnGenre_data();
     void popupEntryFollowsItsOwnGenre();
     void unsafeNamesFromTheCatalogueReachNothing();
+    void stopAtAnyStepLeavesTheGenreWhole_data();
+    void stopAtAnyStepLeavesTheGenreWhole();
+    void unwritableCatalogueUndoesTheChange_data();
+    void unwritableCatalogueUndoesTheChange();
+    void recoveryActsOnlyOnItsOwnNotes_data();
+    void recoveryActsOnlyOnItsOwnNotes();
     void moves_data();
     void moves();
 };
@@ -261,11 +280,11 @@ void TestGenreEditor::addAdoptsAFileOutsideTheCatalogue()
 {
     DataFolder d;
     d.addKaomojiFile(u"old"_s, "(^^)\r\n(;_;)\r\n");
-    const auto before = d.snapshot();
+    const auto before = d.dataFolders();
     GenreEditor editor(d.paths, Kind::Kaomoji, {}, {});
     QCOMPARE(editor.add(u"old"_s), Result::Done);
     QCOMPARE(editor.genres(), QStringList{u"old"_s});
-    QCOMPARE(d.snapshot(), before);
+    QCOMPARE(d.dataFolders(), before);
     QCOMPARE(editor.load(u"old"_s).content.items, (QStringList{u"(^^)"_s, u"(;_;)"_s}));
 }
 
@@ -279,13 +298,13 @@ void TestGenreEditor::addAdoptsAnAAFolderWithItsEntries()
     QVERIFY(writeFile(d.aaDir(u"bare"_s) + u"/モナー.txt"_s, "art"));
     QVERIFY(writeFile(d.aaDir(u"bare"_s) + u"/ギコ.txt"_s, "art"));
     QVERIFY(writeFile(d.aaDir(u"bare"_s) + u"/notes.md"_s, "not an entry"));
-    auto before = d.snapshot();
+    auto before = d.dataFolders();
     GenreEditor editor(d.paths, Kind::AA, {}, {});
     QCOMPARE(editor.add(u"kept"_s), Result::Done);
-    QCOMPARE(d.snapshot(), before);
+    QCOMPARE(d.dataFolders(), before);
     QCOMPARE(editor.add(u"bare"_s), Result::Done);
     QCOMPARE(editor.genres(), (QStringList{u"kept"_s, u"bare"_s}));
-    const auto after = d.snapshot();
+    const auto after = d.dataFolders();
     before.insert(u"Data/AA/bare/bare.lst"_s, after.value(u"Data/AA/bare/bare.lst"_s));
     QCOMPARE(after, before); // only the title list was added
     QCOMPARE(editor.load(u"bare"_s).content.items, (QStringList{u"ギコ"_s, u"モナー"_s}));
@@ -426,7 +445,7 @@ void TestGenreEditor::removeDeletesTheFileAndThePopupEntry()
         d.addKaomojiFile(g, g.toUtf8());
         d.addAAGenre(g, {u"t"_s, u"u"_s});
     }
-    auto expected = d.snapshot();
+    auto expected = d.dataFolders();
     const QString gone = kind == Kind::Kaomoji ? u"Data/FaceMark/B.txt"_s : u"Data/AA/B"_s;
     expected.removeIf([&gone](const auto &entry) { return entry.key().startsWith(gone); });
     GenreEditor editor(d.paths, kind, {u"A"_s, u"B"_s, u"C"_s}, {u"c"_s, u"b"_s, u"B"_s});
@@ -436,10 +455,10 @@ void TestGenreEditor::removeDeletesTheFileAndThePopupEntry()
     QCOMPARE(editor.genres(), (QStringList{u"A"_s, u"C"_s}));
     QCOMPARE(editor.selected(), 0);
     QCOMPARE(editor.popupGenres(), (QStringList{u"c"_s, u"b"_s}));
-    QCOMPARE(d.snapshot(), expected);
+    QCOMPARE(d.dataFolders(), expected);
     editor.select(-1);
     QVERIFY(!editor.removeSelected(true));
-    QCOMPARE(d.snapshot(), expected);
+    QCOMPARE(d.dataFolders(), expected);
 }
 
 void TestGenreEditor::removeWithoutFilesLeavesTheDisk()
@@ -447,13 +466,13 @@ void TestGenreEditor::removeWithoutFilesLeavesTheDisk()
     DataFolder d;
     QVERIFY(QDir().mkpath(d.aaDir(u"A"_s))); // a folder without its title list
     QVERIFY(writeFile(d.aaDir(u"A"_s) + u"/t.txt"_s, "t"));
-    const auto before = d.snapshot();
+    const auto before = d.dataFolders();
     GenreEditor editor(d.paths, Kind::AA, {u"A"_s, u"B"_s}, {});
     editor.select(0);
     QVERIFY(!editor.listFileExists(u"A"_s));
     QVERIFY(editor.removeSelected(false));
     QCOMPARE(editor.genres(), QStringList{u"B"_s});
-    QCOMPARE(d.snapshot(), before);
+    QCOMPARE(d.dataFolders(), before);
 }
 
 void TestGenreEditor::popupEntryFollowsItsOwnGenre_data()
@@ -509,7 +528,7 @@ void TestGenreEditor::unsafeNamesFromTheCatalogueReachNothing()
         DataFolder d;
         d.addKaomojiFile(u"A"_s, "a");
         d.addAAGenre(u"A"_s, {u"t"_s});
-        const auto before = d.snapshot();
+        const auto before = d.dataFolders();
         const QStringList names{u".."_s, u"."_s, u"../.."_s, QString(), u"a\nb"_s};
         for (const QString &name : names) {
             GenreEditor editor(d.paths, kind, {name, u"A"_s}, {name});
@@ -518,9 +537,173 @@ void TestGenreEditor::unsafeNamesFromTheCatalogueReachNothing()
             QCOMPARE(editor.rename(u"fine"_s), Result::Failed);
             QVERIFY(editor.removeSelected(true));
             QCOMPARE(editor.genres(), QStringList{u"A"_s});
-            QCOMPARE(d.snapshot(), before);
+            QCOMPARE(d.dataFolders(), before);
         }
     }
+}
+
+void TestGenreEditor::stopAtAnyStepLeavesTheGenreWhole_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<GenreStep>("step");
+    QTest::addColumn<bool>("partlyRemoved"); // the set-aside folder was being removed
+    QTest::addColumn<bool>("done");          // the change holds after the next start
+    for (const Kind kind : {Kind::Kaomoji, Kind::AA}) {
+        const char *k = kind == Kind::Kaomoji ? "kaomoji" : "AA";
+        QTest::addRow("%s rename, note written", k)
+            << kind << false << GenreStep::JournalWritten << false << false;
+        if (kind == Kind::AA)
+            QTest::addRow("%s rename, title list moved", k)
+                << kind << false << GenreStep::TitleListMoved << false << false;
+        QTest::addRow("%s rename, moved", k) << kind << false << GenreStep::Moved << false << false;
+        QTest::addRow("%s rename, catalogue written", k)
+            << kind << false << GenreStep::CatalogueWritten << false << true;
+        QTest::addRow("%s delete, note written", k)
+            << kind << true << GenreStep::JournalWritten << false << false;
+        QTest::addRow("%s delete, set aside", k)
+            << kind << true << GenreStep::Moved << false << false;
+        QTest::addRow("%s delete, catalogue written", k)
+            << kind << true << GenreStep::CatalogueWritten << false << true;
+        QTest::addRow("%s delete, removed", k)
+            << kind << true << GenreStep::SetAsideRemoved << false << true;
+    }
+    QTest::newRow("AA delete, stopped while the folder was being removed")
+        << Kind::AA << true << GenreStep::CatalogueWritten << true << true;
+}
+
+// The program is stopped dead at a step of a rename or a delete (a child process ends there
+// without running another line); the next start finds the genre whole under one name: the disk
+// and the catalogue are exactly as before the change, or exactly as after it.
+void TestGenreEditor::stopAtAnyStepLeavesTheGenreWhole()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, remove);
+    QFETCH(GenreStep, step);
+    QFETCH(bool, partlyRemoved);
+    QFETCH(bool, done);
+    const auto seed = [](const DataFolder &f) {
+        QVERIFY(
+            writeFile(f.paths.GenreListFile(),
+                      "[FMItem]\r\nCount=1\r\n0=A\r\n1=B\r\n[AAItem]\r\nCount=1\r\n0=A\r\n1=B\r\n"
+                      "[FMPopupMenu]\r\nCount=0\r\n0=A\r\n[AAPopupMenu]\r\nCount=0\r\n0=A\r\n"));
+        for (const QString &g : {u"A"_s, u"B"_s}) {
+            f.addKaomojiFile(g, g.toUtf8() + "1\r\n" + g.toUtf8() + "2\r\n");
+            f.addAAGenre(g, {u"t"_s, u"u"_s});
+        }
+    };
+    const auto change = [kind, remove](const DataFolder &f) {
+        GenreEditor editor(f.paths, kind, {u"A"_s, u"B"_s}, {u"A"_s});
+        editor.select(0);
+        return remove ? editor.removeSelected(true) : editor.rename(u"N"_s) == Result::Done;
+    };
+
+    // What the change leaves when nothing stops it.
+    DataFolder finished;
+    seed(finished);
+    QVERIFY(change(finished));
+    const hanapot::IniFile catalogue(finished.paths.GenreListFile());
+    const QStringView section = kind == Kind::Kaomoji ? u"FMItem" : u"AAItem";
+    QCOMPARE(hanapot::TGenreCatalog::readListSection(catalogue, section).names,
+             remove ? QStringList{u"B"_s} : (QStringList{u"N"_s, u"B"_s}));
+    const auto popup = hanapot::TGenreCatalog::readPopupSections(catalogue);
+    QCOMPARE(kind == Kind::Kaomoji ? popup.genres : popup.aaGenres,
+             remove ? QStringList{} : QStringList{u"N"_s});
+    const auto after = folderSnapshot(finished.dir.path());
+
+    DataFolder d;
+    seed(d);
+    const auto before = folderSnapshot(d.dir.path());
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        hanapot::setGenreStepHook([step](GenreStep reached) {
+            if (reached == step)
+                ::_exit(0);
+        });
+        change(d);
+        ::_exit(1); // the step was never reached
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the step was not reached");
+    if (partlyRemoved) {
+        const QStringList aside =
+            QDir(d.paths.AADir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(aside.size(), 2); // B and A set aside
+        for (const QString &name : aside)
+            if (name.startsWith(u'.'))
+                QVERIFY(QFile::remove(d.paths.AADir + name + u"/t.txt"_s));
+    }
+
+    hanapot::recoverInterruptedGenreChanges(d.paths);
+    QCOMPARE(folderSnapshot(d.dir.path()), done ? after : before);
+}
+
+void TestGenreEditor::unwritableCatalogueUndoesTheChange_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("operation");
+    for (const Kind kind : {Kind::Kaomoji, Kind::AA}) {
+        for (const char *operation : {"add", "rename", "delete"}) {
+            QTest::addRow("%s %s", kind == Kind::Kaomoji ? "kaomoji" : "AA", operation)
+                << kind << QString::fromLatin1(operation);
+        }
+    }
+}
+
+// A change that GenreList.ini cannot be made to name is not made: the files stay as they were.
+void TestGenreEditor::unwritableCatalogueUndoesTheChange()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, operation);
+    DataFolder d;
+    d.addKaomojiFile(u"A"_s, "a\r\n");
+    d.addAAGenre(u"A"_s, {u"t"_s});
+    QVERIFY(QFile::remove(d.paths.GenreListFile()));
+    QVERIFY(QDir().mkpath(d.paths.GenreListFile() + u"/inside"_s));
+    const auto before = folderSnapshot(d.dir.path());
+    GenreEditor editor(d.paths, kind, {u"A"_s, u"B"_s}, {u"A"_s});
+    editor.select(0);
+    if (operation == u"add")
+        QCOMPARE(editor.add(u"new"_s), Result::Failed);
+    else if (operation == u"rename")
+        QCOMPARE(editor.rename(u"N"_s), Result::Failed);
+    else
+        QVERIFY(!editor.removeSelected(true));
+    QVERIFY(editor.error().contains(u"GenreList.ini"_s));
+    QCOMPARE(editor.genres(), (QStringList{u"A"_s, u"B"_s}));
+    QCOMPARE(editor.popupGenres(), QStringList{u"A"_s});
+    QCOMPARE(folderSnapshot(d.dir.path()), before);
+}
+
+// A note that does not come from a change of ours is dropped without touching anything: not a
+// genre the catalogue names, nor anything outside the data folders.
+void TestGenreEditor::recoveryActsOnlyOnItsOwnNotes_data()
+{
+    QTest::addColumn<QByteArray>("note");
+    QTest::newRow("delete of a folder that is no set-aside one")
+        << R"({"operation":"delete","kind":"aa","from":"gone","to":"A"})"_ba;
+    QTest::newRow("rename back from outside the data folder")
+        << R"({"operation":"rename","kind":"kaomoji","from":"gone","to":"../../outside"})"_ba;
+    QTest::newRow("set-aside name climbing out")
+        << R"({"operation":"delete","kind":"aa","from":"gone","to":".hanapot-deleting-1/../../A"})"_ba;
+    QTest::newRow("no note at all") << "{"_ba;
+}
+
+void TestGenreEditor::recoveryActsOnlyOnItsOwnNotes()
+{
+    QFETCH(QByteArray, note);
+    DataFolder d;
+    QVERIFY(writeFile(d.paths.GenreListFile(), "[FMItem]\r\nCount=0\r\n0=gone\r\n[AAItem]\r\n"
+                                               "Count=0\r\n0=gone\r\n"));
+    d.addKaomojiFile(u"A"_s, "a");
+    d.addAAGenre(u"A"_s, {u"t"_s});
+    QVERIFY(writeFile(d.dir.filePath(u"outside.txt"_s), "mine"));
+    const auto before = d.snapshot();
+    QVERIFY(writeFile(hanapot::genreJournalFile(d.paths), note));
+    hanapot::recoverInterruptedGenreChanges(d.paths);
+    QCOMPARE(d.snapshot(), before);
 }
 
 void TestGenreEditor::moves_data()
