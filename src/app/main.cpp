@@ -2,6 +2,7 @@
 #include "core/datapaths.h"
 #include "core/inifile.h"
 #include "genres/aafonts.h"
+#include "genres/genrejournal.h"
 #include "paste/pasteengine.h"
 #include "platform/autostartfolder.h"
 #include "platform/desktopservices.h"
@@ -23,6 +24,7 @@
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -240,6 +242,18 @@ int main(int argc, char *argv[])
 
     const hanapot::StartupKeys startup =
         hanapot::readStartupKeys(hanapot::IniFile(paths.SettingsFile));
+    // For tests: the program dies on the spot (no save, no clean-up) at a chosen step of a genre
+    // rename or delete, the way a power cut or a kill would stop it.
+    if (const QString step = qEnvironmentVariable("HANAPOT_TEST_KILL_AT_GENRE_STEP");
+        !step.isEmpty())
+        hanapot::setGenreStepHook([step](hanapot::GenreStep reached) {
+            if (hanapot::genreStepName(reached) == step)
+                std::raise(SIGKILL);
+        });
+    // A genre rename or delete that the last run was stopped in the middle of is finished or
+    // undone first, so that the catalogue read next names whole genres.
+    if (!readOnly)
+        hanapot::recoverInterruptedGenreChanges(paths);
     hanapot::AppData data(paths, messages);
     data.setReadOnly(readOnly);
     data.load();

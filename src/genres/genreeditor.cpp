@@ -1,6 +1,7 @@
 #include "genreeditor.h"
 
 #include "aastore.h"
+#include "genrejournal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,11 +52,18 @@ GenreEditor::Result nameVerdict(NameCheck check)
     return GenreEditor::Result::Done;
 }
 
-qsizetype indexIgnoringCase(const QStringList &list, const QString &name)
+// The popup entry of genre `name`: the first that names it exactly, else the first that names
+// it in another letter case and is no genre's own name (genre names differ by letter case).
+qsizetype popupEntryOf(const QStringList &popup, const QStringList &genres, const QString &name)
 {
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (list.at(i).compare(name, Qt::CaseInsensitive) == 0)
+    if (const qsizetype exact = popup.indexOf(name); exact >= 0)
+        return exact;
+    for (qsizetype i = 0; i < popup.size(); ++i) {
+        const QString &entry = popup.at(i);
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 &&
+            !genres.contains(entry, Qt::CaseSensitive))
             return i;
+    }
     return -1;
 }
 
@@ -125,17 +133,25 @@ bool GenreEditor::guarded(const QString &path) const
 
 GenreEditor::Result GenreEditor::add(const QString &name)
 {
-    if (const Result refused = nameVerdict(checkName(name, m_genres)); refused != Result::Done)
+    m_error.clear();
+    if (const Result refused = nameVerdict(checkGenreName(name, m_genres)); refused != Result::Done)
         return refused;
-    const Result result = m_kind == Kind::Kaomoji ? addKaomoji(name) : addAA(name);
+    bool created = false;
+    const Result result =
+        m_kind == Kind::Kaomoji ? addKaomoji(name, created) : addAA(name, created);
     if (result != Result::Done)
         return result;
-    m_genres.append(name);
+    if (!commit(m_genres + QStringList{name}, m_popupGenres, nullptr)) {
+        // A genre the catalogue does not name is not made: what was made for it goes again.
+        if (const auto entry = genreEntry(m_paths, m_kind, name); created && entry)
+            DeletePaths(m_paths, {*entry});
+        return Result::Failed;
+    }
     m_selected = static_cast<int>(m_genres.size() - 1);
     return Result::Done;
 }
 
-GenreEditor::Result GenreEditor::addKaomoji(const QString &name)
+GenreEditor::Result GenreEditor::addKaomoji(const QString &name, bool &created)
 {
     if (!QFileInfo(m_paths.FaceMarkDir).isDir())
         return Result::FolderMissing;
@@ -149,10 +165,15 @@ GenreEditor::Result GenreEditor::addKaomoji(const QString &name)
         // The user's list from before, or one put there by hand: it becomes the genre as it is.
         return QFileInfo(*file).isFile() ? Result::Done : Result::Failed;
     }
-    return writeFileAtomically(*file, {}) ? Result::Failed : Result::Done;
+    if (const auto error = writeFileAtomically(*file, {})) {
+        m_error = *error;
+        return Result::Failed;
+    }
+    created = true;
+    return Result::Done;
 }
 
-GenreEditor::Result GenreEditor::addAA(const QString &name)
+GenreEditor::Result GenreEditor::addAA(const QString &name, bool &created)
 {
     if (!QFileInfo(m_paths.AADir).isDir())
         return Result::FolderMissing;
@@ -168,7 +189,14 @@ GenreEditor::Result GenreEditor::addAA(const QString &name)
     if (!folder.exists()) {
         if (!QDir().mkdir(folder.filePath()))
             return Result::Failed;
-        return writeFileAtomically(*list, {}) ? Result::Failed : Result::Done;
+        created = true;
+        if (const auto error = writeFileAtomically(*list, {})) {
+            m_error = *error;
+            DeletePaths(m_paths, {folder.filePath()});
+            created = false;
+            return Result::Failed;
+        }
+        return Result::Done;
     }
     if (isThere(*list))
         return QFileInfo(*list).isFile() ? Result::Done : Result::Failed;
@@ -183,74 +211,138 @@ GenreEditor::Result GenreEditor::addAA(const QString &name)
         if (checkName(title, titles) == NameCheck::Ok)
             titles.append(title);
     }
-    return saveListFile(*list, {titles}) ? Result::Failed : Result::Done;
+    if (const auto error = saveListFile(*list, {titles})) {
+        m_error = *error;
+        return Result::Failed;
+    }
+    return Result::Done;
+}
+
+bool GenreEditor::commit(const QStringList &genres, const QStringList &popupGenres,
+                         const PendingGenreChange *change)
+{
+    if (const auto error = writeGenreCatalogue(m_paths, m_kind, genres, popupGenres)) {
+        m_error = *error;
+        if (change) {
+            undoGenreChange(m_paths, *change);
+            removeGenreJournal(m_paths);
+        }
+        return false;
+    }
+    reachGenreStep(GenreStep::CatalogueWritten);
+    if (change) {
+        if (change->operation == PendingGenreChange::Operation::Delete) {
+            finishGenreChange(m_paths, *change);
+            reachGenreStep(GenreStep::SetAsideRemoved);
+        }
+        removeGenreJournal(m_paths);
+    }
+    m_genres = genres;
+    m_popupGenres = popupGenres;
+    return true;
 }
 
 GenreEditor::Result GenreEditor::rename(const QString &name)
 {
-    if (const Result refused = nameVerdict(checkName(name, m_genres)); refused != Result::Done)
+    m_error.clear();
+    if (const Result refused = nameVerdict(checkGenreName(name, m_genres)); refused != Result::Done)
         return refused;
     if (m_selected < 0)
         return Result::NoSelection;
     const QString old = m_genres.at(m_selected);
-    const bool moved = m_kind == Kind::Kaomoji ? renameKaomoji(old, name) : renameAA(old, name);
-    if (!moved)
+    if (!renamable(old, name))
         return Result::Failed;
-    if (const qsizetype i = indexIgnoringCase(m_popupGenres, old); i >= 0)
-        m_popupGenres[i] = name;
-    m_genres[m_selected] = name;
-    return Result::Done;
+    const PendingGenreChange change{PendingGenreChange::Operation::Rename, m_kind, old, name};
+    if (const auto error = writeGenreJournal(m_paths, change)) {
+        m_error = *error;
+        return Result::Failed;
+    }
+    reachGenreStep(GenreStep::JournalWritten);
+    if (!moveGenre(old, name)) {
+        undoGenreChange(m_paths, change);
+        removeGenreJournal(m_paths);
+        return Result::Failed;
+    }
+    reachGenreStep(GenreStep::Moved);
+    QStringList genres = m_genres;
+    genres[m_selected] = name;
+    QStringList popup = m_popupGenres;
+    if (const qsizetype i = popupEntryOf(m_popupGenres, m_genres, old); i >= 0)
+        popup[i] = name;
+    return commit(genres, popup, &change) ? Result::Done : Result::Failed;
 }
 
-bool GenreEditor::renameKaomoji(const QString &from, const QString &to)
+bool GenreEditor::renamable(const QString &from, const QString &to) const
 {
-    const auto source = m_paths.kaomojiFile(from);
-    const auto target = m_paths.kaomojiFile(to);
-    if (!source || !target || hasForbiddenNameCharacter(from) || !guarded(*source) ||
-        !guarded(*target) || !isThere(*source))
+    if (hasForbiddenNameCharacter(from))
         return false;
-    return moveWithoutReplacing(*source, *target);
-}
-
-bool GenreEditor::renameAA(const QString &from, const QString &to)
-{
+    if (m_kind == Kind::Kaomoji) {
+        const auto source = m_paths.kaomojiFile(from);
+        const auto target = m_paths.kaomojiFile(to);
+        return source && target && guarded(*source) && guarded(*target) && isThere(*source);
+    }
     const auto sourceDir = m_paths.aaGenreDir(from);
     const auto targetDir = m_paths.aaGenreDir(to);
     const auto sourceList = m_paths.aaTitleListFile(from);
-    if (!sourceDir || !targetDir || !sourceList || hasForbiddenNameCharacter(from))
+    if (!sourceDir || !targetDir || !sourceList)
         return false;
-    const QString oldDir = withoutSlash(*sourceDir);
-    const QString newDir = withoutSlash(*targetDir);
     // The title list under its new name, still in the old folder.
     const QString movedList = *sourceDir + to + u".lst"_s;
-    if (!guarded(oldDir) || !guarded(newDir) || !guarded(*sourceList) || !guarded(movedList))
+    return guarded(withoutSlash(*sourceDir)) && guarded(withoutSlash(*targetDir)) &&
+           guarded(*sourceList) && guarded(movedList) &&
+           QFileInfo(withoutSlash(*sourceDir)).isDir() && QFileInfo(*sourceList).isFile();
+}
+
+// Only after renamable(): the paths exist and are guarded.
+bool GenreEditor::moveGenre(const QString &from, const QString &to)
+{
+    if (m_kind == Kind::Kaomoji)
+        return moveWithoutReplacing(*m_paths.kaomojiFile(from), *m_paths.kaomojiFile(to));
+    const QString sourceDir = *m_paths.aaGenreDir(from);
+    if (!moveWithoutReplacing(*m_paths.aaTitleListFile(from), sourceDir + to + u".lst"_s))
         return false;
-    if (!QFileInfo(oldDir).isDir() || !QFileInfo(*sourceList).isFile())
-        return false;
-    if (!moveWithoutReplacing(*sourceList, movedList))
-        return false;
-    if (moveWithoutReplacing(oldDir, newDir))
-        return true;
-    // The folder stayed: so does the genre, with its title list under its own name again.
-    moveWithoutReplacing(movedList, *sourceList);
-    return false;
+    reachGenreStep(GenreStep::TitleListMoved);
+    // When the folder stays, the caller gives the title list its own name again.
+    return moveWithoutReplacing(withoutSlash(sourceDir), withoutSlash(*m_paths.aaGenreDir(to)));
 }
 
 bool GenreEditor::removeSelected(bool deleteFiles)
 {
+    m_error.clear();
     if (m_selected < 0)
         return false;
     const QString old = m_genres.at(m_selected);
-    if (deleteFiles && !hasForbiddenNameCharacter(old)) {
-        const auto target =
-            m_kind == Kind::Kaomoji ? m_paths.kaomojiFile(old) : m_paths.aaGenreDir(old);
-        // DeletePaths itself refuses anything but what lies strictly inside FaceMark or AA.
-        if (target)
-            DeletePaths(m_paths, {withoutSlash(*target)});
+    QStringList genres = m_genres;
+    genres.removeAt(m_selected);
+    QStringList popup = m_popupGenres;
+    if (const qsizetype i = popupEntryOf(m_popupGenres, m_genres, old); i >= 0)
+        popup.removeAt(i);
+
+    // The genre's file or folder is set aside in one step before the catalogue drops its name,
+    // and removed for good after.
+    std::optional<PendingGenreChange> change;
+    const auto entry = genreEntry(m_paths, m_kind, old);
+    // DeletePaths itself refuses anything but what lies strictly inside FaceMark or AA.
+    if (deleteFiles && entry && guarded(*entry) && isThere(*entry)) {
+        change = PendingGenreChange{PendingGenreChange::Operation::Delete, m_kind, old,
+                                    asideName(m_paths, m_kind, m_genres)};
+        if (const auto error = writeGenreJournal(m_paths, *change)) {
+            m_error = *error;
+            return false;
+        }
+        reachGenreStep(GenreStep::JournalWritten);
+        const QString aside =
+            (m_kind == Kind::Kaomoji ? m_paths.FaceMarkDir : m_paths.AADir) + change->to;
+        if (moveWithoutReplacing(*entry, aside)) {
+            reachGenreStep(GenreStep::Moved);
+        } else {
+            // What cannot be moved cannot be deleted either: the name goes all the same.
+            removeGenreJournal(m_paths);
+            change.reset();
+        }
     }
-    if (const qsizetype i = indexIgnoringCase(m_popupGenres, old); i >= 0)
-        m_popupGenres.removeAt(i);
-    m_genres.removeAt(m_selected);
+    if (!commit(genres, popup, change ? &*change : nullptr))
+        return false;
     m_selected = m_genres.isEmpty() ? -1 : 0;
     return true;
 }

@@ -10,6 +10,8 @@
 
 namespace hanapot {
 
+struct PendingGenreChange;
+
 // What the genre editors change on disk and in the lists, without a window. A kaomoji genre is
 // the file FaceMarkDir + name + ".txt"; an AA genre is the folder AADir + name holding its title
 // list name + ".lst" and its entry files. Every path is made by TDataPaths, which refuses a name
@@ -49,22 +51,30 @@ public:
     };
     // The warning for a result (empty for Done, Empty and NoSelection).
     QString message(Result result) const;
+    // Why the last change failed when a file could not be written: the error text to show
+    // instead of the warning. Empty otherwise.
+    const QString &error() const noexcept { return m_error; }
 
     // Appends a genre and selects it. A file (or AA folder) already lying under that name outside
     // the list is taken in with what it holds: it is never overwritten with an empty list. An AA
     // folder without a title list gets one naming the entry files it holds. On a file system that
     // ignores letter case, a name that would find another genre's file under other letters is a
-    // Duplicate.
+    // Duplicate. GenreList.ini names the new genre before this returns; when it cannot be written
+    // what was made for the genre goes again and the result is Failed, with error() set.
     Result add(const QString &name);
     // Gives the selected genre a new name. Its file (or folder) is moved without ever replacing
     // anything: when something already lies under the new name, nothing moves and the result is
     // Failed. An AA genre's title list is renamed first, then its folder; when the folder cannot
-    // move the title list gets its old name back. The popup menu's first entry equal to the old
-    // name (letter case ignored) takes the new one in its place.
+    // move the title list gets its old name back. The popup menu's entry of the genre takes the
+    // new name in its place: the first equal to the old name, or failing that the first equal in
+    // another letter case that names no other genre. GenreList.ini names the new name before this
+    // returns; when it cannot be written the genre moves back and the result is Failed, with
+    // error() set. A stop at any point is made good at the next start (genrejournal.h).
     Result rename(const QString &name);
     // Removes the selected genre from the list and, when `deleteFiles`, its file (or its folder
-    // with everything in it). The popup menu's first entry equal to it (letter case ignored) goes
-    // too. Selects the first genre. False when nothing is selected.
+    // with everything in it); the popup menu's entry of the genre goes too, and GenreList.ini is
+    // written. Selects the first genre. False when nothing is selected, or when the catalogue
+    // could not be written (error() tells why; nothing changed then).
     bool removeSelected(bool deleteFiles);
     // Exchange the selected genre with its neighbour; files are not touched. False when it
     // cannot move.
@@ -73,16 +83,20 @@ public:
 
 private:
     bool guarded(const QString &path) const;
-    Result addKaomoji(const QString &name);
-    Result addAA(const QString &name);
-    bool renameKaomoji(const QString &from, const QString &to);
-    bool renameAA(const QString &from, const QString &to);
+    Result addKaomoji(const QString &name, bool &created);
+    Result addAA(const QString &name, bool &created);
+    bool renamable(const QString &from, const QString &to) const;
+    bool moveGenre(const QString &from, const QString &to);
+    // Writes the catalogue with these lists and takes them; on failure undoes `change`.
+    bool commit(const QStringList &genres, const QStringList &popupGenres,
+                const PendingGenreChange *change);
 
     TDataPaths m_paths;
     Kind m_kind;
     QStringList m_genres;
     QStringList m_popupGenres;
     int m_selected = -1;
+    QString m_error;
 };
 
 } // namespace hanapot

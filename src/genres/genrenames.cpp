@@ -29,6 +29,22 @@ NameCheck checkName(const QString &name, const QStringList &names,
     return NameCheck::Ok;
 }
 
+NameCheck checkGenreName(const QString &name, const QStringList &names)
+{
+    const NameCheck check = checkName(name, names);
+    if (check != NameCheck::Ok)
+        return check;
+    // GenreList.ini gives its values back without the spaces and tabs around them and without
+    // one pair of enclosing quotation marks (" cannot be in a name at all): such a name would
+    // come back from the catalogue as another genre, without its file.
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    if (blank(name.front()) || blank(name.back()))
+        return NameCheck::ForbiddenCharacter;
+    if (name.size() >= 2 && name.front() == u'\'' && name.back() == u'\'')
+        return NameCheck::ForbiddenCharacter;
+    return NameCheck::Ok;
+}
+
 QString genreNameMessage(NameCheck check)
 {
     switch (check) {

@@ -28,6 +28,11 @@ bool hasForbiddenNameCharacter(QStringView name);
 NameCheck checkName(const QString &name, const QStringList &names,
                     const std::optional<QString> &ownName = std::nullopt);
 
+// The rule for a kaomoji or AA genre name: checkName, and the name must read back from
+// GenreList.ini as it was written; one that would not (blanks around it, or enclosed in
+// apostrophes) is refused as ForbiddenCharacter.
+NameCheck checkGenreName(const QString &name, const QStringList &names);
+
 // "同じ名前のジャンルがあります。" or "ファイル名に使用できない文字が含まれています。" for a
 // genre name; empty for Ok and Empty (the buttons are disabled while the box is empty).
 QString genreNameMessage(NameCheck check);

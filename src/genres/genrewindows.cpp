@@ -278,7 +278,9 @@ void GenreEditorWindow::add()
     if (result != GenreEditor::Result::Done) {
         const bool nameRefused = result == GenreEditor::Result::Duplicate ||
                                  result == GenreEditor::Result::ForbiddenCharacter;
-        if (result == GenreEditor::Result::Failed) {
+        if (!m_editor.error().isEmpty()) {
+            m_messages.error(m_editor.error());
+        } else if (result == GenreEditor::Result::Failed) {
             const auto file = m_editor.listFile(edtGenreAdd->text());
             m_messages.error(u"%1 に書き込めません"_s.arg(file.value_or(edtGenreAdd->text())));
         } else {
@@ -303,7 +305,11 @@ void GenreEditorWindow::rename()
     if (result == GenreEditor::Result::Empty || result == GenreEditor::Result::NoSelection)
         return;
     if (result != GenreEditor::Result::Done) {
-        m_messages.warning(m_editor.message(result));
+        // A catalogue that could not be written says so itself; the genre kept its name.
+        if (!m_editor.error().isEmpty())
+            m_messages.error(m_editor.error());
+        else
+            m_messages.warning(m_editor.message(result));
         edtGenreNameEdit->setFocus();
         return;
     }
@@ -326,7 +332,12 @@ void GenreEditorWindow::remove()
                        u"ファイルが存在しません。\r\n\r\nジャンルリストから削除しますか？"_s,
                        UserMessages::caption()) != UserMessages::Answer::Yes)
         return;
-    m_editor.removeSelected(there);
+    if (!m_editor.removeSelected(there)) {
+        // The catalogue could not be written: the genre stays, whole.
+        if (!m_editor.error().isEmpty())
+            m_messages.error(m_editor.error());
+        return;
+    }
     fillNames();
     // The first genre is shown here and in the main window alike; when its list is missing the
     // main window's load tells so, once.

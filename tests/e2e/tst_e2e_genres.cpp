@@ -1,6 +1,6 @@
 // The genre editors through the real program: a kaomoji genre added, renamed and deleted from the
-// keyboard, an AA genre renamed with all its entries, and a genre named ".." that can neither be
-// made nor take anything with it when deleted.
+// keyboard, an AA genre renamed with all its entries, a genre named ".." that can neither be
+// made nor take anything with it when deleted, and an AA rename killed half-way.
 
 #include "e2e/e2esupport.h"
 
@@ -90,6 +90,7 @@ private Q_SLOTS:
     void kaomojiGenreAddedRenamedAndDeleted();
     void aaRenameKeepsEveryEntry();
     void dotDotGenreReachesNothing();
+    void aaRenameKilledAfterTheMoveIsWholeAtTheNextStart();
 };
 
 void TestE2eGenres::initTestCase()
@@ -188,6 +189,72 @@ void TestE2eGenres::dotDotGenreReachesNothing()
     QVERIFY(waitFor([&] { return !isViewable(*editor); }, 20000));
     QCOMPARE(withoutCatalogue(), before);
     QVERIFY(install.exists(u"Data/AA/G/cat.txt"_s));
+}
+
+// The program is killed (SIGKILL, from the test hook of the program) the moment the folder of an
+// AA genre of 2,000 entries has its new name, before the catalogue names it. The next start
+// shows the genre whole under one name, without a word.
+void TestE2eGenres::aaRenameKilledAfterTheMoveIsWholeAtTheNextStart()
+{
+    const PortableInstall install;
+    seed(install, 2, "Count=1\r\n0=G\r\n1=K\r\n"_ba);
+    QByteArray titles;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray title = "e" + QByteArray::number(i);
+        titles += title + "\r\n";
+        QVERIFY(install.writeFile(u"Data/AA/G/"_s + QString::fromLatin1(title) + u".txt"_s,
+                                  "art " + title + "\r\n"));
+    }
+    QVERIFY(install.writeFile(u"Data/AA/G/G.lst"_s, titles));
+    // The genre's files, by name within its folder.
+    const auto genreFiles = [&install](const QString &genre) {
+        QMap<QString, QByteArray> files;
+        const QString folder = u"Data/AA/"_s + genre + u'/';
+        const auto all = install.snapshot();
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            if (it.key().startsWith(folder))
+                files.insert(it.key().mid(folder.size()), it.value());
+        }
+        return files;
+    };
+    const auto whole = genreFiles(u"G"_s);
+    const QStringList foldersBefore = install.directories();
+
+    IsolatedEnvironment env;
+    env.set(u"HANAPOT_TEST_KILL_AT_GENRE_STEP"_s, u"moved"_s);
+    {
+        HanapotProcess hanapot(install, env);
+        QVERIFY(hanapot.start());
+        const auto window = waitForWindow(hanapot.pid(), u"Hanapot"_s);
+        QVERIFY(window);
+        const auto editor = openEditor(hanapot.pid(), *window, u"ジャンル編集 [アスキーアート]"_s);
+        QVERIFY2(editor, "the AA genre editor did not open");
+        QVERIFY(pressKeys(u"Tab Tab Tab ctrl+a"_s));
+        QVERIFY(typeText(u"H"_s));
+        QVERIFY(pressKeys(u"Return"_s));
+        QVERIFY(hanapot.waitForExit(60000));
+        QCOMPARE(hanapot.exitStatus(), QProcess::CrashExit);
+    }
+    // Killed between the move and the catalogue.
+    QVERIFY(install.exists(u"Data/AA/H/H.lst"_s));
+    QVERIFY(install.readFile(u"GenreList.ini"_s).contains("[AAItem]\r\nCount=1\r\n0=G\r\n"));
+
+    env.unset(u"HANAPOT_TEST_KILL_AT_GENRE_STEP"_s);
+    HanapotProcess again(install, env);
+    QVERIFY(again.start());
+    const auto mainWindow = waitForWindow(
+        again.pid(),
+        [](WId w) {
+            return windowTitle(w) == u"Hanapot"_s &&
+                   windowType(w) != u"_NET_WM_WINDOW_TYPE_DIALOG"_s;
+        },
+        60000);
+    QVERIFY2(mainWindow, "the main window did not come");
+    QVERIFY2(!hasDialogWithTitle(again.pid(), u"Hanapot"_s), "a message came at start");
+    QVERIFY(install.readFile(u"GenreList.ini"_s).contains("[AAItem]\r\nCount=1\r\n0=G\r\n"));
+    QCOMPARE(genreFiles(u"G"_s), whole);
+    QCOMPARE(install.directories(), foldersBefore);
+    QVERIFY(!install.exists(u"GenreList.journal"_s));
 }
 
 QTEST_MAIN(TestE2eGenres)

@@ -1,7 +1,10 @@
 #include "common/testfiles.h"
 #include "core/datapaths.h"
+#include "core/genrecatalog.h"
+#include "core/inifile.h"
 #include "genres/aastore.h"
 #include "genres/genreeditor.h"
+#include "genres/genrejournal.h"
 #include "genres/genrenames.h"
 
 #include <QDir>
@@ -9,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using hanapot::GenreEditor;
@@ -18,8 +23,10 @@ using hanapot::test::readFile;
 using hanapot::test::writeFile;
 using Result = GenreEditor::Result;
 using Kind = GenreEditor::Kind;
+using hanapot::GenreStep;
 
 Q_DECLARE_METATYPE(NameCheck)
+Q_DECLARE_METATYPE(GenreStep)
 
 namespace {
 
@@ -57,6 +64,13 @@ struct DataFolder {
         QVERIFY(writeFile(aaList(genre), list));
     }
     QMap<QString, QByteArray> snapshot() const { return folderSnapshot(dir.path()); }
+    // Everything but GenreList.ini, which names the genres after every change.
+    QMap<QString, QByteArray> dataFolders() const
+    {
+        auto files = snapshot();
+        files.remove(u"GenreList.ini"_s);
+        return files;
+    }
 
     QTemporaryDir dir;
     hanapot::TDataPaths paths;
@@ -69,6 +83,8 @@ class TestGenreEditor final : public QObject {
 private Q_SLOTS:
     void nameRule_data();
     void nameRule();
+    void genreNamesReadBackFromTheCatalogue_data();
+    void genreNamesReadBackFromTheCatalogue();
     void refusedNamesTouchNothing_data();
     void refusedNamesTouchNothing();
     void addWritesAnEmptyListAndSelectsIt();
@@ -85,7 +101,15 @@ private Q_SLOTS:
     void removeDeletesTheFileAndThePopupEntry_data();
     void removeDeletesTheFileAndThePopupEntry();
     void removeWithoutFilesLeavesTheDisk();
+    void popupEntryFollowsItsOwnGenre_data();
+    void popupEntryFollowsItsOwnGenre();
     void unsafeNamesFromTheCatalogueReachNothing();
+    void stopAtAnyStepLeavesTheGenreWhole_data();
+    void stopAtAnyStepLeavesTheGenreWhole();
+    void unwritableCatalogueUndoesTheChange_data();
+    void unwritableCatalogueUndoesTheChange();
+    void recoveryActsOnlyOnItsOwnNotes_data();
+    void recoveryActsOnlyOnItsOwnNotes();
     void moves_data();
     void moves();
 };
@@ -139,6 +163,48 @@ void TestGenreEditor::nameRule()
         QCOMPARE(hanapot::checkName(name, names), NameCheck::Duplicate);
 }
 
+void TestGenreEditor::genreNamesReadBackFromTheCatalogue_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<NameCheck>("check");
+    const auto ok = NameCheck::Ok;
+    const auto bad = NameCheck::ForbiddenCharacter;
+    QTest::newRow("plain") << u"abc"_s << ok;
+    QTest::newRow("inner blank") << u"a b"_s << ok;
+    QTest::newRow("leading blank") << u" t"_s << bad;
+    QTest::newRow("trailing blank") << u"t "_s << bad;
+    QTest::newRow("blank alone") << u" "_s << bad;
+    QTest::newRow("ideographic spaces around") << u"\u3000t\u3000"_s << ok;
+    QTest::newRow("no-break space around") << u"\u00a0t\u00a0"_s << ok;
+    QTest::newRow("in apostrophes") << u"'q'"_s << bad;
+    QTest::newRow("two apostrophes") << u"''"_s << bad;
+    QTest::newRow("one apostrophe") << u"'"_s << ok;
+    QTest::newRow("apostrophe first") << u"'q"_s << ok;
+    QTest::newRow("apostrophe last") << u"q'"_s << ok;
+    QTest::newRow("full-width quotation marks") << u"\uff07q\uff07"_s << ok;
+    QTest::newRow("duplicate first") << u"dup "_s << NameCheck::Duplicate;
+}
+
+// GenreList.ini keeps the genre names: a name is accepted exactly when the catalogue reads it
+// back as it was written.
+void TestGenreEditor::genreNamesReadBackFromTheCatalogue()
+{
+    QFETCH(QString, name);
+    QFETCH(NameCheck, check);
+    QCOMPARE(hanapot::checkGenreName(name, {u"dup "_s}), check);
+    if (check == NameCheck::Duplicate)
+        return;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"GenreList.ini"_s);
+    {
+        hanapot::IniFile ini(file);
+        ini.writeString(u"FMItem", u"0", name);
+        QVERIFY(!ini.save());
+    }
+    const bool readsBack = hanapot::IniFile(file).readString(u"FMItem", u"0", {}) == name;
+    QCOMPARE(readsBack, check == NameCheck::Ok);
+}
+
 void TestGenreEditor::refusedNamesTouchNothing_data()
 {
     QTest::addColumn<Kind>("kind");
@@ -158,6 +224,10 @@ void TestGenreEditor::refusedNamesTouchNothing_data()
         QTest::addRow("%s line feed", k)
             << kind << u"a\nb"_s << Result::ForbiddenCharacter << forbidden;
         QTest::addRow("%s empty", k) << kind << QString() << Result::Empty << QString();
+        QTest::addRow("%s blanks around", k)
+            << kind << u" t "_s << Result::ForbiddenCharacter << forbidden;
+        QTest::addRow("%s in quotation marks", k)
+            << kind << u"'q'"_s << Result::ForbiddenCharacter << forbidden;
     }
 }
 
@@ -210,11 +280,11 @@ void TestGenreEditor::addAdoptsAFileOutsideTheCatalogue()
 {
     DataFolder d;
     d.addKaomojiFile(u"old"_s, "(^^)\r\n(;_;)\r\n");
-    const auto before = d.snapshot();
+    const auto before = d.dataFolders();
     GenreEditor editor(d.paths, Kind::Kaomoji, {}, {});
     QCOMPARE(editor.add(u"old"_s), Result::Done);
     QCOMPARE(editor.genres(), QStringList{u"old"_s});
-    QCOMPARE(d.snapshot(), before);
+    QCOMPARE(d.dataFolders(), before);
     QCOMPARE(editor.load(u"old"_s).content.items, (QStringList{u"(^^)"_s, u"(;_;)"_s}));
 }
 
@@ -228,13 +298,13 @@ void TestGenreEditor::addAdoptsAnAAFolderWithItsEntries()
     QVERIFY(writeFile(d.aaDir(u"bare"_s) + u"/モナー.txt"_s, "art"));
     QVERIFY(writeFile(d.aaDir(u"bare"_s) + u"/ギコ.txt"_s, "art"));
     QVERIFY(writeFile(d.aaDir(u"bare"_s) + u"/notes.md"_s, "not an entry"));
-    auto before = d.snapshot();
+    auto before = d.dataFolders();
     GenreEditor editor(d.paths, Kind::AA, {}, {});
     QCOMPARE(editor.add(u"kept"_s), Result::Done);
-    QCOMPARE(d.snapshot(), before);
+    QCOMPARE(d.dataFolders(), before);
     QCOMPARE(editor.add(u"bare"_s), Result::Done);
     QCOMPARE(editor.genres(), (QStringList{u"kept"_s, u"bare"_s}));
-    const auto after = d.snapshot();
+    const auto after = d.dataFolders();
     before.insert(u"Data/AA/bare/bare.lst"_s, after.value(u"Data/AA/bare/bare.lst"_s));
     QCOMPARE(after, before); // only the title list was added
     QCOMPARE(editor.load(u"bare"_s).content.items, (QStringList{u"ギコ"_s, u"モナー"_s}));
@@ -285,14 +355,14 @@ void TestGenreEditor::renameMovesTheFileAndKeepsThePopupPlace()
     DataFolder d;
     d.addKaomojiFile(u"A"_s, "a\r\n");
     d.addKaomojiFile(u"B"_s, "b1\r\nb2\r\n");
-    GenreEditor editor(d.paths, Kind::Kaomoji, {u"A"_s, u"B"_s}, {u"x"_s, u"b"_s, u"B"_s, u"y"_s});
+    GenreEditor editor(d.paths, Kind::Kaomoji, {u"A"_s, u"B"_s}, {u"x"_s, u"B"_s, u"y"_s});
     editor.select(1);
     QCOMPARE(editor.rename(u"b"_s), Result::Done); // another letter case is another name
     QCOMPARE(editor.rename(u"笑顔"_s), Result::Done);
     QCOMPARE(editor.genres(), (QStringList{u"A"_s, u"笑顔"_s}));
     QCOMPARE(editor.selected(), 1);
-    // Each rename took the first entry equal in any letter case, in its place.
-    QCOMPARE(editor.popupGenres(), (QStringList{u"x"_s, u"笑顔"_s, u"B"_s, u"y"_s}));
+    // The genre's popup entry took each new name in its place.
+    QCOMPARE(editor.popupGenres(), (QStringList{u"x"_s, u"笑顔"_s, u"y"_s}));
     QVERIFY(!QFileInfo::exists(d.kaomoji(u"B"_s)));
     QVERIFY(!QFileInfo::exists(d.kaomoji(u"b"_s)));
     QCOMPARE(readFile(d.kaomoji(u"笑顔"_s)), "b1\r\nb2\r\n");
@@ -375,7 +445,7 @@ void TestGenreEditor::removeDeletesTheFileAndThePopupEntry()
         d.addKaomojiFile(g, g.toUtf8());
         d.addAAGenre(g, {u"t"_s, u"u"_s});
     }
-    auto expected = d.snapshot();
+    auto expected = d.dataFolders();
     const QString gone = kind == Kind::Kaomoji ? u"Data/FaceMark/B.txt"_s : u"Data/AA/B"_s;
     expected.removeIf([&gone](const auto &entry) { return entry.key().startsWith(gone); });
     GenreEditor editor(d.paths, kind, {u"A"_s, u"B"_s, u"C"_s}, {u"c"_s, u"b"_s, u"B"_s});
@@ -384,11 +454,11 @@ void TestGenreEditor::removeDeletesTheFileAndThePopupEntry()
     QVERIFY(editor.removeSelected(true));
     QCOMPARE(editor.genres(), (QStringList{u"A"_s, u"C"_s}));
     QCOMPARE(editor.selected(), 0);
-    QCOMPARE(editor.popupGenres(), (QStringList{u"c"_s, u"B"_s}));
-    QCOMPARE(d.snapshot(), expected);
+    QCOMPARE(editor.popupGenres(), (QStringList{u"c"_s, u"b"_s}));
+    QCOMPARE(d.dataFolders(), expected);
     editor.select(-1);
     QVERIFY(!editor.removeSelected(true));
-    QCOMPARE(d.snapshot(), expected);
+    QCOMPARE(d.dataFolders(), expected);
 }
 
 void TestGenreEditor::removeWithoutFilesLeavesTheDisk()
@@ -396,13 +466,59 @@ void TestGenreEditor::removeWithoutFilesLeavesTheDisk()
     DataFolder d;
     QVERIFY(QDir().mkpath(d.aaDir(u"A"_s))); // a folder without its title list
     QVERIFY(writeFile(d.aaDir(u"A"_s) + u"/t.txt"_s, "t"));
-    const auto before = d.snapshot();
+    const auto before = d.dataFolders();
     GenreEditor editor(d.paths, Kind::AA, {u"A"_s, u"B"_s}, {});
     editor.select(0);
     QVERIFY(!editor.listFileExists(u"A"_s));
     QVERIFY(editor.removeSelected(false));
     QCOMPARE(editor.genres(), QStringList{u"B"_s});
-    QCOMPARE(d.snapshot(), before);
+    QCOMPARE(d.dataFolders(), before);
+}
+
+void TestGenreEditor::popupEntryFollowsItsOwnGenre_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QStringList>("popup");
+    QTest::addColumn<QStringList>("expected");
+    for (const Kind kind : {Kind::Kaomoji, Kind::AA}) {
+        const char *k = kind == Kind::Kaomoji ? "kaomoji" : "AA";
+        // "abc" is renamed to "new" or deleted; "ABC" is another genre.
+        QTest::addRow("%s rename, own entry after another genre's", k)
+            << kind << false << QStringList{u"ABC"_s, u"abc"_s} << QStringList{u"ABC"_s, u"new"_s};
+        QTest::addRow("%s delete, own entry after another genre's", k)
+            << kind << true << QStringList{u"ABC"_s, u"abc"_s} << QStringList{u"ABC"_s};
+        QTest::addRow("%s rename, own entry in another letter case", k)
+            << kind << false << QStringList{u"x"_s, u"Abc"_s} << QStringList{u"x"_s, u"new"_s};
+        QTest::addRow("%s delete, own entry in another letter case", k)
+            << kind << true << QStringList{u"x"_s, u"Abc"_s} << QStringList{u"x"_s};
+        QTest::addRow("%s rename, only another genre's entry", k)
+            << kind << false << QStringList{u"ABC"_s} << QStringList{u"ABC"_s};
+        QTest::addRow("%s delete, only another genre's entry", k)
+            << kind << true << QStringList{u"ABC"_s} << QStringList{u"ABC"_s};
+    }
+}
+
+// Genre names differ by letter case; a popup entry is the genre's own when it names it exactly,
+// and only an entry that names no genre exactly is taken for it in another letter case.
+void TestGenreEditor::popupEntryFollowsItsOwnGenre()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, remove);
+    QFETCH(QStringList, popup);
+    QFETCH(QStringList, expected);
+    DataFolder d;
+    for (const QString &g : {u"abc"_s, u"ABC"_s}) {
+        d.addKaomojiFile(g, g.toUtf8());
+        d.addAAGenre(g, {u"t"_s});
+    }
+    GenreEditor editor(d.paths, kind, {u"abc"_s, u"ABC"_s}, popup);
+    editor.select(0);
+    if (remove)
+        QVERIFY(editor.removeSelected(true));
+    else
+        QCOMPARE(editor.rename(u"new"_s), Result::Done);
+    QCOMPARE(editor.popupGenres(), expected);
 }
 
 // A catalogue edited by hand may name anything; such a name never becomes a path.
@@ -412,7 +528,7 @@ void TestGenreEditor::unsafeNamesFromTheCatalogueReachNothing()
         DataFolder d;
         d.addKaomojiFile(u"A"_s, "a");
         d.addAAGenre(u"A"_s, {u"t"_s});
-        const auto before = d.snapshot();
+        const auto before = d.dataFolders();
         const QStringList names{u".."_s, u"."_s, u"../.."_s, QString(), u"a\nb"_s};
         for (const QString &name : names) {
             GenreEditor editor(d.paths, kind, {name, u"A"_s}, {name});
@@ -421,9 +537,173 @@ void TestGenreEditor::unsafeNamesFromTheCatalogueReachNothing()
             QCOMPARE(editor.rename(u"fine"_s), Result::Failed);
             QVERIFY(editor.removeSelected(true));
             QCOMPARE(editor.genres(), QStringList{u"A"_s});
-            QCOMPARE(d.snapshot(), before);
+            QCOMPARE(d.dataFolders(), before);
         }
     }
+}
+
+void TestGenreEditor::stopAtAnyStepLeavesTheGenreWhole_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<GenreStep>("step");
+    QTest::addColumn<bool>("partlyRemoved"); // the set-aside folder was being removed
+    QTest::addColumn<bool>("done");          // the change holds after the next start
+    for (const Kind kind : {Kind::Kaomoji, Kind::AA}) {
+        const char *k = kind == Kind::Kaomoji ? "kaomoji" : "AA";
+        QTest::addRow("%s rename, note written", k)
+            << kind << false << GenreStep::JournalWritten << false << false;
+        if (kind == Kind::AA)
+            QTest::addRow("%s rename, title list moved", k)
+                << kind << false << GenreStep::TitleListMoved << false << false;
+        QTest::addRow("%s rename, moved", k) << kind << false << GenreStep::Moved << false << false;
+        QTest::addRow("%s rename, catalogue written", k)
+            << kind << false << GenreStep::CatalogueWritten << false << true;
+        QTest::addRow("%s delete, note written", k)
+            << kind << true << GenreStep::JournalWritten << false << false;
+        QTest::addRow("%s delete, set aside", k)
+            << kind << true << GenreStep::Moved << false << false;
+        QTest::addRow("%s delete, catalogue written", k)
+            << kind << true << GenreStep::CatalogueWritten << false << true;
+        QTest::addRow("%s delete, removed", k)
+            << kind << true << GenreStep::SetAsideRemoved << false << true;
+    }
+    QTest::newRow("AA delete, stopped while the folder was being removed")
+        << Kind::AA << true << GenreStep::CatalogueWritten << true << true;
+}
+
+// The program is stopped dead at a step of a rename or a delete (a child process ends there
+// without running another line); the next start finds the genre whole under one name: the disk
+// and the catalogue are exactly as before the change, or exactly as after it.
+void TestGenreEditor::stopAtAnyStepLeavesTheGenreWhole()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, remove);
+    QFETCH(GenreStep, step);
+    QFETCH(bool, partlyRemoved);
+    QFETCH(bool, done);
+    const auto seed = [](const DataFolder &f) {
+        QVERIFY(
+            writeFile(f.paths.GenreListFile(),
+                      "[FMItem]\r\nCount=1\r\n0=A\r\n1=B\r\n[AAItem]\r\nCount=1\r\n0=A\r\n1=B\r\n"
+                      "[FMPopupMenu]\r\nCount=0\r\n0=A\r\n[AAPopupMenu]\r\nCount=0\r\n0=A\r\n"));
+        for (const QString &g : {u"A"_s, u"B"_s}) {
+            f.addKaomojiFile(g, g.toUtf8() + "1\r\n" + g.toUtf8() + "2\r\n");
+            f.addAAGenre(g, {u"t"_s, u"u"_s});
+        }
+    };
+    const auto change = [kind, remove](const DataFolder &f) {
+        GenreEditor editor(f.paths, kind, {u"A"_s, u"B"_s}, {u"A"_s});
+        editor.select(0);
+        return remove ? editor.removeSelected(true) : editor.rename(u"N"_s) == Result::Done;
+    };
+
+    // What the change leaves when nothing stops it.
+    DataFolder finished;
+    seed(finished);
+    QVERIFY(change(finished));
+    const hanapot::IniFile catalogue(finished.paths.GenreListFile());
+    const QStringView section = kind == Kind::Kaomoji ? u"FMItem" : u"AAItem";
+    QCOMPARE(hanapot::TGenreCatalog::readListSection(catalogue, section).names,
+             remove ? QStringList{u"B"_s} : (QStringList{u"N"_s, u"B"_s}));
+    const auto popup = hanapot::TGenreCatalog::readPopupSections(catalogue);
+    QCOMPARE(kind == Kind::Kaomoji ? popup.genres : popup.aaGenres,
+             remove ? QStringList{} : QStringList{u"N"_s});
+    const auto after = folderSnapshot(finished.dir.path());
+
+    DataFolder d;
+    seed(d);
+    const auto before = folderSnapshot(d.dir.path());
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        hanapot::setGenreStepHook([step](GenreStep reached) {
+            if (reached == step)
+                ::_exit(0);
+        });
+        change(d);
+        ::_exit(1); // the step was never reached
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the step was not reached");
+    if (partlyRemoved) {
+        const QStringList aside =
+            QDir(d.paths.AADir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(aside.size(), 2); // B and A set aside
+        for (const QString &name : aside)
+            if (name.startsWith(u'.'))
+                QVERIFY(QFile::remove(d.paths.AADir + name + u"/t.txt"_s));
+    }
+
+    hanapot::recoverInterruptedGenreChanges(d.paths);
+    QCOMPARE(folderSnapshot(d.dir.path()), done ? after : before);
+}
+
+void TestGenreEditor::unwritableCatalogueUndoesTheChange_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("operation");
+    for (const Kind kind : {Kind::Kaomoji, Kind::AA}) {
+        for (const char *operation : {"add", "rename", "delete"}) {
+            QTest::addRow("%s %s", kind == Kind::Kaomoji ? "kaomoji" : "AA", operation)
+                << kind << QString::fromLatin1(operation);
+        }
+    }
+}
+
+// A change that GenreList.ini cannot be made to name is not made: the files stay as they were.
+void TestGenreEditor::unwritableCatalogueUndoesTheChange()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, operation);
+    DataFolder d;
+    d.addKaomojiFile(u"A"_s, "a\r\n");
+    d.addAAGenre(u"A"_s, {u"t"_s});
+    QVERIFY(QFile::remove(d.paths.GenreListFile()));
+    QVERIFY(QDir().mkpath(d.paths.GenreListFile() + u"/inside"_s));
+    const auto before = folderSnapshot(d.dir.path());
+    GenreEditor editor(d.paths, kind, {u"A"_s, u"B"_s}, {u"A"_s});
+    editor.select(0);
+    if (operation == u"add")
+        QCOMPARE(editor.add(u"new"_s), Result::Failed);
+    else if (operation == u"rename")
+        QCOMPARE(editor.rename(u"N"_s), Result::Failed);
+    else
+        QVERIFY(!editor.removeSelected(true));
+    QVERIFY(editor.error().contains(u"GenreList.ini"_s));
+    QCOMPARE(editor.genres(), (QStringList{u"A"_s, u"B"_s}));
+    QCOMPARE(editor.popupGenres(), QStringList{u"A"_s});
+    QCOMPARE(folderSnapshot(d.dir.path()), before);
+}
+
+// A note that does not come from a change of ours is dropped without touching anything: not a
+// genre the catalogue names, nor anything outside the data folders.
+void TestGenreEditor::recoveryActsOnlyOnItsOwnNotes_data()
+{
+    QTest::addColumn<QByteArray>("note");
+    QTest::newRow("delete of a folder that is no set-aside one")
+        << R"({"operation":"delete","kind":"aa","from":"gone","to":"A"})"_ba;
+    QTest::newRow("rename back from outside the data folder")
+        << R"({"operation":"rename","kind":"kaomoji","from":"gone","to":"../../outside"})"_ba;
+    QTest::newRow("set-aside name climbing out")
+        << R"({"operation":"delete","kind":"aa","from":"gone","to":".hanapot-deleting-1/../../A"})"_ba;
+    QTest::newRow("no note at all") << "{"_ba;
+}
+
+void TestGenreEditor::recoveryActsOnlyOnItsOwnNotes()
+{
+    QFETCH(QByteArray, note);
+    DataFolder d;
+    QVERIFY(writeFile(d.paths.GenreListFile(), "[FMItem]\r\nCount=0\r\n0=gone\r\n[AAItem]\r\n"
+                                               "Count=0\r\n0=gone\r\n"));
+    d.addKaomojiFile(u"A"_s, "a");
+    d.addAAGenre(u"A"_s, {u"t"_s});
+    QVERIFY(writeFile(d.dir.filePath(u"outside.txt"_s), "mine"));
+    const auto before = d.snapshot();
+    QVERIFY(writeFile(hanapot::genreJournalFile(d.paths), note));
+    hanapot::recoverInterruptedGenreChanges(d.paths);
+    QCOMPARE(d.snapshot(), before);
 }
 
 void TestGenreEditor::moves_data()

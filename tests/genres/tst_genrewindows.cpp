@@ -139,6 +139,8 @@ private Q_SLOTS:
     void refusedNamesAreToldAndFocusGoesBack();
     void renameFollowsInTheMainWindowAndThePopup_data() { addKinds(); }
     void renameFollowsInTheMainWindowAndThePopup();
+    void renameTheCatalogueCannotNameIsUndone_data() { addKinds(); }
+    void renameTheCatalogueCannotNameIsUndone();
     void deleteQuestionsAndAnswers_data();
     void deleteQuestionsAndAnswers();
     void deleteKeyNeedsMoreThanOneGenre_data() { addKinds(); }
@@ -417,6 +419,30 @@ void TestGenreWindows::renameFollowsInTheMainWindowAndThePopup()
     // The catalogue on disk already names it.
     QVERIFY(f.read(u"GenreList.ini"_s).contains(u"しー"_s.toUtf8()) ||
             f.read(u"GenreList.ini"_s).contains("\x82\xb5\x81\x5b"));
+}
+
+// GenreList.ini cannot be written any more (here: something else took its place): the rename is
+// not made, and the error says why.
+void TestGenreWindows::renameTheCatalogueCannotNameIsUndone()
+{
+    QFETCH(bool, aa);
+    GenreFixture f;
+    const auto w = f.editor(aa);
+    QVERIFY(w);
+    const QString ini = f.dir.filePath(u"GenreList.ini"_s);
+    QVERIFY(QFile::remove(ini));
+    QVERIFY(QDir().mkpath(ini + u"/inside"_s));
+    const auto before = hanapot::test::folderSnapshot(f.dir.path());
+    pressRow(w->lbGenreName, 2);
+    w->edtGenreNameEdit->setText(u"X"_s);
+    w->btnGenreNameEdit->click();
+    QCOMPARE(f.messages.shown.size(), 1);
+    QCOMPARE(f.messages.shown.first().icon, UserMessages::Icon::Error);
+    QVERIFY(f.messages.shown.first().text.contains(u"GenreList.ini"_s));
+    QCOMPARE(items(w->lbGenreName), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+    QCOMPARE(f.comboItems(aa), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+    QCOMPARE(f.popup(aa), (QStringList{u"c"_s, u"a"_s}));
+    QCOMPARE(hanapot::test::folderSnapshot(f.dir.path()), before);
 }
 
 void TestGenreWindows::deleteQuestionsAndAnswers_data()
