@@ -34,7 +34,7 @@ constexpr qsizetype MaxLineLength = 4096;
 // Connections held open at once. Each holds a file descriptor, which the program also needs for
 // its files: at this many, new connections wait in the socket's queue, their commands unread and
 // not taken, until a held one is answered or found stalled.
-constexpr std::size_t MaxConnections = 32;
+constexpr std::size_t MaxConnections = 64;
 // A sender writes its command as soon as it is connected: a connection that has brought no
 // complete line for this long, while others wait for room, is stalled and is closed. Far longer
 // than a busy machine keeps a sender from running.
