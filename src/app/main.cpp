@@ -85,8 +85,10 @@ void seedUserData(const QString &appDir)
 enum ExitCode : int {
     Done = 0,
     NotRunning = 1,   // --quit or --popup, and no copy holds the lock
-    NotAnswering = 2, // a copy holds the lock but does not answer (busy, or stopped)
-    Failed = 3,       // the lock could not be taken, or the running copy refused the command
+    NotAnswering = 2, // a copy holds the lock and has the command, but does not answer (busy)
+    // The lock could not be taken, or the running copy refused the command or could not be handed
+    // it: the command is not carried out.
+    Failed = 3,
 };
 
 // The command line: --help, and the commands for a running copy. These need no display. Returns
@@ -106,8 +108,8 @@ std::optional<int> handleCommandLine(int argc, char *argv[], bool &showWindow)
         "that it is already running.\n"
         "Exit codes of --show, --quit, --popup and --search: 0 the running Hanapot took the "
         "command, 1 Hanapot is not running (--quit, --popup, --search), 2 it is running but not "
-        "answering, 3 it "
-        "refused the command."_s);
+        "answering (it has the command and carries it out when it can), 3 it refused the command "
+        "or could not be handed it."_s);
     parser.addHelpOption();
     const QCommandLineOption show(u"show"_s, u"Show the main window of the running Hanapot."_s);
     const QCommandLineOption quit(u"quit"_s, u"Save everything and end the running Hanapot."_s);
@@ -151,10 +153,12 @@ std::optional<int> handleCommandLine(int argc, char *argv[], bool &showWindow)
                    stderr);
         return NotAnswering;
     case Sent::Unreachable:
-        std::fputs("Hanapot is running but not answering: its command socket cannot be "
-                   "reached.\n",
+        // Nothing was handed over: no promise that it will be carried out.
+        std::fputs("Hanapot is running but could not be handed the command (its command socket "
+                   "cannot be reached, or it closed the connection each time); the command is not "
+                   "carried out.\n",
                    stderr);
-        return NotAnswering;
+        return Failed;
     case Sent::Refused:
         std::fputs("The running Hanapot refused the command.\n", stderr);
         return Failed;

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -30,9 +31,14 @@ namespace {
 constexpr auto AcceptedReply = "accepted";
 // The longest command line taken, and the longest answer read; the commands are single words.
 constexpr qsizetype MaxLineLength = 4096;
-// Connections that have not sent their whole command yet. Each holds a file descriptor, which the
-// program also needs for its files: beyond this many, the one that has waited longest is dropped.
-constexpr std::size_t MaxWaitingClients = 16;
+// Connections held open at once. Each holds a file descriptor, which the program also needs for
+// its files: at this many, new connections wait in the socket's queue, their commands unread and
+// not taken, until a held one is answered or found stalled.
+constexpr std::size_t MaxConnections = 64;
+// A sender writes its command as soon as it is connected: a connection that has brought no
+// complete line for this long, while others wait for room, is stalled and is closed. Far longer
+// than a busy machine keeps a sender from running.
+constexpr int StalledAfterMs = 5000;
 // How long the copy stops taking connections when it has no file descriptor left for one.
 constexpr int AcceptPauseMs = 1000;
 // Between two tries to reach a copy that has just taken the lock and does not listen yet.
@@ -153,15 +159,19 @@ bool sendAll(int fd, QByteArrayView data, const QDeadlineTimer &deadline)
     return true;
 }
 
-// Hands the command over on the connected `socket` and reads the answer.
-SingleInstance::Sent talk(int socket, const QString &command, const QString &lockFile,
-                          const QDeadlineTimer &deadline)
+// Hands the command over on the connected `socket` and reads the answer. Nothing when the copy
+// closed the connection without an answer: it did not take the command (it was ending, or took
+// the connection for a stalled one), and the command may be sent again.
+std::optional<SingleInstance::Sent> talk(int socket, const QString &command,
+                                         const QDeadlineTimer &deadline)
 {
     using Sent = SingleInstance::Sent;
-    // Whether a copy that stopped talking to us is still there.
-    const auto stillRunning = [&lockFile] { return SingleInstance::isLockHeld(lockFile); };
-    if (!sendAll(socket, QByteArray(command.toUtf8() + '\n'), deadline))
-        return stillRunning() ? Sent::Unreachable : Sent::NotRunning;
+    if (!sendAll(socket, QByteArray(command.toUtf8() + '\n'), deadline)) {
+        // Out of time with part of the line sent: a line that is not whole is never carried out.
+        if (deadline.hasExpired())
+            return Sent::Unreachable;
+        return std::nullopt;
+    }
     QByteArray reply;
     char chunk[256];
     for (;;) {
@@ -176,9 +186,9 @@ SingleInstance::Sent talk(int socket, const QString &command, const QString &loc
         }
         if (got < 0 && errno == EINTR)
             continue;
-        // Hung up without an answer: the copy dropped us, or ended.
         if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-            return stillRunning() ? Sent::NotAnswering : Sent::NotRunning;
+            return std::nullopt;
+        // The command is in the connection: the copy reads it once it runs again.
         if (!waitFor(socket, POLLIN, deadline))
             return Sent::NotAnswering;
     }
@@ -207,7 +217,8 @@ private:
 
 // The listening socket of the running copy and the connections it has taken. Everything is
 // driven by the event loop: a client that is slow to write, or never writes, keeps nobody else
-// waiting.
+// waiting. A connection is closed without an answer only when its command has not been taken (a
+// stalled or misbehaving client, or the copy ending), so that the sender may send it again.
 class SingleInstance::Server final : public QObject {
 public:
     // Listens at `path`, replacing whatever a copy that ended left there; null with the reason in
@@ -250,6 +261,8 @@ public:
         ::unlink(m_path.constData());
     }
 
+    std::size_t connections() const noexcept { return m_clients.size(); }
+
 private:
     struct Client {
         explicit Client(FileDescriptor socket)
@@ -261,6 +274,8 @@ private:
         QSocketNotifier notifier;
         QByteArray line;
         State state = State::Reading;
+        // Renewed with every piece of the line that comes.
+        QDeadlineTimer stalledAt{StalledAfterMs};
     };
 
     Server(SingleInstance &owner, QByteArray path, FileDescriptor fd)
@@ -268,43 +283,85 @@ private:
           m_notifier(m_fd.get(), QSocketNotifier::Read)
     {
         connect(&m_notifier, &QSocketNotifier::activated, this, &Server::acceptClients);
+        m_resume.setSingleShot(true);
+        connect(&m_resume, &QTimer::timeout, this, [this] {
+            m_full = false;
+            m_notifier.setEnabled(true);
+        });
     }
 
     void acceptClients()
     {
         for (;;) {
+            if (!makeRoom()) {
+                // Looked at again when a held connection goes, at the latest when the first
+                // might be stalled.
+                m_full = true;
+                pauseAccepting(untilFirstStall());
+                return;
+            }
             FileDescriptor socket(
                 ::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
             if (socket.get() < 0) {
                 if (errno == EINTR || errno == ECONNABORTED)
                     continue;
-                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                    // The connection stays queued; asking again at once would only spin.
-                    m_notifier.setEnabled(false);
-                    QTimer::singleShot(AcceptPauseMs, this,
-                                       [this] { m_notifier.setEnabled(true); });
-                }
+                // The connection stays queued; asking again at once would only spin.
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                    pauseAccepting(AcceptPauseMs);
                 return;
             }
-            makeRoom();
             auto client = std::make_unique<Client>(std::move(socket));
             Client *const taken = client.get();
             connect(&taken->notifier, &QSocketNotifier::activated, this,
                     [this, taken] { serve(*taken); });
             m_clients.push_back(std::move(client));
+            // A sender writes its command as it connects: it is read before the next is taken.
+            serve(*taken);
         }
     }
 
-    // Drops the connection that has waited longest for its command when too many are waiting.
-    void makeRoom()
+    void pauseAccepting(int ms)
     {
-        const auto waiting = [](const std::unique_ptr<Client> &client) {
-            return client->state == Client::State::Reading;
-        };
-        if (static_cast<std::size_t>(std::ranges::count_if(m_clients, waiting)) < MaxWaitingClients)
-            return;
-        // The clients are kept in the order they came.
-        finish(**std::ranges::find_if(m_clients, waiting));
+        m_notifier.setEnabled(false);
+        m_resume.start(ms);
+    }
+
+    // True when one more connection may be held. At the limit, what has come on every held
+    // connection is read first (a command that is there is answered, never dropped); then the
+    // stalled ones are closed.
+    bool makeRoom()
+    {
+        sweep();
+        if (m_clients.size() < MaxConnections)
+            return true;
+        std::vector<Client *> reading;
+        for (const auto &client : m_clients) {
+            if (client->state == Client::State::Reading)
+                reading.push_back(client.get());
+        }
+        for (Client *client : reading) {
+            // Answering one may run the event loop, in which others go.
+            if (std::ranges::any_of(m_clients,
+                                    [client](const auto &held) { return held.get() == client; }))
+                serve(*client);
+        }
+        for (const auto &client : m_clients) {
+            if (client->state == Client::State::Reading && client->stalledAt.hasExpired())
+                finish(*client);
+        }
+        sweep();
+        return m_clients.size() < MaxConnections;
+    }
+
+    // Milliseconds until the first held connection that still reads might be stalled.
+    int untilFirstStall() const
+    {
+        qint64 first = StalledAfterMs;
+        for (const auto &client : m_clients) {
+            if (client->state == Client::State::Reading)
+                first = std::min(first, client->stalledAt.remainingTime());
+        }
+        return static_cast<int>(std::max<qint64>(first, 0));
     }
 
     // Reads what `client` sent; the command is answered once its line is complete. A client that
@@ -322,6 +379,7 @@ private:
                 return; // the rest comes later
             if (got <= 0)
                 return finish(client);
+            client.stalledAt = QDeadlineTimer(StalledAfterMs);
             const qsizetype before = client.line.size();
             client.line.append(chunk, got);
             if (const qsizetype end = client.line.indexOf('\n', before); end >= 0)
@@ -349,7 +407,8 @@ private:
         finish(client);
     }
 
-    // The connection is closed once the event loop is back from whatever it is doing now.
+    // The connection is closed once the event loop is back from whatever it is doing now (the
+    // client's own notifier may be what called).
     void finish(Client &client)
     {
         client.state = Client::State::Done;
@@ -361,17 +420,32 @@ private:
             this,
             [this] {
                 m_sweepQueued = false;
-                std::erase_if(m_clients, [](const std::unique_ptr<Client> &done) {
-                    return done->state == Client::State::Done;
-                });
+                sweep();
             },
             Qt::QueuedConnection);
+    }
+
+    // Closes the finished connections; room made takes connections again. Never called from
+    // the notifier of a finished client: nothing runs the event loop between a client's finish
+    // and the return from its notifier.
+    void sweep()
+    {
+        const auto closed = std::erase_if(m_clients, [](const std::unique_ptr<Client> &client) {
+            return client->state == Client::State::Done;
+        });
+        if (closed > 0 && m_full) {
+            m_full = false;
+            m_resume.stop();
+            m_notifier.setEnabled(true);
+        }
     }
 
     SingleInstance &m_owner;
     QByteArray m_path;
     FileDescriptor m_fd; // before the notifier, which goes first
     QSocketNotifier m_notifier;
+    QTimer m_resume;     // takes connections again after a pause
+    bool m_full = false; // the pause is for room, not for file descriptors
     std::vector<std::unique_ptr<Client>> m_clients;
     bool m_sweepQueued = false;
 };
@@ -544,15 +618,23 @@ SingleInstance::Sent SingleInstance::send(const QString &name, const QString &co
         if (socket.get() < 0)
             return Sent::Unreachable;
         // On a local socket a connection is made or refused at once; a copy too busy to take it
-        // (its queue is full) is tried again, like one that does not listen yet.
-        if (::connect(socket.get(), genericAddress(address), sizeof address) == 0)
-            return talk(socket.get(), command, lockFile, deadline);
+        // (its queue is full) is tried again, like one that does not listen yet, and so is one
+        // that closed the connection without taking the command.
+        if (::connect(socket.get(), genericAddress(address), sizeof address) == 0) {
+            if (const std::optional<Sent> sent = talk(socket.get(), command, deadline))
+                return *sent;
+        }
         if (deadline.hasExpired())
             return Sent::Unreachable;
         // A copy that has just taken the lock listens a moment later.
         QThread::msleep(static_cast<unsigned long>(
             std::clamp<qint64>(deadline.remainingTime(), 0, ConnectRetryMs)));
     }
+}
+
+std::size_t SingleInstance::openConnections() const noexcept
+{
+    return m_server ? m_server->connections() : 0;
 }
 
 } // namespace hanapot::platform

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <memory>
 
 namespace hanapot::platform {
@@ -10,7 +11,8 @@ namespace hanapot::platform {
 // One running copy per user: a lock taken in one atomic step (test and take cannot be split by a
 // second start), and a local socket, reachable by this user only, through which a later
 // invocation hands its command ("show", "quit") to the running copy: one line, the command and
-// "\n", answered with one line, "accepted\n" or "unknown\n", on the same connection.
+// "\n", answered with one line, "accepted\n" or "unknown\n", on the same connection. A connection
+// closed without an answer brought no command: the copy never takes one without answering.
 //
 // Both live in a folder private to the user: $XDG_RUNTIME_DIR when it is one, otherwise the
 // user's cache folder + "/hanapot", made private. Never a folder shared with other users, where
@@ -51,7 +53,9 @@ public:
         Refused,      // the running copy answered, but does not know the command
         NotRunning,   // no copy holds the lock
         NotAnswering, // a copy holds the lock and has the command, but did not answer in time
-        Unreachable,  // a copy holds the lock but its socket cannot be reached
+        // A copy holds the lock but did not get the command: its socket cannot be reached, or
+        // it closed each connection without taking the command, until the time was up.
+        Unreachable,
     };
 
     // `name` names the lock and the socket inside the folder.
@@ -67,9 +71,12 @@ public:
     const QString &errorString() const noexcept { return m_error; }
     // The folder of the lock and the socket; set by tryAcquire.
     const QString &folder() const noexcept { return m_folder; }
+    // The connections of later invocations held open now, each a file descriptor.
+    std::size_t openConnections() const noexcept;
 
     // Hands `command` to the running copy and waits at most `timeoutMs` for its answer. A copy
-    // that holds the lock but has not listened yet (it is starting) is tried again until then.
+    // that holds the lock but has not listened yet (it is starting), or that closed the
+    // connection without taking the command, is tried again until then.
     static Sent send(const QString &name, const QString &command,
                      const Environment &environment = Environment::fromProcess(),
                      int timeoutMs = 5000);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace hanapot::e2e;
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void initTestCase();
     void quitWaitsForTheStartupBox();
     void busyCopyIsNotAnsweringAndQuitsLater();
+    void burstOfCommandsIsTakenEach();
+    void commandNotHandedOverIsNotPromised();
     void withoutRuntimeFolderTheLockStaysPrivate();
     void lockThatCannotBeCreatedIsSaid();
     void unwritableDataFolderIsAskedAbout_data();
@@ -193,6 +196,71 @@ void TestE2eCommands::busyCopyIsNotAnsweringAndQuitsLater()
     QVERIFY2(hanapot.waitForExit(20000), "the command was lost");
     QCOMPARE(hanapot.exitStatus(), QProcess::NormalExit);
     QCOMPARE(hanapot.exitCode(), 0);
+}
+
+// Many invocations at once: every command is taken (exit code 0) and none is lost, so that the
+// --quit among them ends the program. The load warning keeps the program from carrying any of
+// them out until it is answered: the burst is all taken while the program still runs.
+void TestE2eCommands::burstOfCommandsIsTakenEach()
+{
+    const PortableInstall install;
+    QVERIFY2(install.isValid(), qPrintable(install.errorString()));
+    const IsolatedEnvironment env;
+    QVERIFY(install.remove(u"Data/Other/お気に入り.txt"_s));
+    HanapotProcess hanapot(install, env);
+    QVERIFY(hanapot.start());
+    const auto box = waitForBox(hanapot.pid());
+    QVERIFY2(box, "the load warning did not come up");
+
+    constexpr int Count = 100;
+    std::vector<std::unique_ptr<HanapotProcess>> senders;
+    for (int i = 0; i < Count; ++i) {
+        senders.push_back(std::make_unique<HanapotProcess>(install, env));
+        QVERIFY(senders.back()->start({i == Count / 2 ? u"--quit"_s : u"--show"_s}));
+    }
+    QStringList notTaken;
+    for (const auto &sender : senders) {
+        QVERIFY(sender->waitForExit(60000));
+        if (sender->exitCode() != 0)
+            notTaken.append(u"%1: %2"_s.arg(sender->exitCode())
+                                .arg(QString::fromUtf8(sender->standardError()).trimmed()));
+    }
+    QVERIFY2(notTaken.isEmpty(),
+             qPrintable(u"%1 of %2 not taken; "_s.arg(notTaken.size()).arg(Count) +
+                        notTaken.join(u"; "_s)));
+    QVERIFY(hanapot.isRunning());
+
+    QVERIFY(answerBox(*box, u"Return"_s));
+    QVERIFY2(hanapot.waitForExit(20000), "the --quit of the burst was lost");
+    QCOMPARE(hanapot.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(hanapot.exitCode(), 0);
+}
+
+// A copy whose command socket cannot be reached (its runtime folder is too deep for a socket
+// address) never got the command: the sender says so and fails, rather than promise that the
+// command will be carried out.
+void TestE2eCommands::commandNotHandedOverIsNotPromised()
+{
+    const PortableInstall install;
+    IsolatedEnvironment env;
+    const QString deep = env.runtimeDir() + u'/' + QString(120, u'r');
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(QFile::setPermissions(deep, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner));
+    env.set(u"XDG_RUNTIME_DIR"_s, deep);
+    HanapotProcess hanapot(install, env);
+    QVERIFY(startResident(hanapot));
+
+    HanapotProcess quitter(install, env);
+    QVERIFY(quitter.start({u"--quit"_s}));
+    QVERIFY(quitter.waitForExit(30000));
+    QCOMPARE(quitter.exitCode(), 3);
+    const QString said = QString::fromUtf8(quitter.standardError());
+    QVERIFY2(said.contains(u"not carried out"_s) && !said.contains(u"when it can"_s),
+             qPrintable(said));
+    QVERIFY(hanapot.isRunning());
+    hanapot.terminate();
+    QVERIFY(hanapot.waitForExit(20000));
 }
 
 // With no runtime folder the lock goes to a private folder in the user's cache, never to the

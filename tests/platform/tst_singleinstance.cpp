@@ -4,7 +4,9 @@
 #include "core/filedescriptor.h"
 #include "platform/singleinstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -12,11 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -92,14 +96,6 @@ FileDescriptor boundAt(const QString &path, bool listening)
         (listening && ::listen(fd.get(), 8) != 0))
         fd.close();
     return fd;
-}
-
-// The file descriptors this process has open: the copy's connections among them.
-qsizetype openFds()
-{
-    return QDir(u"/proc/self/fd"_s)
-        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-        .size();
 }
 
 // A connection to the running copy made by hand, in this thread: what it writes, when, and
@@ -204,6 +200,8 @@ private Q_SLOTS:
     void clientThatMisbehavesHoldsUpNobody_data();
     void clientThatMisbehavesHoldsUpNobody();
     void sendersAtOnceAreAnsweredEach();
+    void burstOfSendersIsAnsweredEach();
+    void commandNotTakenIsSentAgain();
     void waitingConnectionsAreCapped();
 };
 
@@ -557,10 +555,6 @@ void TestSingleInstance::clientThatMisbehavesHoldsUpNobody()
                 *reply = u"accepted"_s;
             });
     QCOMPARE(running.tryAcquire(), Acquired::Yes);
-    // Whatever a first connection sets up for good is there before the count.
-    QCOMPARE(sendFromThread(u"first"_s, h.environment()), Sent::Accepted);
-    received.clear();
-    const qsizetype fdsBefore = openFds();
 
     RawClient client(h.runtime() + u"/TestMutex.socket"_s);
     QVERIFY(client.isConnected());
@@ -585,7 +579,7 @@ void TestSingleInstance::clientThatMisbehavesHoldsUpNobody()
         client.close();
     }
     // The copy lets go of every connection whose sender has gone.
-    QTRY_COMPARE_WITH_TIMEOUT(openFds(), fdsBefore, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(running.openConnections(), std::size_t(0), 20000);
 }
 
 // Commands that come in pieces over several connections at once are each read on their own.
@@ -643,8 +637,100 @@ void TestSingleInstance::sendersAtOnceAreAnsweredEach()
     QCOMPARE(received, (QStringList{u"quit"_s, u"show"_s}));
 }
 
+// A burst of senders, each connected with its command written before the copy has read any of
+// them: every one is answered, and every command reaches the program once.
+void TestSingleInstance::burstOfSendersIsAnsweredEach()
+{
+    const Home h;
+    SingleInstance running(name(), h.environment());
+    QStringList received;
+    connect(&running, &SingleInstance::commandReceived, this,
+            [&received](const QString &command, QString *reply) {
+                received.append(command);
+                *reply = u"accepted"_s;
+            });
+    QCOMPARE(running.tryAcquire(), Acquired::Yes);
+
+    // This thread runs the copy's event loop: it reads nothing until every command is written.
+    constexpr int Count = 200;
+    QStringList sent;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < Count; ++i) {
+        sent.append(u"command %1"_s.arg(i));
+        clients.push_back(std::make_unique<RawClient>(h.runtime() + u"/TestMutex.socket"_s));
+        QByteArray line = sent.back().toUtf8() + '\n';
+        QVERIFY(clients.back()->isConnected());
+        QVERIFY(clients.back()->write(line) && line.isEmpty());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::ranges::all_of(clients, [](const auto &c) { return c->hasHungUp(); }), 20000);
+    const auto unanswered = std::ranges::count_if(
+        clients, [](const auto &c) { return c->received() != QByteArray("accepted\n"); });
+    QVERIFY2(unanswered == 0, qPrintable(u"%1 of %2 not answered"_s.arg(unanswered).arg(Count)));
+    received.sort();
+    sent.sort();
+    QCOMPARE(received, sent);
+}
+
+// A copy that closes the connection without an answer has not taken the command: the sender
+// tries again, and does not say that the command will be carried out later.
+void TestSingleInstance::commandNotTakenIsSentAgain()
+{
+    const Home h;
+    // The copy is played by hand: it holds the lock, listens, and drops the first connection.
+    const FileDescriptor lock(
+        ::open(QFile::encodeName(h.runtime() + u"/TestMutex.lock"_s).constData(),
+               O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    QCOMPARE(::fcntl(lock.get(), F_OFD_SETLK, &whole), 0);
+    const FileDescriptor listener = boundAt(h.runtime() + u"/TestMutex.socket"_s, true);
+    QVERIFY(listener.get() >= 0);
+
+    std::atomic<bool> done = false;
+    Sent result = Sent::NotRunning;
+    std::unique_ptr<QThread> sender(QThread::create([&] {
+        result = SingleInstance::send(name(), u"quit"_s, h.environment(), 20000);
+        done = true;
+    }));
+    sender->start();
+    // The next connection, or none once the sender has finished.
+    const auto nextConnection = [&] {
+        const QDeadlineTimer deadline(20000);
+        while (!done && !deadline.hasExpired()) {
+            pollfd entry = {listener.get(), POLLIN, 0};
+            if (::poll(&entry, 1, 50) > 0)
+                return FileDescriptor(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        }
+        return FileDescriptor(-1);
+    };
+    FileDescriptor dropped = nextConnection();
+    QVERIFY(dropped.get() >= 0);
+    dropped.close();
+    FileDescriptor taken = nextConnection();
+    QByteArray line;
+    const QDeadlineTimer deadline(20000);
+    while (taken.get() >= 0 && !line.endsWith('\n') && !deadline.hasExpired()) {
+        pollfd entry = {taken.get(), POLLIN, 0};
+        char chunk[64];
+        if (::poll(&entry, 1, 50) > 0) {
+            const ssize_t got = ::recv(taken.get(), chunk, sizeof chunk, 0);
+            if (got <= 0)
+                break;
+            line.append(chunk, got);
+        }
+    }
+    if (line == "quit\n")
+        ::send(taken.get(), "accepted\n", 9, MSG_NOSIGNAL);
+    sender->wait();
+    QCOMPARE(line, QByteArray("quit\n"));
+    QCOMPARE(result, Sent::Accepted);
+}
+
 // Connections that never send their command do not take every file descriptor the program has:
-// beyond some number the one that has waited longest is let go, and commands still come through.
+// beyond some number those that have sent nothing for long are let go, and commands still come
+// through.
 void TestSingleInstance::waitingConnectionsAreCapped()
 {
     const Home h;
@@ -652,23 +738,26 @@ void TestSingleInstance::waitingConnectionsAreCapped()
     connect(&running, &SingleInstance::commandReceived, this,
             [](const QString &, QString *reply) { *reply = u"accepted"_s; });
     QCOMPARE(running.tryAcquire(), Acquired::Yes);
-    QCOMPARE(sendFromThread(u"first"_s, h.environment()), Sent::Accepted);
-    const qsizetype fdsBefore = openFds();
 
     constexpr int Count = 100;
     std::vector<std::unique_ptr<RawClient>> clients;
+    QElapsedTimer sinceConnected;
+    sinceConnected.start();
     for (int i = 0; i < Count; ++i) {
         clients.push_back(std::make_unique<RawClient>(h.runtime() + u"/TestMutex.socket"_s));
         QVERIFY(clients.back()->isConnected());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(clients.front()->hasHungUp(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(clients.front()->hasHungUp(), 30000);
+    // Let go for having sent nothing for long, not because newer connections came.
+    QVERIFY2(sinceConnected.elapsed() >= 2000,
+             qPrintable(QString::number(sinceConnected.elapsed())));
     QCOMPARE(sendFromThread(u"show"_s, h.environment()), Sent::Accepted);
-    // The newest are still waiting; the copy holds far fewer connections than were made.
+    // The newest are still waiting; the copy holds fewer connections than were made.
     QVERIFY(!clients.back()->hasHungUp());
-    QTRY_VERIFY_WITH_TIMEOUT(openFds() - fdsBefore < Count + Count / 2, 20000);
+    QVERIFY(running.openConnections() < std::size_t(Count));
 
     clients.clear();
-    QTRY_COMPARE_WITH_TIMEOUT(openFds(), fdsBefore, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(running.openConnections(), std::size_t(0), 20000);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
