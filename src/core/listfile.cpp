@@ -44,6 +44,12 @@ public:
         qsizetype used = 0;
         bool ownBytes = false;
         const qsizetype n = m_content.items.size();
+        // What followed a NUL comes after the items as it was. It is not read as items, so it
+        // has no say in the encoding.
+        if (m_item == n && !m_failed && !m_restDone) {
+            m_restDone = true;
+            return m_content.rest;
+        }
         while (m_item < n && used < PieceSize) {
             const qsizetype i = m_item++;
             const QByteArray *own = m_form.itemBytes && i < m_content.itemBytes.size() &&
@@ -104,6 +110,7 @@ private:
     QByteArray m_piece;
     qsizetype m_item = 0;
     bool m_failed = false;
+    bool m_restDone = false;
     bool m_nonAscii = false;
     bool m_validUtf8 = true;
 };
@@ -332,8 +339,10 @@ bool readsAs(QByteArrayView bytes, const QStringList &items)
 
 ListFileContent parseListFile(QByteArrayView bytes)
 {
-    bytes = beforeNul(bytes);
     ListFileContent content;
+    const QByteArrayView items = beforeNul(bytes);
+    content.rest = bytes.sliced(items.size()).toByteArray();
+    bytes = items;
     content.encoding = detectEncoding(bytes);
     bool anyOwnBytes = false;
     forEachItem(bytes, content.encoding,

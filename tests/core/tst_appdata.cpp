@@ -100,6 +100,7 @@ private Q_SLOTS:
     void unreadableGenreListIsNotWritten_data();
     void unreadableGenreListIsNotWritten();
     void unchangedCatalogueAndSettingsAreNotRewritten();
+    void listKeepsWhatFollowsANul();
 };
 
 void TestAppData::loadsRememberedGenresAndLists()
@@ -576,6 +577,23 @@ void TestAppData::unchangedCatalogueAndSettingsAreNotRewritten()
     QVERIFY(data.saveAll());
     QVERIFY(in.read(u"hanapot.ini"_s).contains("Left=321\r\n"));
     QCOMPARE(identities().value(u"GenreList.ini"_s), before.value(u"GenreList.ini"_s));
+}
+
+void TestAppData::listKeepsWhatFollowsANul()
+{
+    // The list shows the titles before the NUL; the ones after it must survive a save of the
+    // others, or their entry files are left with no title.
+    Install in;
+    in.write(u"GenreList.ini"_s, TwoGenres);
+    in.write(u"Data/AA/cat/cat.lst"_s, "sitting\r\nlying\r\nrun\0ning\r\njump\r\nsleep"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    QCOMPARE(data.aaTitles().items(), (QStringList{u"sitting"_s, u"lying"_s, u"run"_s}));
+
+    data.aaTitles().removeItem(1);
+    QVERIFY(data.saveAATitleList());
+    QCOMPARE(in.read(u"Data/AA/cat/cat.lst"_s), "sitting\r\nrun\r\n\0ning\r\njump\r\nsleep"_ba);
 }
 
 QTEST_GUILESS_MAIN(TestAppData)
