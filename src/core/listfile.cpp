@@ -1,10 +1,10 @@
 #include "listfile.h"
 
+#include "atomicfile.h"
 #include "filedescriptor.h"
 #include "usermessages.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -153,28 +153,15 @@ char16_t unit(QChar c) noexcept
 // unless all of the new one reached the disk.
 template <typename Write> std::optional<QString> replaceFileWith(const QString &path, Write &&write)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
-        return cannotWrite(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return cannotWrite(path);
-    // QSaveFile::commit() neither reports a failed sync nor sees every short write, so each step
-    // is checked here before the rename is allowed.
-    const bool written = write(file) && file.flush() && ::fsync(file.handle()) == 0;
-    if (!written) {
-        file.cancelWriting(); // the temporary file goes with `file`
-        return cannotWrite(path);
-    }
-    if (!file.commit())
+    AtomicFile file(path);
+    if (!file.open() || !write(file) || !file.commit())
         return cannotWrite(path);
     return std::nullopt;
 }
 
 std::optional<QString> replaceFile(const QString &path, const QByteArray &data)
 {
-    return replaceFileWith(path,
-                           [&data](QSaveFile &file) { return file.write(data) == data.size(); });
+    return replaceFileWith(path, [&data](AtomicFile &file) { return file.write(data); });
 }
 
 bool holdsExactly(const QString &path, const QByteArray &data)
@@ -615,10 +602,10 @@ std::optional<QString> saveListFile(const QString &path, const ListFileContent &
             continue;
         bool failed = false;
         bool otherEncoding = false;
-        const std::optional<QString> error = replaceFileWith(path, [&](QSaveFile &file) {
+        const std::optional<QString> error = replaceFileWith(path, [&](AtomicFile &file) {
             ListPieces again(content, form);
             for (QByteArrayView piece = again.next(); !piece.isEmpty(); piece = again.next())
-                if (file.write(piece.data(), piece.size()) != piece.size())
+                if (!file.write(piece))
                     return false;
             failed = again.failed();
             otherEncoding = !failed && !again.written();

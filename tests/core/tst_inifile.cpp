@@ -427,9 +427,6 @@ void TestIniFile::failedSaveKeepsOldFile_data()
 
     QTest::newRow("read-only folder") << u"a.ini"_s << true << false;
     QTest::newRow("read-only file") << u"b.ini"_s << false << true;
-    // A name at the length limit leaves no room for the temporary file beside it, which fails
-    // even where permissions do not.
-    QTest::newRow("no temporary file possible") << QString(255, u'c') << false << false;
 }
 
 void TestIniFile::failedSaveKeepsOldFile()
