@@ -498,10 +498,11 @@ void TestAppData::unreadableListTakesItsFileBackOnceItReads()
 
     // The folder is gone and the user's file is back: the next save reads it first.
     QVERIFY(QDir(in.dir.filePath(u"Data/Other/お気に入り.txt"_s)).removeRecursively());
-    in.write(u"Data/Other/お気に入り.txt"_s, "kept\r\nadded\r\n"_ba);
+    // Its second item is in a second code (≒ of NEC row 13), which keeps its bytes.
+    in.write(u"Data/Other/お気に入り.txt"_s, "kept\r\n\x87\x90\r\nadded\r\n"_ba);
     QVERIFY(data.saveAll());
-    QCOMPARE(data.favorites().items(), (QStringList{u"added"_s, u"kept"_s}));
-    QCOMPARE(in.read(u"Data/Other/お気に入り.txt"_s), "added\r\nkept\r\n"_ba);
+    QCOMPARE(data.favorites().items(), (QStringList{u"added"_s, u"kept"_s, u"≒"_s}));
+    QCOMPARE(in.read(u"Data/Other/お気に入り.txt"_s), "added\r\nkept\r\n\x87\x90\r\n"_ba);
 }
 
 void TestAppData::unreadableGenreListIsNotWritten_data()
