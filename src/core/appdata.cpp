@@ -228,13 +228,19 @@ bool AppData::mayWrite(TItemList &list, const QString &path)
     case ListLoadResult::Status::Missing:
         break;
     case ListLoadResult::Status::Ok: {
+        // Each item keeps its own bytes: the list's from the list, the file's from the file.
+        const ListFileContent own = list.content();
         ListFileContent merged = again.content;
-        QStringList items = list.items();
-        for (const QString &item : std::as_const(merged.items)) {
-            if (!items.contains(item))
-                items.append(item);
+        merged.items = own.items;
+        merged.itemBytes = own.itemBytes;
+        merged.itemBytes.resize(own.items.size());
+        for (qsizetype i = 0; i < again.content.items.size(); ++i) {
+            const QString &item = again.content.items.at(i);
+            if (merged.items.contains(item))
+                continue;
+            merged.items.append(item);
+            merged.itemBytes.append(again.content.itemBytes.value(i));
         }
-        merged.items = std::move(items);
         const int selected = list.selectedIndex();
         list.setContent(std::move(merged));
         list.setSelectedIndex(selected);

@@ -48,17 +48,30 @@ GenreListSection TGenreCatalog::readListSection(const IniFile &ini, QStringView 
     list.count = ini.readInteger(section, CountKey, defaultCount);
     if (list.count < 0)
         return list;
-    // Only entries up to the highest key that exists: a damaged Count such as 999999999 must not
-    // turn into a list of empty names, while a key missing below the highest one still gives its
-    // entry the empty name.
-    int highest = -1;
-    for (const QString &key : ini.keys(section)) {
-        if (const std::optional<int> index = indexOfKey(key))
-            highest = std::max(highest, *index);
+    // The names come from the keys that exist, in the order of their indexes. A key missing
+    // below the number of keys the section holds gives the empty name, so that a key deleted by
+    // hand keeps the others in their places; a gap beyond that is damage (Count=999999999 and a
+    // key far out), and filling it would make a list of that many empty names.
+    const QStringList keys = ini.keys(section);
+    const auto keyCount = static_cast<int>(keys.size());
+    QList<int> indexes;
+    for (const QString &key : keys) {
+        if (const std::optional<int> index = indexOfKey(key); index && *index <= list.count)
+            indexes.append(*index);
     }
-    list.count = std::min(list.count, highest);
-    for (int i = 0; i <= list.count; ++i)
+    std::sort(indexes.begin(), indexes.end());
+    if (indexes.isEmpty()) {
+        list.count = -1;
+        return list;
+    }
+    const int dense = std::min(indexes.back(), keyCount - 1);
+    for (int i = 0; i <= dense; ++i)
         list.names.append(ini.readString(section, QString::number(i), QString()));
+    for (const int index : std::as_const(indexes)) {
+        if (index > dense)
+            list.names.append(ini.readString(section, QString::number(index), QString()));
+    }
+    list.count = static_cast<int>(list.names.size()) - 1;
     return list;
 }
 

@@ -11,10 +11,11 @@ class IniFile;
 // One list section of GenreList.ini as it was read.
 struct GenreListSection {
     // The section's `Count` (the highest index, -1 for an empty list) or the default given for
-    // it, lowered to the highest index that has a key; a drop-down that shows the list without
-    // scrolling has count + 1 rows.
+    // it when that is negative; otherwise the highest index of `names`. A drop-down that shows
+    // the list without scrolling has count + 1 rows.
     int count = -1;
-    // The entries 0 to `count`; an index without a key gives the empty name.
+    // The entries in the order of their indexes; an index without a key gives the empty name
+    // while it is below the number of keys the section holds.
     QStringList names;
 };
 
@@ -45,7 +46,9 @@ public:
 
     // Reads `Count` (`defaultCount` when it is missing or no number) and the keys "0" to
     // `Count`, but not past the highest index that has a key: entries that no key holds at the
-    // end of the list are not there. The names are returned as they are, unsafe ones included, so
+    // end of the list are not there. An index without a key below the number of keys in the
+    // section gives the empty name; one above it gives nothing, so a section never yields many
+    // more names than it has lines. The names are returned as they are, unsafe ones included, so
     // that the indexes stay those of the file; whoever makes a path of a name checks it.
     static GenreListSection readListSection(const IniFile &ini, QStringView section,
                                             int defaultCount = -1);

@@ -126,7 +126,7 @@ std::uint32_t hexValue(char16_t c) noexcept
 }
 
 // The line break that ends a line, shared by every line that has it.
-const QString &ending(QChar first, qsizetype length)
+const QString &ending(char16_t first, qsizetype length)
 {
     if (length == 2)
         return CrLf;
@@ -234,15 +234,13 @@ IniFile::IniFile(QString path) : m_path(std::move(path))
         setLines({});
         return;
     }
-    const DecodedText decoded = decodeText(read.bytes);
-    m_encoding = decoded.encoding;
+    setBytes(read.bytes);
     m_diskBytes = std::move(read.bytes);
-    setText(decoded.text);
 }
 
 IniFile::Line IniFile::makeLine(QString text, QString ending)
 {
-    Line line{std::move(text), std::move(ending)};
+    Line line{std::move(text), std::move(ending), {}};
     const ParsedLine parsed = parseLine(line.text);
     line.isHeader = parsed.kind == LineKind::Header;
     line.isKey = parsed.kind == LineKind::Key;
@@ -253,19 +251,30 @@ IniFile::Line IniFile::makeLine(QString text, QString ending)
     return line;
 }
 
-// Calls `f(line, lineBreak)` for every line of `text`.
-template <typename F> static void forEachLine(QStringView text, F &&f)
+char16_t unitOf(QChar c) noexcept
+{
+    return c.unicode();
+}
+
+char16_t unitOf(char c) noexcept
+{
+    return static_cast<unsigned char>(c);
+}
+
+// Calls `f(line, lineBreak)` for every line of `text`, characters or bytes: CR and LF are never
+// part of a code page 932 or UTF-8 character, so the lines are the same either way.
+template <typename View, typename F> static void forEachLine(View text, F &&f)
 {
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < text.size()) {
-        const QChar c = text[i];
+        const char16_t c = unitOf(text[i]);
         if (c != u'\r' && c != u'\n') {
             ++i;
             continue;
         }
         const qsizetype breakLength =
-            (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
+            (c == u'\r' && i + 1 < text.size() && unitOf(text[i + 1]) == u'\n') ? 2 : 1;
         f(text.sliced(start, i - start), ending(c, breakLength));
         i += breakLength;
         start = i;
@@ -274,37 +283,27 @@ template <typename F> static void forEachLine(QStringView text, F &&f)
         f(text.sliced(start), QString());
 }
 
-// Reads the text into sections line by line. A first pass counts the lines of each section, so
-// that the second one puts every line in its place once, without growing a list on the way.
-void IniFile::setText(QStringView text)
+// Reads the file's bytes into sections, in the one encoding the file is read in. A code page 932
+// line whose bytes its text would not give back keeps them.
+void IniFile::setBytes(QByteArrayView bytes)
 {
-    QList<qsizetype> sizes{0};
-    forEachLine(text, [&](QStringView line, const QString &) {
-        if (parseLine(line).kind == LineKind::Header)
-            sizes.append(0);
-        else
-            ++sizes.back();
-    });
-
-    m_sections.clear();
-    m_sections.reserve(sizes.size());
-    m_sections.append(Section{});
-    m_sections.back().body.reserve(sizes.front());
-    forEachLine(text, [&](QStringView lineText, const QString &lineBreak) {
-        Line line = makeLine(lineText.toString(), lineBreak);
-        if (!line.isHeader) {
-            m_sections.back().body.append(std::move(line));
-            return;
-        }
-        Section section;
-        section.hasHeader = true;
-        section.header = std::move(line);
-        section.body.reserve(sizes[m_sections.size()]);
-        m_sections.append(std::move(section));
-    });
-    for (qsizetype k = 1; k < m_sections.size(); ++k)
-        indexKeys(m_sections[k]);
-    indexSections();
+    m_encoding = detectEncoding(bytes);
+    QList<Line> lines;
+    if (m_encoding == TextEncoding::Utf8) {
+        const QString text = decodeAs(bytes, TextEncoding::Utf8);
+        forEachLine(QStringView(text), [&lines](QStringView line, const QString &lineBreak) {
+            lines.append(makeLine(line.toString(), lineBreak));
+        });
+    } else {
+        forEachLine(bytes, [&lines](QByteArrayView line, const QString &lineBreak) {
+            bool exact = true;
+            Line decoded = makeLine(decodeCp932(line, &exact), lineBreak);
+            if (!exact)
+                decoded.bytes = line.toByteArray();
+            lines.append(std::move(decoded));
+        });
+    }
+    setLines(std::move(lines));
 }
 
 QList<IniFile::Line> IniFile::splitLines(QStringView text)
@@ -445,6 +444,17 @@ bool IniFile::sectionExists(QStringView section) const
 bool IniFile::keyExists(QStringView section, QStringView key) const
 {
     return locate(section, key).line >= 0;
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList names;
+    for (qsizetype i = 1; i < m_sections.size(); ++i) {
+        const QStringView name = m_sections[i].header.name();
+        if (m_sectionIndex.value(detail::IniName{name}, -1) == i)
+            names.append(name.toString());
+    }
+    return names;
 }
 
 QStringList IniFile::keys(QStringView section) const
@@ -606,9 +616,38 @@ QString IniFile::joinedText() const
     return text;
 }
 
+IniFile::Encoded IniFile::encoded() const
+{
+    // The file's own form: lines nobody wrote keep their bytes, written ones are encoded. It is
+    // taken when it reads back as the text held, in the encoding a read finds in it; otherwise
+    // (a character the encoding lacks, code page 932 bytes that would read as UTF-8) the whole
+    // file is written as UTF-8, which reads back as the text it was made from.
+    const QString text = joinedText();
+    Encoded own{{}, m_encoding, true};
+    own.bytes.reserve(text.size() * 2);
+    bool formed = true;
+    auto add = [&](const Line &line) {
+        if (!line.bytes.isEmpty())
+            own.bytes += line.bytes;
+        else
+            formed = formed && appendEncoded(own.bytes, line.text, m_encoding);
+        own.bytes += line.ending.toLatin1();
+    };
+    for (const Section &section : m_sections) {
+        if (section.hasHeader)
+            add(section.header);
+        for (const Line &line : section.body)
+            add(line);
+    }
+    if (formed && detectEncoding(own.bytes) == m_encoding &&
+        decodeAs(own.bytes, m_encoding) == text)
+        return own;
+    return {encodeText(text, TextEncoding::Utf8), TextEncoding::Utf8, false};
+}
+
 QByteArray IniFile::toBytes() const
 {
-    return encodeText(joinedText(), m_encoding);
+    return encoded().bytes;
 }
 
 std::optional<QString> IniFile::save()
@@ -619,19 +658,21 @@ std::optional<QString> IniFile::save()
         return m_readError;
     if (!m_modified)
         return std::nullopt;
-    TextEncoding used = m_encoding;
-    const QByteArray bytes = encodeText(joinedText(), m_encoding, &used);
+    Encoded file = encoded();
     // Writes that ended where they began leave the file alone.
-    if (m_diskBytes && *m_diskBytes == bytes) {
+    if (m_diskBytes && *m_diskBytes == file.bytes) {
         m_modified = false;
         return std::nullopt;
     }
 
-    if (auto error = writeFileAtomically(m_path, bytes))
+    if (auto error = writeFileAtomically(m_path, file.bytes))
         return error;
 
-    m_encoding = used;
-    m_diskBytes = bytes;
+    // In another encoding the lines hold other bytes, and what they hold is what the file reads
+    // as from now on.
+    if (!file.ownForm)
+        setBytes(file.bytes);
+    m_diskBytes = std::move(file.bytes);
     m_status = Status::Read;
     m_modified = false;
     return std::nullopt;

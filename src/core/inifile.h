@@ -64,6 +64,8 @@ public:
     bool readBool(QStringView section, QStringView key, bool def) const;
     bool sectionExists(QStringView section) const;
     bool keyExists(QStringView section, QStringView key) const;
+    // The names of the sections in the file's order and spelling, each name once.
+    QStringList sections() const;
     // The names of the keys of the first `section`, in the file's order and spelling, each name
     // once (the first key of a name is the one reads see).
     QStringList keys(QStringView section) const;
@@ -90,6 +92,10 @@ private:
     struct Line {
         QString text;
         QString ending; // "\r\n", "\n", "\r" or "" (last line without a break)
+        // The line's bytes in a code page 932 file (without the line break) when encoding the
+        // text would not give them back: bytes of no character, a character's second code. A
+        // line nobody wrote is saved with them. Empty for any other line.
+        QByteArray bytes;
         // What the text holds, worked out when the line is read or written, so that a lookup
         // only compares names.
         bool isHeader = false;
@@ -115,9 +121,17 @@ private:
         qsizetype line = -1;
     };
 
+    // The bytes a save writes, and their encoding.
+    struct Encoded {
+        QByteArray bytes;
+        TextEncoding encoding = TextEncoding::Cp932;
+        bool ownForm = true; // in the file's own encoding, with the bytes of every line kept
+    };
+
     static Line makeLine(QString text, QString ending);
     static QList<Line> splitLines(QStringView text);
-    void setText(QStringView text);
+    void setBytes(QByteArrayView bytes);
+    Encoded encoded() const;
     static QList<Line> newLines(const QString &text);
     static bool holdsHeader(const QList<Line> &lines);
     static void indexKeys(Section &section);

@@ -1,10 +1,10 @@
 #include "listfile.h"
 
+#include "atomicfile.h"
 #include "filedescriptor.h"
 #include "usermessages.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -44,6 +44,12 @@ public:
         qsizetype used = 0;
         bool ownBytes = false;
         const qsizetype n = m_content.items.size();
+        // What followed a NUL comes after the items as it was. It is not read as items, so it
+        // has no say in the encoding.
+        if (m_item == n && !m_failed && !m_restDone) {
+            m_restDone = true;
+            return m_content.rest;
+        }
         while (m_item < n && used < PieceSize) {
             const qsizetype i = m_item++;
             const QByteArray *own = m_form.itemBytes && i < m_content.itemBytes.size() &&
@@ -104,6 +110,7 @@ private:
     QByteArray m_piece;
     qsizetype m_item = 0;
     bool m_failed = false;
+    bool m_restDone = false;
     bool m_nonAscii = false;
     bool m_validUtf8 = true;
 };
@@ -146,28 +153,15 @@ char16_t unit(QChar c) noexcept
 // unless all of the new one reached the disk.
 template <typename Write> std::optional<QString> replaceFileWith(const QString &path, Write &&write)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
-        return cannotWrite(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return cannotWrite(path);
-    // QSaveFile::commit() neither reports a failed sync nor sees every short write, so each step
-    // is checked here before the rename is allowed.
-    const bool written = write(file) && file.flush() && ::fsync(file.handle()) == 0;
-    if (!written) {
-        file.cancelWriting(); // the temporary file goes with `file`
-        return cannotWrite(path);
-    }
-    if (!file.commit())
+    AtomicFile file(path);
+    if (!file.open() || !write(file) || !file.commit())
         return cannotWrite(path);
     return std::nullopt;
 }
 
 std::optional<QString> replaceFile(const QString &path, const QByteArray &data)
 {
-    return replaceFileWith(path,
-                           [&data](QSaveFile &file) { return file.write(data) == data.size(); });
+    return replaceFileWith(path, [&data](AtomicFile &file) { return file.write(data); });
 }
 
 bool holdsExactly(const QString &path, const QByteArray &data)
@@ -332,8 +326,10 @@ bool readsAs(QByteArrayView bytes, const QStringList &items)
 
 ListFileContent parseListFile(QByteArrayView bytes)
 {
-    bytes = beforeNul(bytes);
     ListFileContent content;
+    const QByteArrayView items = beforeNul(bytes);
+    content.rest = bytes.sliced(items.size()).toByteArray();
+    bytes = items;
     content.encoding = detectEncoding(bytes);
     bool anyOwnBytes = false;
     forEachItem(bytes, content.encoding,
@@ -606,10 +602,10 @@ std::optional<QString> saveListFile(const QString &path, const ListFileContent &
             continue;
         bool failed = false;
         bool otherEncoding = false;
-        const std::optional<QString> error = replaceFileWith(path, [&](QSaveFile &file) {
+        const std::optional<QString> error = replaceFileWith(path, [&](AtomicFile &file) {
             ListPieces again(content, form);
             for (QByteArrayView piece = again.next(); !piece.isEmpty(); piece = again.next())
-                if (file.write(piece.data(), piece.size()) != piece.size())
+                if (!file.write(piece))
                     return false;
             failed = again.failed();
             otherEncoding = !failed && !again.written();

@@ -22,6 +22,9 @@ struct ListFileContent {
     // none at all, for any other item and for an item added or edited since the load. Empty as a
     // whole when no item has bytes of its own.
     QList<QByteArray> itemBytes = {};
+    // The bytes from a NUL on: the list ends there, but what follows is the user's and is
+    // written back after the items as it was. Empty when the file holds no NUL.
+    QByteArray rest = {};
 };
 
 struct ListLoadResult {
@@ -45,15 +48,16 @@ struct DataFileRead {
 DataFileRead readDataFile(const QString &path, qint64 maxSize = MaxDataFileSize);
 
 // List file format: one item per line. A line ends at CR, LF or CR LF; a NUL byte ends the
-// content; a final line break adds no empty item; items are kept exactly (no trimming, no byte
-// order mark handling). The whole file is read in one encoding; a byte that is no character in
-// it shows as U+FFFD in its item, whose bytes keep the original.
+// content (the bytes from it on are kept in `rest`); a final line break adds no empty item; items
+// are kept exactly (no trimming, no byte order mark handling). The whole file is read in one
+// encoding; a byte that is no character in it shows as U+FFFD in its item, whose bytes keep the
+// original.
 ListFileContent parseListFile(QByteArrayView bytes);
-// Every item followed by CR LF, the last one included; an empty list is 0 bytes. An item that has
-// its bytes from the file is written with them while the file keeps its encoding; other items are
-// encoded. When some item has no form in the file's encoding, or the bytes would read back as
-// other items, the whole list is written as UTF-8 instead. Whatever is written reads back as the
-// same items. `used`, when given, receives the encoding that was written.
+// Every item followed by CR LF, the last one included, then `rest`; an empty list is 0 bytes. An
+// item that has its bytes from the file is written with them while the file keeps its encoding;
+// other items are encoded. When some item has no form in the file's encoding, or the bytes would
+// read back as other items, the whole list is written as UTF-8 instead. Whatever is written reads
+// back as the same items. `used`, when given, receives the encoding that was written.
 QByteArray formatListFile(const ListFileContent &content, TextEncoding *used = nullptr);
 
 ListLoadResult loadListFile(const QString &path);

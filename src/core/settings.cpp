@@ -238,6 +238,13 @@ void readMainWindowSettings(const IniFile &ini, TSettings &settings)
         }
         readKey(ini, key, settings);
     }
+    // An index that names no entry of its list would leave the options dialog's box empty, be
+    // stored back as -1 by OK, and put a new item nowhere.
+    static const TSettings defaults;
+    if (settings.otherRegistPos < 0 || settings.otherRegistPos >= RegistPosCount)
+        settings.otherRegistPos = defaults.otherRegistPos;
+    if (settings.autoPastePasteKey < 0 || settings.autoPastePasteKey >= PasteKeyCount)
+        settings.autoPastePasteKey = defaults.autoPastePasteKey;
     readPasteKeyRules(ini, settings);
     settings.searchPopupMenuEntry =
         ini.readBool(u"Search", u"PopupMenuEntry", TSettings().searchPopupMenuEntry);

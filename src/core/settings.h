@@ -72,6 +72,11 @@ struct TSettings final {
     bool operator==(const TSettings &) const = default;
 };
 
+// How many entries the options dialog's lists of Other.RegistPos (TRegistPos) and
+// AutoPaste.PasteKey hold: a value is an index into its list.
+inline constexpr int RegistPosCount = 4;
+inline constexpr int PasteKeyCount = 6;
+
 // What the start-up object needs before any window exists.
 struct StartupKeys final {
     bool windowMinimize = false;    // Window.Minimize
@@ -82,7 +87,8 @@ struct StartupKeys final {
 
 // Reads every key that the main window's creation reads, in the file's table order, each with
 // its default. Other.TabIndex is read only when Other.TabGenreSave is on; otherwise
-// `otherTabIndex` becomes 0. The mini window's position is not touched.
+// `otherTabIndex` becomes 0. Other.RegistPos and AutoPaste.PasteKey outside their lists take
+// their defaults. The mini window's position is not touched.
 void readMainWindowSettings(const IniFile &ini, TSettings &settings);
 
 // Window.Minimize, then MiniWindow.Visible.

@@ -181,21 +181,54 @@ qsizetype utf8To(char *const out, QStringView text) noexcept
     return p - out;
 }
 
+bool pairsWith(const Cp932Tables &t, unsigned char lead, quint16 code) noexcept
+{
+    const auto first = static_cast<unsigned char>(code > 0xFF ? code >> 8 : code);
+    return t.pair[lead][first] != Invalid;
+}
+
+// A code of `c` whose first byte does not make a character with `lead`, a lead byte of no
+// character written just before it; `code` when `c` has none.
+quint16 codeAfterLoneLead(const Cp932Tables &t, unsigned char lead, char16_t c, quint16 code)
+{
+    if (!pairsWith(t, lead, code))
+        return code;
+    for (int first = 0x81; first <= 0xFC; ++first) {
+        if (!isLeadByte(static_cast<unsigned char>(first)) ||
+            t.pair[lead][static_cast<size_t>(first)] != Invalid)
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (t.pair[static_cast<size_t>(first)][static_cast<size_t>(trail)] == c)
+                return static_cast<quint16>((first << 8) | trail);
+        }
+    }
+    return code;
+}
+
 // The code page 932 form of `text` at `out`, which has room for two bytes a character; the
 // number of bytes written, or -1 when some character has no such form.
 qsizetype cp932To(char *const out, QStringView text)
 {
     const Cp932Tables &t = tables();
     char *p = out;
+    // A lead byte of no character just written: the next character must not start with a byte
+    // that would make one with it, or the text would read back otherwise. A text decoded from
+    // such bytes had the character in a code that does not (its second code, say).
+    int loneLead = -1;
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         if (isEscapedByte(c)) {
-            *p++ = static_cast<char>(c - 0xDC00);
+            const auto byte = static_cast<unsigned char>(c - 0xDC00);
+            *p++ = static_cast<char>(byte);
+            loneLead = isLeadByte(byte) ? byte : -1;
             continue;
         }
-        const quint16 code = c == 0 ? 0 : t.encode[c];
+        quint16 code = c == 0 ? 0 : t.encode[c];
         if (code == 0 && c != 0)
             return -1;
+        if (loneLead >= 0)
+            code = codeAfterLoneLead(t, static_cast<unsigned char>(loneLead), c, code);
+        loneLead = -1;
         if (code > 0xFF)
             *p++ = static_cast<char>(code >> 8);
         *p++ = static_cast<char>(code & 0xFF);

@@ -118,6 +118,8 @@ QString aaTitleMessage(AATitleCheck check)
         return u"同じ登録名のアスキーアートがあります。"_s;
     case AATitleCheck::ForbiddenCharacter:
         return u"ファイル名に使用できない文字が含まれています。"_s;
+    case AATitleCheck::TooLong:
+        return u"登録名が長すぎるため、ファイル名に使用できません。"_s;
     case AATitleCheck::Ok:
         break;
     }

@@ -46,6 +46,8 @@ GenreEditor::Result nameVerdict(NameCheck check)
         return GenreEditor::Result::Duplicate;
     case NameCheck::ForbiddenCharacter:
         return GenreEditor::Result::ForbiddenCharacter;
+    case NameCheck::TooLong:
+        return GenreEditor::Result::NameTooLong;
     case NameCheck::Ok:
         break;
     }
@@ -113,6 +115,8 @@ QString GenreEditor::message(Result result) const
         return genreNameMessage(NameCheck::Duplicate);
     case Result::ForbiddenCharacter:
         return genreNameMessage(NameCheck::ForbiddenCharacter);
+    case Result::NameTooLong:
+        return genreNameMessage(NameCheck::TooLong);
     case Result::FolderMissing:
         return (m_kind == Kind::Kaomoji ? u"「FaceMark」"_s : u"「AA」"_s) +
                u" フォルダが見つかりません。\r\n\r\n新規登録できませんでした。"_s;

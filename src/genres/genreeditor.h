@@ -45,6 +45,7 @@ public:
         Empty,
         Duplicate,
         ForbiddenCharacter,
+        NameTooLong,
         FolderMissing, // add: the FaceMark or AA folder is not there
         NoSelection,
         Failed, // add: the new file could not be written; rename: nothing was moved

@@ -1,5 +1,8 @@
 #include "genrenames.h"
 
+#include <QFile>
+#include <climits>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace hanapot {
@@ -17,6 +20,12 @@ bool hasForbiddenNameCharacter(QStringView name)
     return false;
 }
 
+bool fitsInFileName(QStringView name)
+{
+    constexpr qsizetype SuffixBytes = 4; // ".txt", ".lst"
+    return QFile::encodeName(name.toString()).size() + SuffixBytes <= NAME_MAX;
+}
+
 NameCheck checkName(const QString &name, const QStringList &names,
                     const std::optional<QString> &ownName)
 {
@@ -26,6 +35,8 @@ NameCheck checkName(const QString &name, const QStringList &names,
         return NameCheck::Duplicate;
     if (hasForbiddenNameCharacter(name))
         return NameCheck::ForbiddenCharacter;
+    if (!fitsInFileName(name))
+        return NameCheck::TooLong;
     return NameCheck::Ok;
 }
 
@@ -52,6 +63,8 @@ QString genreNameMessage(NameCheck check)
         return u"同じ名前のジャンルがあります。"_s;
     case NameCheck::ForbiddenCharacter:
         return u"ファイル名に使用できない文字が含まれています。"_s;
+    case NameCheck::TooLong:
+        return u"ジャンル名が長すぎるため、ファイル名に使用できません。"_s;
     case NameCheck::Ok:
     case NameCheck::Empty:
         break;

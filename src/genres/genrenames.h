@@ -17,10 +17,17 @@ enum class NameCheck {
     // Holds one of \ / : * ? " < > |, or a control character, or is "." or "..": a name that
     // could address anything but one file or folder inside its data folder.
     ForbiddenCharacter,
+    // Longer, in the bytes of a file name and with its ".txt" or ".lst", than a file name may be:
+    // its file could never be written.
+    TooLong,
 };
 
 // True when `name` holds a character that no such name may hold, or is "." or "..".
 bool hasForbiddenNameCharacter(QStringView name);
+
+// True when `name` with a four-byte suffix (".txt", ".lst") fits in a file name (NAME_MAX bytes
+// once encoded as one).
+bool fitsInFileName(QStringView name);
 
 // Checks `name` against `names`; `ownName`, when given, is the entry being edited, whose own name
 // is no duplicate (an AA title keeps its title when edited; a genre rename gives none, so that a
@@ -33,8 +40,9 @@ NameCheck checkName(const QString &name, const QStringList &names,
 // apostrophes) is refused as ForbiddenCharacter.
 NameCheck checkGenreName(const QString &name, const QStringList &names);
 
-// "同じ名前のジャンルがあります。" or "ファイル名に使用できない文字が含まれています。" for a
-// genre name; empty for Ok and Empty (the buttons are disabled while the box is empty).
+// "同じ名前のジャンルがあります。", "ファイル名に使用できない文字が含まれています。" or
+// "ジャンル名が長すぎるため、ファイル名に使用できません。" for a genre name; empty for Ok and Empty
+// (the buttons are disabled while the box is empty).
 QString genreNameMessage(NameCheck check);
 
 } // namespace hanapot

@@ -277,7 +277,8 @@ void GenreEditorWindow::add()
         return;
     if (result != GenreEditor::Result::Done) {
         const bool nameRefused = result == GenreEditor::Result::Duplicate ||
-                                 result == GenreEditor::Result::ForbiddenCharacter;
+                                 result == GenreEditor::Result::ForbiddenCharacter ||
+                                 result == GenreEditor::Result::NameTooLong;
         if (!m_editor.error().isEmpty()) {
             m_messages.error(m_editor.error());
         } else if (result == GenreEditor::Result::Failed) {

@@ -23,8 +23,7 @@ bool clearHistory(TItemList &history, UserMessages &messages)
 {
     if (!messages.confirm(clearHistoryQuestion()))
         return false;
-    // The file keeps the encoding it was read in.
-    history.setContent({{}, history.content().encoding});
+    history.replaceItems({});
     return true;
 }
 

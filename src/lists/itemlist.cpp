@@ -33,6 +33,7 @@ void TItemList::setContent(ListFileContent content)
         if (!m_itemBytes.isEmpty())
             m_itemBytes.resize(m_items.size());
         m_encoding = content.encoding;
+        m_rest = std::move(content.rest);
         m_selected = -1;
         m_top = 0;
         endResetModel();
@@ -43,6 +44,11 @@ void TItemList::setContent(ListFileContent content)
     Q_EMIT selectionChanged(m_selected);
     if (oldTop != m_top)
         Q_EMIT topIndexChanged(m_top);
+}
+
+void TItemList::replaceItems(const QStringList &items)
+{
+    setContent({items, m_encoding, {}, m_rest});
 }
 
 void TItemList::clear()

@@ -33,7 +33,10 @@ public:
     // Replaces the whole list, as loading a file does; nothing is selected afterwards and the
     // list is scrolled to its top.
     void setContent(ListFileContent content);
-    ListFileContent content() const { return {m_items, m_encoding, m_itemBytes}; }
+    // Replaces every item, as a command that empties or refills the list does: the file keeps
+    // its encoding and what followed a NUL in it, which the list never showed.
+    void replaceItems(const QStringList &items);
+    ListFileContent content() const { return {m_items, m_encoding, m_itemBytes, m_rest}; }
     void clear();
 
     int selectedIndex() const noexcept { return m_selected; }
@@ -82,6 +85,8 @@ private:
     QStringList m_items;
     // Parallel to m_items: the bytes an item was loaded from, empty for an added or edited one.
     QList<QByteArray> m_itemBytes;
+    // What the file held from a NUL on, written back after the items.
+    QByteArray m_rest;
     TextEncoding m_encoding = TextEncoding::Cp932;
     int m_selected = -1;
     int m_top = 0;

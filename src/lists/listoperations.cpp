@@ -1,10 +1,14 @@
 #include "listoperations.h"
 
+#include "core/settings.h"
 #include "core/usermessages.h"
 #include "itemlist.h"
 #include "itemmessages.h"
 
 namespace hanapot {
+
+// The settings reader keeps Other.RegistPos within these.
+static_assert(rpBelowSelected + 1 == RegistPosCount);
 
 bool InsertAtRegistPos(TItemList &list, const QStringList &block, int registPos)
 {

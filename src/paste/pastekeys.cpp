@@ -1,6 +1,11 @@
 #include "pastekeys.h"
 
+#include "core/settings.h"
+
 namespace hanapot {
+
+// The settings reader keeps AutoPaste.PasteKey within these.
+static_assert(static_cast<int>(PasteKey::AltV) + 1 == PasteKeyCount);
 
 using platform::KeyStroke;
 namespace vk = platform::vk;

@@ -12,7 +12,7 @@ namespace hanapot {
 
 void replaceItems(TItemList &list, const QStringList &items)
 {
-    list.setContent({items, list.content().encoding});
+    list.replaceItems(items);
 }
 
 QString PopupItemEditor::favoritesCopyQuestion()

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void unreadableGenreListIsNotWritten_data();
     void unreadableGenreListIsNotWritten();
     void unchangedCatalogueAndSettingsAreNotRewritten();
+    void listKeepsWhatFollowsANul();
 };
 
 void TestAppData::loadsRememberedGenresAndLists()
@@ -497,10 +498,11 @@ void TestAppData::unreadableListTakesItsFileBackOnceItReads()
 
     // The folder is gone and the user's file is back: the next save reads it first.
     QVERIFY(QDir(in.dir.filePath(u"Data/Other/お気に入り.txt"_s)).removeRecursively());
-    in.write(u"Data/Other/お気に入り.txt"_s, "kept\r\nadded\r\n"_ba);
+    // Its second item is in a second code (≒ of NEC row 13), which keeps its bytes.
+    in.write(u"Data/Other/お気に入り.txt"_s, "kept\r\n\x87\x90\r\nadded\r\n"_ba);
     QVERIFY(data.saveAll());
-    QCOMPARE(data.favorites().items(), (QStringList{u"added"_s, u"kept"_s}));
-    QCOMPARE(in.read(u"Data/Other/お気に入り.txt"_s), "added\r\nkept\r\n"_ba);
+    QCOMPARE(data.favorites().items(), (QStringList{u"added"_s, u"kept"_s, u"≒"_s}));
+    QCOMPARE(in.read(u"Data/Other/お気に入り.txt"_s), "added\r\nkept\r\n\x87\x90\r\n"_ba);
 }
 
 void TestAppData::unreadableGenreListIsNotWritten_data()
@@ -576,6 +578,23 @@ void TestAppData::unchangedCatalogueAndSettingsAreNotRewritten()
     QVERIFY(data.saveAll());
     QVERIFY(in.read(u"hanapot.ini"_s).contains("Left=321\r\n"));
     QCOMPARE(identities().value(u"GenreList.ini"_s), before.value(u"GenreList.ini"_s));
+}
+
+void TestAppData::listKeepsWhatFollowsANul()
+{
+    // The list shows the titles before the NUL; the ones after it must survive a save of the
+    // others, or their entry files are left with no title.
+    Install in;
+    in.write(u"GenreList.ini"_s, TwoGenres);
+    in.write(u"Data/AA/cat/cat.lst"_s, "sitting\r\nlying\r\nrun\0ning\r\njump\r\nsleep"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    QCOMPARE(data.aaTitles().items(), (QStringList{u"sitting"_s, u"lying"_s, u"run"_s}));
+
+    data.aaTitles().removeItem(1);
+    QVERIFY(data.saveAATitleList());
+    QCOMPARE(in.read(u"Data/AA/cat/cat.lst"_s), "sitting\r\nrun\r\n\0ning\r\njump\r\nsleep"_ba);
 }
 
 QTEST_GUILESS_MAIN(TestAppData)

@@ -74,6 +74,13 @@ void TestGenreCatalog::readListSection_data()
         << QStringList{u"a"_s, u"b"_s};
     QTest::newRow("largest Count with a gap") << "[FMItem]\r\nCount=2147483647\r\n0=a\r\n3=d\r\n"_ba
                                               << -1 << 3 << QStringList{u"a"_s, {}, {}, u"d"_s};
+    // A key far out must not turn into a list of that many empty names: only a missing key
+    // below the number of keys the section holds gives an empty name, and every name is kept.
+    QTest::newRow("a far key") << "[FMItem]\r\nCount=999999999\r\n0=a\r\n999999998=z\r\n"_ba << -1
+                               << 3 << QStringList{u"a"_s, {}, {}, u"z"_s};
+    QTest::newRow("two gaps and a far key")
+        << "[FMItem]\r\nCount=99999\r\n0=a\r\n2=c\r\n4=e\r\n70000=x\r\n"_ba << -1 << 5
+        << QStringList{u"a"_s, {}, u"c"_s, {}, u"e"_s, u"x"_s};
     QTest::newRow("Count past the last key") << "[FMItem]\r\nCount=5\r\n0=a\r\n1=b\r\n2=c\r\n"_ba
                                              << -1 << 2 << QStringList{u"a"_s, u"b"_s, u"c"_s};
     QTest::newRow("only keys a read would find are indexes")

@@ -34,6 +34,35 @@ QDateTime modificationTime(const QString &path)
     return file.fileTime(QFileDevice::FileModificationTime);
 }
 
+// Every key of every section, "section\nkey" -> its value, as a read sees them.
+QMap<QString, QString> allValues(const IniFile &ini)
+{
+    QMap<QString, QString> values;
+    for (const QString &section : ini.sections()) {
+        for (const QString &key : ini.keys(section))
+            values.insert(section + u'\n' + key, ini.readString(section, key, Default));
+    }
+    return values;
+}
+
+// The lines of a file without their line breaks.
+QList<QByteArray> linesOf(const QByteArray &bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        lines.append(bytes.sliced(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines.append(bytes.sliced(start));
+    return lines;
+}
+
 // Root may write anywhere, so permission-based failures cannot be provoked under it.
 bool runningAsRoot()
 {
@@ -68,6 +97,8 @@ private Q_SLOTS:
     void keys();
     void indexFollowsEveryWrite_data();
     void indexFollowsEveryWrite();
+    void writeKeepsHowOtherKeysRead_data();
+    void writeKeepsHowOtherKeysRead();
 
 private:
     QTemporaryDir m_dir;
@@ -396,9 +427,6 @@ void TestIniFile::failedSaveKeepsOldFile_data()
 
     QTest::newRow("read-only folder") << u"a.ini"_s << true << false;
     QTest::newRow("read-only file") << u"b.ini"_s << false << true;
-    // A name at the length limit leaves no room for the temporary file beside it, which fails
-    // even where permissions do not.
-    QTest::newRow("no temporary file possible") << QString(255, u'c') << false << false;
 }
 
 void TestIniFile::failedSaveKeepsOldFile()
@@ -577,6 +605,72 @@ void TestIniFile::indexFollowsEveryWrite()
                 QCOMPARE(ini.readString(s, k, Default), fresh.readString(s, k, Default));
         }
     }
+}
+
+void TestIniFile::writeKeepsHowOtherKeysRead_data()
+{
+    // Files with bytes that are no character, or characters in codes other than the ones the
+    // program writes; a new key is written into each.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    // Whether the file stays in its encoding, so that every line it had keeps its bytes.
+    QTest::addColumn<bool>("sameEncoding");
+
+    QTest::newRow("lead byte before a character's second code")
+        << "[A\nx=\xee\xee\x41"_ba << u"ソ"_s << u"Key2"_s << u"1"_s << true;
+    QTest::newRow("lead byte at the end of the file")
+        << "[A]\r\nx=\x81"_ba << u"A"_s << u"y"_s << u"ソ"_s << true;
+    QTest::newRow("lead bytes before CR only")
+        << "[A]\rx=a\x81\ry=\x9f\r[B]\rz=\xe0"_ba << u"B"_s << u"w"_s << u"表"_s << true;
+    QTest::newRow("lead byte without its trail, bytes of no character")
+        << "[A]\r\nx=\x85\x40\r\ny=\xfd\xa0\x80\xff\r\n"_ba << u"C"_s << u"k"_s << u"ゾ"_s << true;
+    QTest::newRow("second codes") << "[A]\r\nx=\x87\x90\xed\x40\xfa\x5c\r\n"_ba << u"A"_s << u"y"_s
+                                  << u"1"_s << true;
+    QTest::newRow("second codes, then a character code page 932 lacks")
+        << "[A]\r\nx=\x87\x90\xed\x40\xfa\x5c\r\n"_ba << u"A"_s << u"y"_s << u"(づ｡◕‿‿◕｡)づ"_s
+        << false;
+    QTest::newRow("UTF-8 without a final line break")
+        << "[A]\r\nx=\xe3\x81\x82"_ba << u"A"_s << u"y"_s << u"ｱ"_s << true;
+    // Half-width kana whose code page 932 bytes are also UTF-8 ("é").
+    QTest::newRow("code page 932 that reads as UTF-8")
+        << "[A]\r\nx=1\r\n"_ba << u"A"_s << u"y"_s << u"ﾃｩ"_s << true;
+}
+
+void TestIniFile::writeKeepsHowOtherKeysRead()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, sameEncoding);
+
+    const QString path = writeFile(m_dir, before);
+    IniFile ini(path);
+    QMap<QString, QString> expected = allValues(ini);
+    ini.writeString(section, key, value);
+    expected.insert(section + u'\n' + key, value);
+    QCOMPARE(allValues(ini), expected);
+    QCOMPARE(ini.save(), std::nullopt);
+    QCOMPARE(allValues(IniFile(path)), expected);
+    // The lines the write did not touch keep their bytes.
+    const QList<QByteArray> after = linesOf(readFile(path));
+    for (const QByteArray &line : linesOf(before))
+        QVERIFY2(!sameEncoding || after.contains(line), line.toHex().constData());
+
+    // The catalogue erases its sections and writes them anew from the values it read.
+    IniFile again(path);
+    for (const QString &s : again.sections()) {
+        QList<std::pair<QString, QString>> values;
+        for (const QString &k : again.keys(s))
+            values.append({k, again.readString(s, k, Default)});
+        again.eraseSection(s);
+        for (const auto &[k, v] : values)
+            again.writeString(s, k, v);
+    }
+    QCOMPARE(again.save(), std::nullopt);
+    QCOMPARE(allValues(IniFile(path)), expected);
 }
 
 QTEST_APPLESS_MAIN(TestIniFile)

@@ -120,6 +120,7 @@ private Q_SLOTS:
     void failedWriteLeavesOldFile();
     void failedListSaveLeavesOldFile_data();
     void failedListSaveLeavesOldFile();
+    void longestFileNameSaves();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void sizeLimit();
@@ -599,6 +600,22 @@ void TestListFile::failedListSaveLeavesOldFile()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(hanapot::loadListFile(path).content.items, list.items);
+}
+
+// A file whose name takes all the bytes a name may have is written like any other: the
+// temporary file beside it must not need a longer name.
+void TestListFile::longestFileNameSaves()
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QString(251, u'g') + u".txt"_s);
+    const QString other = dir.filePath(QString(83, u'顔') + u".lst"_s); // 253 bytes
+    QVERIFY(writeFile(list, "old\r\n"_ba));
+
+    QCOMPARE(hanapot::saveListFile(list, {{u"new"_s}}), std::nullopt);
+    QCOMPARE(hanapot::writeFileAtomically(other, "x\r\n"_ba), std::nullopt);
+    QCOMPARE(readFile(list), "new\r\n"_ba);
+    QCOMPARE(readFile(other), "x\r\n"_ba);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 void TestListFile::onlyRegularFilesAreRead_data()

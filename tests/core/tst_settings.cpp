@@ -88,6 +88,8 @@ private Q_SLOTS:
     void ownFileIsStableAfterReadAndWrite();
     void integerKeys_data();
     void integerKeys();
+    void listIndexKeys_data();
+    void listIndexKeys();
     void colourKeys_data();
     void colourKeys();
     void hotKey_data();
@@ -208,6 +210,32 @@ void TestSettings::integerKeys()
 
     const IniFile ini = iniWith("[Window]\r\nLeft=" + value + "\r\n");
     QCOMPARE(readAllKeys(ini).windowLeft, expected);
+}
+
+void TestSettings::listIndexKeys_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("registPos");
+    QTest::addColumn<int>("pasteKey");
+
+    // Each is an index into a drop-down list of the options dialog: one that names no entry
+    // would show an empty box there, and a new item would be put nowhere.
+    QTest::newRow("the last entries") << "3"_ba << 3 << 3;
+    QTest::newRow("past the last position, the last paste key") << "5"_ba << 0 << 5;
+    QTest::newRow("past the end") << "6"_ba << 0 << 0;
+    QTest::newRow("negative") << "-1"_ba << 0 << 0;
+}
+
+void TestSettings::listIndexKeys()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, registPos);
+    QFETCH(int, pasteKey);
+
+    const TSettings s = readAllKeys(
+        iniWith("[Other]\r\nRegistPos=" + value + "\r\n[AutoPaste]\r\nPasteKey=" + value + "\r\n"));
+    QCOMPARE(s.otherRegistPos, registPos);
+    QCOMPARE(s.autoPastePasteKey, pasteKey);
 }
 
 void TestSettings::colourKeys_data()

@@ -181,6 +181,8 @@ void TestAAStore::checksRunInTheirOrderWithTheirMessages_data()
                                << u"同じ登録名のアスキーアートがあります。"_s << focus;
     QTest::newRow("forbidden") << u"a?"_s << false << true
                                << u"ファイル名に使用できない文字が含まれています。"_s << focus;
+    QTest::newRow("too long") << QString(252, u't') << false << true
+                              << u"登録名が長すぎるため、ファイル名に使用できません。"_s << focus;
     QTest::newRow("no AA folder, add")
         << u"n"_s << false << false
         << u"「AA」 フォルダが見つかりません。\r\n\r\n新規登録できませんでした。"_s << stay;

@@ -144,6 +144,13 @@ void TestGenreEditor::nameRule_data()
     QTest::newRow("DEL") << u"a\x7f"_s << QString() << bad;
     QTest::newRow("C1 control") << u"a\u0085"_s << QString() << bad;
     QTest::newRow("duplicate before forbidden") << u"x|y"_s << QString() << dup;
+    // The file name adds ".txt" or ".lst", and a name holds at most 255 bytes.
+    const auto tooLong = NameCheck::TooLong;
+    QTest::newRow("251 bytes") << QString(251, u'a') << QString() << ok;
+    QTest::newRow("252 bytes") << QString(252, u'a') << QString() << tooLong;
+    QTest::newRow("83 kanji, 249 bytes") << QString(83, u'顔') << QString() << ok;
+    QTest::newRow("84 kanji, 252 bytes") << QString(84, u'顔') << QString() << tooLong;
+    QTest::newRow("forbidden before too long") << (QString(300, u'a') + u'/') << QString() << bad;
 }
 
 void TestGenreEditor::nameRule()
@@ -228,6 +235,9 @@ void TestGenreEditor::refusedNamesTouchNothing_data()
             << kind << u" t "_s << Result::ForbiddenCharacter << forbidden;
         QTest::addRow("%s in quotation marks", k)
             << kind << u"'q'"_s << Result::ForbiddenCharacter << forbidden;
+        QTest::addRow("%s too long", k)
+            << kind << QString(252, u'g') << Result::NameTooLong
+            << u"ジャンル名が長すぎるため、ファイル名に使用できません。"_s;
     }
 }
 

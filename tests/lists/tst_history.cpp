@@ -61,7 +61,9 @@ void TestHistory::clearAsksFirst()
 {
     TItemList history;
     fill(history, {u"a"_s, u"b"_s}, 0);
-    history.setContent({history.items(), hanapot::TextEncoding::Utf8});
+    // What followed a NUL in the file is not shown, so it is not the user's to delete here.
+    const QByteArray rest("\0hidden\r\n", 9);
+    history.setContent({history.items(), hanapot::TextEncoding::Utf8, {}, rest});
     FakeMessages messages;
 
     messages.setNextAnswer(UserMessages::Answer::No);
@@ -72,6 +74,7 @@ void TestHistory::clearAsksFirst()
     QVERIFY(history.isEmpty());
     QVERIFY(!history.hasSelection());
     QCOMPARE(history.content().encoding, hanapot::TextEncoding::Utf8);
+    QCOMPARE(history.content().rest, rest);
 
     const QString question = u"履歴を全て削除します。\r\n\r\nよろしいですか？"_s;
     QCOMPARE(messages.texts(), (QStringList{question, question}));
