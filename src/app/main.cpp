@@ -2,6 +2,7 @@
 #include "core/datapaths.h"
 #include "core/inifile.h"
 #include "genres/aafonts.h"
+#include "maintenance/importstaging.h"
 #include "paste/pasteengine.h"
 #include "platform/autostartfolder.h"
 #include "platform/desktopservices.h"
@@ -240,6 +241,16 @@ int main(int argc, char *argv[])
 
     const hanapot::StartupKeys startup =
         hanapot::readStartupKeys(hanapot::IniFile(paths.SettingsFile));
+    // An import that a kill or a power cut stopped halfway is finished or undone before anything
+    // is read, so that what is loaded is one whole collection.
+    if (!readOnly) {
+        using Outcome = hanapot::ImportRecovery::Outcome;
+        const hanapot::ImportRecovery recovered = hanapot::recoverInterruptedImport(paths);
+        if (recovered.outcome == Outcome::Failed)
+            messages.warning(recovered.message());
+        else if (recovered.outcome != Outcome::Nothing)
+            messages.information(recovered.message());
+    }
     hanapot::AppData data(paths, messages);
     data.setReadOnly(readOnly);
     data.load();
