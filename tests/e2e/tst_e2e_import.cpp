@@ -179,7 +179,8 @@ void TestE2eImport::importThroughTheFileDialog()
     QVERIFY(pressKeys(u"Return"_s));
     QVERIFY(waitFor([&] { return !isViewable(*chooser); }, 20000));
 
-    // The 1.7.0 notice, then the completion.
+    // The question (its default is No), the 1.7.0 notice, then the completion.
+    QVERIFY2(answerYes(hanapot.pid()), "no question before the import");
     if (v170)
         QVERIFY2(answerBox(hanapot.pid()), "no notice about the 1.7.0 catalogue");
     QVERIFY2(answerBox(hanapot.pid()), "no completion message");
@@ -234,6 +235,11 @@ void TestE2eImport::importThroughTheFileDialog()
     QCOMPARE(QDir(install.path(u"Data"_s))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({u"AA"_s, u"FaceMark"_s, u"Other"_s}));
+    // What was replaced is kept beside the data folder.
+    const QStringList backups = QDir(install.dir()).entryList({u"Data-backup-*"_s}, QDir::Dirs);
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(install.readFile(backups.first() + u"/FaceMark/mine.txt"_s), "(^_^)\r\n"_ba);
+    QCOMPARE(install.readFile(backups.first() + u"/Other/履歴.txt"_s), "own h\r\n"_ba);
 }
 
 void TestE2eImport::killedImportLeavesAWholeCollection_data()
@@ -313,12 +319,15 @@ void TestE2eImport::killedImportLeavesAWholeCollection()
     const QByteArray catalogue = install.readFile(u"GenreList.ini"_s);
     const QStringList backups = QDir(install.dir()).entryList({u"Data-backup-*"_s}, QDir::Dirs);
     if (!imported) {
-        QVERIFY2(catalogue.contains("[FMItem]\r\nCount=0\r\n0=mine\r\n"), catalogue.constData());
-        // Every data file is as it was; the settings file was written by Quit.
+        QVERIFY2(catalogue.startsWith(ownCatalogue), catalogue.constData());
+        // Every data file is as it was; the settings file and the catalogue were written by
+        // Quit.
         auto now = install.snapshot();
-        now.remove(u"hanapot.ini"_s);
         auto before = ownData;
-        before.remove(u"hanapot.ini"_s);
+        for (const QString &written : {u"hanapot.ini"_s, u"GenreList.ini"_s}) {
+            now.remove(written);
+            before.remove(written);
+        }
         QCOMPARE(now, before);
         QVERIFY(backups.isEmpty());
     } else {
@@ -331,7 +340,7 @@ void TestE2eImport::killedImportLeavesAWholeCollection()
         QVERIFY(!install.exists(u"Data/AA/dog"_s));
         QCOMPARE(backups.size(), 1);
         QCOMPARE(install.readFile(backups.first() + u"/FaceMark/mine.txt"_s), "(^_^)\r\n"_ba);
-        QCOMPARE(install.readFile(backups.first() + u"/GenreList.ini"_s), ownCatalogue);
+        QVERIFY(install.readFile(backups.first() + u"/GenreList.ini"_s).startsWith(ownCatalogue));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/appdata.h"
 #include "core/inifile.h"
 #include "maintenance/dataimport.h"
+#include "maintenance/importstaging.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 using hanapot::AppData;
 using hanapot::DataImport;
 using hanapot::ImportedCatalogue;
+using hanapot::ImportRecovery;
 using hanapot::TDataPaths;
 using hanapot::test::FakeMessages;
 using hanapot::test::folderSnapshot;
@@ -129,6 +131,8 @@ private Q_SLOTS:
     void failedExchangeIsUndone_data();
     void failedExchangeIsUndone();
     void undoThatFailsSaysWhereTheDataIs();
+    void interruptedImportIsPutRight_data();
+    void interruptedImportIsPutRight();
     void importedName_data();
     void importedName();
     void cp932NamesArriveAsUtf8();
@@ -490,6 +494,84 @@ QCOMPARE(folderSnapshot(backup + u"AA"_s), ownAA);
 QVERIFY2(message.contains(backup), qPrintable(message));
 // Not all of it is where it was: the message must not claim otherwise.
 QVERIFY(!message.contains(u"現在のデータは変更されていません。"_s));
+}
+
+void TestDataImport::interruptedImportIsPutRight_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("undoCutShort");
+    QTest::addColumn<bool>("imported");
+
+    using Step = DataImport::Step;
+    QTest::newRow("FaceMark copied") << int(Step::FolderCopied) << u"FaceMark"_s << false << false;
+    QTest::newRow("everything copied") << int(Step::Copied) << QString() << false << false;
+    QTest::newRow("journal written") << int(Step::Committed) << QString() << false << true;
+    QTest::newRow("own FaceMark aside") << int(Step::MovedAside) << u"FaceMark"_s << false << true;
+    QTest::newRow("imported FaceMark in") << int(Step::MovedIn) << u"FaceMark"_s << false << true;
+    QTest::newRow("own AA aside") << int(Step::MovedAside) << u"AA"_s << false << true;
+    QTest::newRow("imported Other in") << int(Step::MovedIn) << u"Other"_s << false << true;
+    QTest::newRow("catalogue replaced")
+        << int(Step::CatalogueReplaced) << QString() << false << true;
+    QTest::newRow("replaced data kept") << int(Step::BackupKept) << QString() << false << true;
+    // The exchange failed and putting the own data back failed halfway as well.
+    QTest::newRow("undo cut short") << -1 << QString() << true << false;
+}
+
+// An import stopped at any point, as a kill would stop it, is put right by the next start: the
+// collection is all the own or all the imported one (catalogue included), the replaced data is
+// kept beside the data folder, and no work folder is left.
+void TestDataImport::interruptedImportIsPutRight()
+{
+    QFETCH(int, step);
+    QFETCH(QString, folder);
+    QFETCH(bool, undoCutShort);
+    QFETCH(bool, imported);
+
+    Installations in;
+    in.currentGeneration();
+    const QByteArray ownCatalogue = readFile(in.paths.GenreListFile());
+    const auto before = in.ownData();
+    {
+        DataImport import(in.paths);
+        import.setStepHook([&](DataImport::Step reached, const QString &at) {
+            return !(int(reached) == step && at == folder);
+        });
+        int moves = 0;
+        if (undoCutShort) {
+            import.setMove([&](const QString &from, const QString &to) {
+                ++moves;
+                // Other cannot step aside, and the imported AA cannot step back.
+                return moves != 5 && moves != 6 && QFile::rename(from, to);
+            });
+        }
+        QCOMPARE(import.check(in.oldCatalogue()), Status::Ready);
+        QCOMPARE(import.run(), undoCutShort ? Status::Failed : Status::Interrupted);
+    }
+
+    const ImportRecovery recovery = hanapot::recoverInterruptedImport(in.paths);
+    QCOMPARE(QDir(in.ownPath(u"Data"_s))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({u"AA"_s, u"FaceMark"_s, u"Other"_s}));
+    if (imported) {
+        QCOMPARE(recovery.outcome, ImportRecovery::Outcome::Finished);
+        for (const QString &sub : {u"FaceMark"_s, u"AA"_s, u"Other"_s})
+            QCOMPARE(in.ownData(sub), in.oldData(sub));
+        const hanapot::IniFile written(in.paths.GenreListFile());
+        QCOMPARE(written.readString(u"FMItem", u"1", {}), u"泣"_s);
+        const QStringList kept = QDir(in.ownPath({})).entryList({u"Data-backup-*"_s}, QDir::Dirs);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(recovery.backupDir, in.ownPath(kept.first()));
+        QCOMPARE(readFile(recovery.backupDir + u"/GenreList.ini"_s), ownCatalogue);
+        QCOMPARE(readFile(recovery.backupDir + u"/FaceMark/mine.txt"_s), "(^_^)\r\n"_ba);
+        QVERIFY(recovery.message().contains(recovery.backupDir));
+    } else {
+        QCOMPARE(recovery.outcome, ImportRecovery::Outcome::Undone);
+        QCOMPARE(in.ownData(), before);
+    }
+    // Nothing is left to do.
+    QCOMPARE(hanapot::recoverInterruptedImport(in.paths).outcome,
+             ImportRecovery::Outcome::Nothing);
 }
 
 void TestDataImport::importedName_data()
