@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <csignal>
+#include <functional>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -181,35 +182,34 @@ bool TfrmOption::runImport(DataImport &import)
     // The copy and the exchange of the folders and the catalogue. Nothing is written meanwhile:
     // a save that came due would put the lists held now into the imported folders.
     import.setProgress(&ImportBusy::repaint);
-    import.setCatalogueComposer(
-        [this, &catalogue](IniFile &ini) { m_data.writeImportedCatalogue(ini, catalogue);
-});
-import.setStepHook(testPause());
-const bool wasReadOnly = m_data.isReadOnly();
-m_data.setReadOnly(true);
-const DataImport::Status result = import.run();
-// Half of the data is not where the program looks for it until the next start puts it
-// back: nothing is written until then.
-m_data.setReadOnly(wasReadOnly || import.undoFailed());
-busy.done();
-if (result != DataImport::Status::Done) {
-    m_messages.warning(import.message(result));
-    return false;
+    import.setCatalogueComposer(std::bind(&AppData::writeImportedCatalogue, &m_data,
+                                          std::placeholders::_1, std::cref(catalogue)));
+    import.setStepHook(testPause());
+    const bool wasReadOnly = m_data.isReadOnly();
+    m_data.setReadOnly(true);
+    const DataImport::Status result = import.run();
+    // Half of the data is not where the program looks for it until the next start puts it
+    // back: nothing is written until then.
+    m_data.setReadOnly(wasReadOnly || import.undoFailed());
+    busy.done();
+    if (result != DataImport::Status::Done) {
+        m_messages.warning(import.message(result));
+        return false;
+    }
+    // 5.2, 5.5 to 5.7 / 6.2, 6.4, 6.5: the main window follows the data.
+    m_data.applyImport(catalogue);
+    popupPage->setItems(m_data.popupItems().content());
+    if (DataImport::hasRefusedNames(catalogue))
+        m_messages.warning(DataImport::refusedNamesMessage(catalogue));
+    // 6.6.
+    if (catalogue.generation == ImportedCatalogue::Generation::V170)
+        m_messages.information(DataImport::version170Notice());
+    // 7. The two switches are the dialog's: OK hands them back.
+    if (catalogue.pmHistory)
+        popupPage->setPmHistory(*catalogue.pmHistory);
+    if (catalogue.pmFavorite)
+        popupPage->setPmFavorite(*catalogue.pmFavorite);
+    return true;
 }
-// 5.2, 5.5 to 5.7 / 6.2, 6.4, 6.5: the main window follows the data.
-m_data.applyImport(catalogue);
-popupPage->setItems(m_data.popupItems().content());
-if (DataImport::hasRefusedNames(catalogue))
-    m_messages.warning(DataImport::refusedNamesMessage(catalogue));
-// 6.6.
-if (catalogue.generation == ImportedCatalogue::Generation::V170)
-    m_messages.information(DataImport::version170Notice());
-// 7. The two switches are the dialog's: OK hands them back.
-if (catalogue.pmHistory)
-    popupPage->setPmHistory(*catalogue.pmHistory);
-if (catalogue.pmFavorite)
-    popupPage->setPmFavorite(*catalogue.pmFavorite);
-return true;
-} // namespace hanapot
 
 } // namespace hanapot

@@ -534,17 +534,17 @@ void TestDataImport::interruptedImportIsPutRight()
     const auto before = in.ownData();
     {
         DataImport import(in.paths);
-        import.setStepHook([&](DataImport::Step reached, const QString &at) {
+        const auto stopAt = [step, folder](DataImport::Step reached, const QString &at) {
             return !(int(reached) == step && at == folder);
-        });
-        int moves = 0;
-        if (undoCutShort) {
-            import.setMove([&](const QString &from, const QString &to) {
-                ++moves;
-                // Other cannot step aside, and the imported AA cannot step back.
-                return moves != 5 && moves != 6 && QFile::rename(from, to);
-            });
-        }
+        };
+        import.setStepHook(stopAt);
+        // Other cannot step aside, and the imported AA cannot step back.
+        const auto failing = [moves = 0](const QString &from, const QString &to) mutable {
+            ++moves;
+            return moves != 5 && moves != 6 && QFile::rename(from, to);
+        };
+        if (undoCutShort)
+            import.setMove(failing);
         QCOMPARE(import.check(in.oldCatalogue()), Status::Ready);
         QCOMPARE(import.run(), undoCutShort ? Status::Failed : Status::Interrupted);
     }
@@ -570,8 +570,7 @@ void TestDataImport::interruptedImportIsPutRight()
         QCOMPARE(in.ownData(), before);
     }
     // Nothing is left to do.
-    QCOMPARE(hanapot::recoverInterruptedImport(in.paths).outcome,
-             ImportRecovery::Outcome::Nothing);
+    QCOMPARE(hanapot::recoverInterruptedImport(in.paths).outcome, ImportRecovery::Outcome::Nothing);
 }
 
 void TestDataImport::importedName_data()
