@@ -629,11 +629,9 @@ DataImport::Status DataImport::copyAndExchange()
         case ImportStaging::Step::MovedIn:
             return reached(Step::MovedIn, folder);
         case ImportStaging::Step::CatalogueReplaced:
-            return reached(Step::CatalogueReplaced, folder);
-        case ImportStaging::Step::BackupKept:
             break;
         }
-        return reached(Step::BackupKept, folder);
+        return reached(Step::CatalogueReplaced, folder);
     };
     QString failure;
     switch (staging.forward(journal, m_move, hook, &failure)) {

@@ -35,7 +35,7 @@ public:
     };
     // Where an exchange step has got to: called after each one; false stops the exchange there
     // as if the program had been killed (tests).
-    enum class Step { MovedAside, MovedIn, CatalogueReplaced, BackupKept };
+    enum class Step { MovedAside, MovedIn, CatalogueReplaced };
     using StepHook = std::function<bool(Step step, const QString &folder)>;
     using MoveFunction = std::function<bool(const QString &from, const QString &to)>;
     enum class Result { Done, Failed, Interrupted };
