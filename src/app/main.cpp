@@ -3,6 +3,7 @@
 #include "core/inifile.h"
 #include "genres/aafonts.h"
 #include "genres/genrejournal.h"
+#include "maintenance/importstaging.h"
 #include "paste/pasteengine.h"
 #include "platform/autostartfolder.h"
 #include "platform/desktopservices.h"
@@ -254,6 +255,16 @@ int main(int argc, char *argv[])
             if (hanapot::genreStepName(reached) == step)
                 std::raise(SIGKILL);
         });
+    // An import that a kill or a power cut stopped halfway is finished or undone before anything
+    // is read, so that what is loaded is one whole collection.
+    if (!readOnly) {
+        using Outcome = hanapot::ImportRecovery::Outcome;
+        const hanapot::ImportRecovery recovered = hanapot::recoverInterruptedImport(paths);
+        if (recovered.outcome == Outcome::Failed)
+            messages.warning(recovered.message());
+        else if (recovered.outcome != Outcome::Nothing)
+            messages.information(recovered.message());
+    }
     // A genre rename or delete that the last run was stopped in the middle of is finished or
     // undone first, so that the catalogue read next names whole genres.
     if (!readOnly)

@@ -193,6 +193,19 @@ void AppData::applyImport(const ImportedCatalogue &catalogue)
     saveAll();
 }
 
+void AppData::writeImportedCatalogue(IniFile &ini, const ImportedCatalogue &catalogue) const
+{
+    const bool withAA = catalogue.generation == ImportedCatalogue::Generation::Current;
+    PopupGenreConfig popup = m_popup;
+    if (catalogue.popupGenres) {
+        popup.genres = catalogue.popupGenres->genres;
+        popup.aaGenres = catalogue.popupGenres->aaGenres;
+    }
+    popup.pmFavorite = m_settings.pmFavorite;
+    popup.pmHistory = m_settings.pmHistory;
+    TGenreCatalog::write(ini, catalogue.genres, withAA ? catalogue.aaGenres : m_aaGenres, popup);
+}
+
 void AppData::scheduleSave()
 {
     // A list filled while loading is not a change, and its file may not have been read yet.

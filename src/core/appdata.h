@@ -13,6 +13,7 @@
 
 namespace hanapot {
 
+class IniFile;
 class UserMessages;
 struct ImportedCatalogue;
 
@@ -61,6 +62,9 @@ public:
     // of each selected. A list whose file is missing is reported and emptied. The catalogue is
     // written at once, since the folders on disk already follow it.
     void applyImport(const ImportedCatalogue &catalogue);
+    // The catalogue applyImport() will hold, written into `ini` as a save writes it: the import
+    // puts it in place together with the folders, and the saves that follow find it unchanged.
+    void writeImportedCatalogue(IniFile &ini, const ImportedCatalogue &catalogue) const;
 
     TItemList &favorites() noexcept { return m_favorites; }
     TItemList &kaomoji() noexcept { return m_kaomoji; }

@@ -21,6 +21,9 @@ public:
     virtual void show(Icon icon, const QString &text, const QString &caption) = 0;
     // A question with Yes and No and the given icon; only Yes proceeds.
     virtual Answer ask(Icon icon, const QString &text, const QString &caption) = 0;
+    // The same question with No as the default button, for a step that replaces what the user
+    // keeps: Enter alone does not take it.
+    virtual Answer askDefaultNo(Icon icon, const QString &text, const QString &caption) = 0;
     // A question with the question icon.
     Answer ask(const QString &text, const QString &caption)
     {
@@ -33,6 +36,10 @@ public:
     // a closing full stop, as every such error box has.
     void error(const QString &text) { show(Icon::Error, withFullStop(text), caption()); }
     bool confirm(const QString &text) { return ask(text, caption()) == Answer::Yes; }
+    bool confirmDefaultNo(const QString &text)
+    {
+        return askDefaultNo(Icon::Question, text, caption()) == Answer::Yes;
+    }
 
     static QString caption() { return QStringLiteral("Hanapot"); }
     // Appends "." unless the text already ends with a character that sorts at or before it.

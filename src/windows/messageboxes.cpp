@@ -23,14 +23,15 @@ QMessageBox::Icon boxIcon(UserMessages::Icon icon)
 
 QMessageBox::StandardButton run(QMessageBox::Icon icon, const QString &text, const QString &caption,
                                 QMessageBox::StandardButtons buttons, QWidget *parent,
-                                bool keepAbove)
+                                bool keepAbove,
+                                QMessageBox::StandardButton defaultButton = QMessageBox::Yes)
 {
     QMessageBox box(icon, caption, text, buttons, parent);
     // A new box gets its layer with its first showing; nothing is recreated.
     if (keepAbove)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (buttons.testFlag(QMessageBox::Yes))
-        box.setDefaultButton(QMessageBox::Yes);
+    if (buttons.testFlag(defaultButton))
+        box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -58,6 +59,15 @@ UserMessages::Answer MessageBoxes::ask(Icon icon, const QString &text, const QSt
     const QMessageBox::StandardButton answer =
         run(boxIcon(icon), text, caption, QMessageBox::Yes | QMessageBox::No, boxParent(),
             keepsBoxAbove());
+    return answer == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+UserMessages::Answer MessageBoxes::askDefaultNo(Icon icon, const QString &text,
+                                                const QString &caption)
+{
+    const QMessageBox::StandardButton answer =
+        run(boxIcon(icon), text, caption, QMessageBox::Yes | QMessageBox::No, boxParent(),
+            keepsBoxAbove(), QMessageBox::No);
     return answer == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 

@@ -24,6 +24,7 @@ public:
     void show(Icon icon, const QString &text, const QString &caption) override;
     using UserMessages::ask;
     Answer ask(Icon icon, const QString &text, const QString &caption) override;
+    Answer askDefaultNo(Icon icon, const QString &text, const QString &caption) override;
 
     // The window a box opens over now; nullptr when there is none on screen.
     QWidget *boxParent() const;

@@ -1,5 +1,6 @@
 // The options dialog's import of an older installation's data.
 #include "core/appdata.h"
+#include "core/inifile.h"
 #include "core/usermessages.h"
 #include "maintenance/dataimport.h"
 #include "popup/popuppage.h"
@@ -10,6 +11,8 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTabWidget>
+#include <csignal>
+#include <functional>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -66,6 +69,13 @@ public:
         if (std::exchange(m_cursor, false))
             QApplication::restoreOverrideCursor();
     }
+    // The work goes on after a question.
+    void resume()
+    {
+        if (!std::exchange(m_cursor, true))
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        repaint();
+    }
     // Shows what changed without taking in anything the user does meanwhile.
     static void repaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
@@ -87,6 +97,23 @@ private:
     QList<std::pair<QWidget *, bool>> m_wasEnabled;
     bool m_cursor = false;
 };
+
+// The end-to-end tests kill the program at a known point of an import: with
+// HANAPOT_TEST_IMPORT_PAUSE set to "copying" (the first data folder copied) or "exchanging" (the
+// first imported folder in place), the program stops itself there, once.
+DataImport::StepHook testPause()
+{
+    const QByteArray at = qgetenv("HANAPOT_TEST_IMPORT_PAUSE");
+    if (at.isEmpty())
+        return {};
+    const DataImport::Step step =
+        at == "exchanging" ? DataImport::Step::MovedIn : DataImport::Step::FolderCopied;
+    return [step, paused = false](DataImport::Step reached, const QString &) mutable {
+        if (reached == step && !std::exchange(paused, true))
+            std::raise(SIGSTOP);
+        return true;
+    };
+}
 
 } // namespace
 
@@ -126,26 +153,54 @@ void TfrmOption::btnDataLoadClick()
     if (!runImport(import))
         return;
     // 8.
-    m_messages.information(DataImport::completedMessage());
+    m_messages.information(DataImport::completedMessage(import.backupDir()));
 }
 
 bool TfrmOption::runImport(DataImport &import)
 {
     ImportBusy busy(*this, m_importing);
+    // 5.1 / 6.1.
+    const DataImport::Status folders = import.checkFolders();
+    if (folders != DataImport::Status::Ready) {
+        busy.done();
+        m_messages.warning(import.message(folders));
+        return false;
+    }
+    // The user says first whether what is held now is to be replaced.
+    const ImportedCatalogue &catalogue = import.catalogue();
+    CollectionSize size = DataImport::measure(m_data.paths(), m_data.genres(), m_data.aaGenres());
+    size.favorites = m_data.favorites().count();
+    size.history = m_data.history().count();
+    size.popupItems = m_data.popupItems().count();
+    busy.done();
+    if (!m_messages.confirmDefaultNo(DataImport::replaceQuestion(size, catalogue.generation)))
+        return false;
+    busy.resume();
+    // What is held now reaches the disk, so that the copy kept of it has all of it.
+    m_data.saveAll();
+
+    // The copy and the exchange of the folders and the catalogue. Nothing is written meanwhile:
+    // a save that came due would put the lists held now into the imported folders.
     import.setProgress(&ImportBusy::repaint);
-    // 5.1 / 6.1, then the copy and the exchange of the folders.
+    import.setCatalogueComposer(std::bind(&AppData::writeImportedCatalogue, &m_data,
+                                          std::placeholders::_1, std::cref(catalogue)));
+    import.setStepHook(testPause());
+    const bool wasReadOnly = m_data.isReadOnly();
+    m_data.setReadOnly(true);
     const DataImport::Status result = import.run();
+    // Half of the data is not where the program looks for it until the next start puts it
+    // back: nothing is written until then.
+    m_data.setReadOnly(wasReadOnly || import.undoFailed());
     busy.done();
     if (result != DataImport::Status::Done) {
         m_messages.warning(import.message(result));
         return false;
     }
-    const ImportedCatalogue &catalogue = import.catalogue();
     // 5.2, 5.5 to 5.7 / 6.2, 6.4, 6.5: the main window follows the data.
     m_data.applyImport(catalogue);
     popupPage->setItems(m_data.popupItems().content());
-    if (!catalogue.refusedNames.isEmpty())
-        m_messages.warning(DataImport::refusedNamesMessage(catalogue.refusedNames));
+    if (DataImport::hasRefusedNames(catalogue))
+        m_messages.warning(DataImport::refusedNamesMessage(catalogue));
     // 6.6.
     if (catalogue.generation == ImportedCatalogue::Generation::V170)
         m_messages.information(DataImport::version170Notice());

@@ -252,6 +252,11 @@ QWidget *TfrmOption::makeOtherPage()
     loadNote->setWordWrap(true);
     load->addWidget(loadText);
     load->addWidget(loadNote);
+    // The warning keeps its two lines as they are.
+    for (const QString &line :
+         {u"※この操作を行うと、現在登録されているデータは全て消去され"_s,
+          u"ますのでご注意ください。"_s, u"※バージョン1.7.0以降のデータのみ読み込みが可能です。"_s})
+        load->addWidget(new QLabel(line));
     load->addWidget(btnDataLoad, 0, Qt::AlignRight);
     column->addWidget(group(u"データ読み込み"_s, load));
     column->addStretch();

@@ -17,6 +17,8 @@ public:
         Icon icon;
         QString text;
         QString caption;
+        // A question whose default button is No.
+        bool defaultNo = false;
     };
 
     void show(Icon icon, const QString &text, const QString &caption) override
@@ -31,6 +33,13 @@ public:
         shown.append({icon, text, caption});
         if (whileShown)
             whileShown(Shown{icon, text, caption});
+        return answers.isEmpty() ? Answer::Yes : answers.takeFirst();
+    }
+    Answer askDefaultNo(Icon icon, const QString &text, const QString &caption) override
+    {
+        shown.append({icon, text, caption, true});
+        if (whileShown)
+            whileShown(shown.constLast());
         return answers.isEmpty() ? Answer::Yes : answers.takeFirst();
     }
     void setNextAnswer(Answer answer) { answers.append(answer); }

@@ -63,6 +63,50 @@ bool answerBox(qint64 pid)
            waitFor([&box] { return !isViewable(*box); }, 20000);
 }
 
+// Opens the options dialog from the tray menu, goes to the page その他, presses データを読み込む
+// and chooses the older installation's GenreList.ini by typing its path.
+bool chooseForImport(qint64 pid, const QString &catalogue)
+{
+    if (!openTrayMenu(pid) || !pressKeys(u"s"_s))
+        return false;
+    const auto dialog = waitForWindow(pid, u"オプション設定"_s, 20000);
+    if (!dialog || !waitFor([&] { return activeWindow() == dialog; }, 20000))
+        return false;
+    // The fourth page, "その他"; backwards from the tabs past キャンセル, OK and ﾊﾞｰｼﾞｮﾝ情報 is its
+    // last button, "データを読み込む".
+    if (!pressKeys(u"Right Right Right"_s) ||
+        !pressKeys(u"shift+Tab shift+Tab shift+Tab shift+Tab space"_s))
+        return false;
+    const auto chooser = waitForWindow(pid, u"開く"_s, 20000);
+    return chooser && activateWindow(*chooser, 20000) && typeText(catalogue) &&
+           pressKeys(u"Return"_s) && waitFor([&] { return !isViewable(*chooser); }, 20000);
+}
+
+// Answers the question before the import with Yes (its default is No).
+bool answerYes(qint64 pid)
+{
+    const auto box = waitForWindow(
+        pid,
+        [](WId w) {
+            return windowType(w) == u"_NET_WM_WINDOW_TYPE_DIALOG"_s &&
+                   windowTitle(w) == u"Hanapot"_s;
+        },
+        20000);
+    return box && activateWindow(*box, 20000) && pressKeys(u"y"_s) &&
+           waitFor([&box] { return !isViewable(*box); }, 20000);
+}
+
+// The process has stopped itself (state T in /proc).
+bool isStopped(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && line.mid(end + 2, 1) == "T";
+}
+
 } // namespace
 
 class TestE2eImport final : public QObject {
@@ -71,6 +115,8 @@ private Q_SLOTS:
     void initTestCase();
     void importThroughTheFileDialog_data();
     void importThroughTheFileDialog();
+    void killedImportLeavesAWholeCollection_data();
+    void killedImportLeavesAWholeCollection();
 };
 
 void TestE2eImport::initTestCase()
@@ -133,7 +179,8 @@ void TestE2eImport::importThroughTheFileDialog()
     QVERIFY(pressKeys(u"Return"_s));
     QVERIFY(waitFor([&] { return !isViewable(*chooser); }, 20000));
 
-    // The 1.7.0 notice, then the completion.
+    // The question (its default is No), the 1.7.0 notice, then the completion.
+    QVERIFY2(answerYes(hanapot.pid()), "no question before the import");
     if (v170)
         QVERIFY2(answerBox(hanapot.pid()), "no notice about the 1.7.0 catalogue");
     QVERIFY2(answerBox(hanapot.pid()), "no completion message");
@@ -188,6 +235,113 @@ void TestE2eImport::importThroughTheFileDialog()
     QCOMPARE(QDir(install.path(u"Data"_s))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({u"AA"_s, u"FaceMark"_s, u"Other"_s}));
+    // What was replaced is kept beside the data folder.
+    const QStringList backups = QDir(install.dir()).entryList({u"Data-backup-*"_s}, QDir::Dirs);
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(install.readFile(backups.first() + u"/FaceMark/mine.txt"_s), "(^_^)\r\n"_ba);
+    QCOMPARE(install.readFile(backups.first() + u"/Other/履歴.txt"_s), "own h\r\n"_ba);
+}
+
+void TestE2eImport::killedImportLeavesAWholeCollection_data()
+{
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<bool>("imported");
+    // Stopped by the program itself at that point of the import, then killed.
+    QTest::newRow("while copying") << u"copying"_s << false;
+    QTest::newRow("in the middle of the exchange") << u"exchanging"_s << true;
+}
+
+// The program is killed in the middle of an import of a big collection: the next start finds the
+// collection whole, all of it the own or all of it the imported one, with its catalogue, and no
+// work folder left in the data folder.
+void TestE2eImport::killedImportLeavesAWholeCollection()
+{
+    QFETCH(QString, stopAt);
+    QFETCH(bool, imported);
+
+    const PortableInstall install(PortableInstall::Seed::Empty);
+    IsolatedEnvironment env;
+    QVERIFY(install.isValid());
+    QVERIFY(env.isValid());
+    const QByteArray ownCatalogue =
+        "[FMItem]\r\nCount=0\r\n0=mine\r\n[AAItem]\r\nCount=0\r\n0=dog\r\n"_ba;
+    install.writeFile(u"GenreList.ini"_s, ownCatalogue);
+    install.writeFile(u"Data/FaceMark/mine.txt"_s, "(^_^)\r\n"_ba);
+    install.writeFile(u"Data/AA/dog/dog.lst"_s, "wan\r\n"_ba);
+    install.writeFile(u"Data/AA/dog/wan.txt"_s, "U^x^U\r\n"_ba);
+    install.writeFile(u"Data/Other/お気に入り.txt"_s, "own f\r\n"_ba);
+    install.writeFile(u"Data/Other/履歴.txt"_s, "own h\r\n"_ba);
+    install.writeFile(u"Data/Other/ポップアップメニュー.txt"_s, "own p\r\n"_ba);
+    QTemporaryDir old;
+    QVERIFY(old.isValid());
+    QVERIFY(makeOldInstallation(old.path(), false));
+    // A big collection: 1,500 more genres of 40 kaomoji each.
+    const QByteArray root = QFile::encodeName(old.path());
+    QByteArray genres = "[FMItem]\r\nCount=1501\r\n0=" + Naku + "\r\n1=" + Warau + "\r\n";
+    QByteArray kaomoji;
+    for (int i = 0; i < 40; ++i)
+        kaomoji += "(^_^)/~~~ " + QByteArray::number(i) + "\r\n";
+    for (int i = 0; i < 1500; ++i) {
+        const QByteArray name = "g" + QByteArray::number(i);
+        genres += QByteArray::number(i + 2) + "=" + name + "\r\n";
+        QVERIFY(writeRaw(root + "/Data/FaceMark/" + name + ".txt", kaomoji));
+    }
+    QVERIFY(writeRaw(root + "/GenreList.ini", genres + "[AAItem]\r\nCount=0\r\n0=cat\r\n"));
+    const auto ownData = install.snapshot();
+
+    env.set(u"HANAPOT_TEST_IMPORT_PAUSE"_s, stopAt);
+    {
+        HanapotProcess hanapot(install, env);
+        QVERIFY(hanapot.start());
+        QVERIFY(waitFor([&] { return trayIconOfPid(hanapot.pid()); }, 20000));
+        QVERIFY(chooseForImport(hanapot.pid(), old.filePath(u"GenreList.ini"_s)));
+        QVERIFY2(answerYes(hanapot.pid()), "no question before the import");
+        QVERIFY2(waitFor([&] { return isStopped(hanapot.pid()); }, 60000),
+                 "the import did not reach the point");
+        hanapot.kill();
+        QVERIFY(hanapot.waitForExit(20000));
+    }
+    env.unset(u"HANAPOT_TEST_IMPORT_PAUSE"_s);
+
+    HanapotProcess again(install, env);
+    QVERIFY(again.start());
+    // The start says what it did about the import that was cut short.
+    QVERIFY2(answerBox(again.pid()), "no word about the interrupted import");
+    QVERIFY(waitFor([&] { return trayIconOfPid(again.pid()); }, 20000));
+    QVERIFY(openTrayMenu(again.pid()));
+    QVERIFY(pressKeys(u"x"_s));
+    QVERIFY(again.waitForExit(20000));
+
+    const QStringList inData =
+        QDir(install.path(u"Data"_s))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(inData, QStringList({u"AA"_s, u"FaceMark"_s, u"Other"_s}));
+    const QByteArray catalogue = install.readFile(u"GenreList.ini"_s);
+    const QStringList backups = QDir(install.dir()).entryList({u"Data-backup-*"_s}, QDir::Dirs);
+    if (!imported) {
+        QVERIFY2(catalogue.startsWith(ownCatalogue), catalogue.constData());
+        // Every data file is as it was; the settings file and the catalogue were written by
+        // Quit.
+        auto now = install.snapshot();
+        auto before = ownData;
+        for (const QString &written : {u"hanapot.ini"_s, u"GenreList.ini"_s}) {
+            now.remove(written);
+            before.remove(written);
+        }
+        QCOMPARE(now, before);
+        QVERIFY(backups.isEmpty());
+    } else {
+        QVERIFY2(catalogue.contains(QByteArray("[FMItem]\r\nCount=1501\r\n0=" + Naku + "\r\n")),
+                 catalogue.constData());
+        QVERIFY2(catalogue.contains("[AAItem]\r\nCount=0\r\n0=cat\r\n"), catalogue.constData());
+        QCOMPARE(QDir(install.path(u"Data/FaceMark"_s)).count(), 1502 + 2);
+        QCOMPARE(install.readFile(u"Data/FaceMark/g1499.txt"_s), kaomoji);
+        QCOMPARE(install.readFile(u"Data/Other/履歴.txt"_s), "old h\r\n"_ba);
+        QVERIFY(!install.exists(u"Data/AA/dog"_s));
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(install.readFile(backups.first() + u"/FaceMark/mine.txt"_s), "(^_^)\r\n"_ba);
+        QVERIFY(install.readFile(backups.first() + u"/GenreList.ini"_s).startsWith(ownCatalogue));
+    }
 }
 
 QTEST_MAIN(TestE2eImport)

@@ -3,6 +3,7 @@
 #include "core/appdata.h"
 #include "core/inifile.h"
 #include "maintenance/dataimport.h"
+#include "maintenance/importstaging.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 using hanapot::AppData;
 using hanapot::DataImport;
 using hanapot::ImportedCatalogue;
+using hanapot::ImportRecovery;
 using hanapot::TDataPaths;
 using hanapot::test::FakeMessages;
 using hanapot::test::folderSnapshot;
@@ -129,9 +131,13 @@ private Q_SLOTS:
     void failedExchangeIsUndone_data();
     void failedExchangeIsUndone();
     void undoThatFailsSaysWhereTheDataIs();
+    void interruptedImportIsPutRight_data();
+    void interruptedImportIsPutRight();
     void importedName_data();
     void importedName();
     void cp932NamesArriveAsUtf8();
+    void namesFollowTheCatalogue();
+    void overlongNamesAreRefused();
     void applyLoadsEverythingAnew();
     void applyEmptiesListsWhoseFileIsMissing();
     void apply170KeepsTheAAGenres();
@@ -268,12 +274,17 @@ void TestDataImport::importsCurrentGeneration()
 
     for (const QString &sub : {u"FaceMark"_s, u"AA"_s, u"Other"_s})
         QCOMPARE(in.ownData(sub), in.oldData(sub));
-    // No work folder and no backup are left behind, and the catalogue file is the program's to
-    // write later.
+    // No work folder is left in the data folder; the catalogue names the imported genres at once,
+    // and what was replaced is kept beside the data folder.
     QCOMPARE(QDir(in.ownPath(u"Data"_s))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({u"AA"_s, u"FaceMark"_s, u"Other"_s}));
-    QCOMPARE(readFile(in.paths.GenreListFile()), ownCatalogue);
+    const hanapot::IniFile written(in.paths.GenreListFile());
+    QCOMPARE(written.readString(u"FMItem", u"1", {}), u"泣"_s);
+    QCOMPARE(written.readString(u"AAItem", u"0", {}), u"cat"_s);
+    QVERIFY(import.backupDir().startsWith(in.ownPath(u"Data-backup-"_s)));
+    QCOMPARE(readFile(import.backupDir() + u"/GenreList.ini"_s), ownCatalogue);
+    QCOMPARE(readFile(import.backupDir() + u"/FaceMark/mine.txt"_s), "(^_^)\r\n"_ba);
 }
 
 void TestDataImport::imports170LeavingTheAAAlone()
@@ -326,6 +337,9 @@ void TestDataImport::catalogue_data()
     QTest::newRow("1.7.0 reads Item, not FMItem")
         << "[FMItem]\r\nCount=0\r\n0=fm\r\n[Item]\r\nCount=1\r\n0=x\r\n1=y\r\n"_ba
         << QStringList{u"x"_s, u"y"_s} << false << QStringList{} << -1 << -1 << QStringList{};
+    QTest::newRow("1.7.0 without Item reads FMItem")
+        << "[FMItem]\r\nCount=1\r\n0=x\r\n1=y\r\n"_ba << QStringList{u"x"_s, u"y"_s} << false
+        << QStringList{} << -1 << -1 << QStringList{};
     QTest::newRow("no Count: the key 0")
         << "[FMItem]\r\n0=only\r\n1=beyond\r\n[AAItem]\r\n"_ba << QStringList{u"only"_s} << false
         << QStringList{} << -1 << -1 << QStringList{};
@@ -371,6 +385,8 @@ void TestDataImport::failedCopyChangesNothing_data()
     QTest::newRow("dangling link in Other") << u"danglingLink"_s;
     QTest::newRow("unreadable AA entry") << u"unreadable"_s;
     QTest::newRow("unreadable Other folder") << u"unreadableFolder"_s;
+    QTest::newRow("FaceMark is a link") << u"linkedFaceMark"_s;
+    QTest::newRow("Data is a link") << u"linkedData"_s;
 }
 
 void TestDataImport::failedCopyChangesNothing()
@@ -391,6 +407,14 @@ void TestDataImport::failedCopyChangesNothing()
             0);
     } else if (fault == u"danglingLink") {
         QVERIFY(QFile::link(in.oldPath(u"nowhere"_s), in.oldPath(u"Data/Other/gone.txt"_s)));
+    } else if (fault == u"linkedFaceMark" || fault == u"linkedData") {
+        // The link leads to a folder that is no data of the older installation at all.
+        const QString moved =
+            in.dir.filePath(fault == u"linkedData" ? u"elsewhere"_s : u"elsewhere/FaceMark"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(moved).path()));
+        const QString linked = in.oldPath(fault == u"linkedData" ? u"Data"_s : u"Data/FaceMark"_s);
+        QVERIFY(QFile::rename(linked, moved));
+        QVERIFY(QFile::link(moved, linked));
     } else {
         if (::geteuid() == 0)
             QSKIP("permissions do not stop root from reading");
@@ -472,6 +496,83 @@ QVERIFY2(message.contains(backup), qPrintable(message));
 QVERIFY(!message.contains(u"現在のデータは変更されていません。"_s));
 }
 
+void TestDataImport::interruptedImportIsPutRight_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("undoCutShort");
+    QTest::addColumn<bool>("imported");
+
+    using Step = DataImport::Step;
+    QTest::newRow("FaceMark copied") << int(Step::FolderCopied) << u"FaceMark"_s << false << false;
+    QTest::newRow("everything copied") << int(Step::Copied) << QString() << false << false;
+    QTest::newRow("journal written") << int(Step::Committed) << QString() << false << true;
+    QTest::newRow("own FaceMark aside") << int(Step::MovedAside) << u"FaceMark"_s << false << true;
+    QTest::newRow("imported FaceMark in") << int(Step::MovedIn) << u"FaceMark"_s << false << true;
+    QTest::newRow("own AA aside") << int(Step::MovedAside) << u"AA"_s << false << true;
+    QTest::newRow("imported Other in") << int(Step::MovedIn) << u"Other"_s << false << true;
+    QTest::newRow("catalogue replaced")
+        << int(Step::CatalogueReplaced) << QString() << false << true;
+    QTest::newRow("replaced data kept") << int(Step::BackupKept) << QString() << false << true;
+    // The exchange failed and putting the own data back failed halfway as well.
+    QTest::newRow("undo cut short") << -1 << QString() << true << false;
+}
+
+// An import stopped at any point, as a kill would stop it, is put right by the next start: the
+// collection is all the own or all the imported one (catalogue included), the replaced data is
+// kept beside the data folder, and no work folder is left.
+void TestDataImport::interruptedImportIsPutRight()
+{
+    QFETCH(int, step);
+    QFETCH(QString, folder);
+    QFETCH(bool, undoCutShort);
+    QFETCH(bool, imported);
+
+    Installations in;
+    in.currentGeneration();
+    const QByteArray ownCatalogue = readFile(in.paths.GenreListFile());
+    const auto before = in.ownData();
+    {
+        DataImport import(in.paths);
+        const auto stopAt = [step, folder](DataImport::Step reached, const QString &at) {
+            return !(int(reached) == step && at == folder);
+        };
+        import.setStepHook(stopAt);
+        // Other cannot step aside, and the imported AA cannot step back.
+        const auto failing = [moves = 0](const QString &from, const QString &to) mutable {
+            ++moves;
+            return moves != 5 && moves != 6 && QFile::rename(from, to);
+        };
+        if (undoCutShort)
+            import.setMove(failing);
+        QCOMPARE(import.check(in.oldCatalogue()), Status::Ready);
+        QCOMPARE(import.run(), undoCutShort ? Status::Failed : Status::Interrupted);
+    }
+
+    const ImportRecovery recovery = hanapot::recoverInterruptedImport(in.paths);
+    QCOMPARE(QDir(in.ownPath(u"Data"_s))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({u"AA"_s, u"FaceMark"_s, u"Other"_s}));
+    if (imported) {
+        QCOMPARE(recovery.outcome, ImportRecovery::Outcome::Finished);
+        for (const QString &sub : {u"FaceMark"_s, u"AA"_s, u"Other"_s})
+            QCOMPARE(in.ownData(sub), in.oldData(sub));
+        const hanapot::IniFile written(in.paths.GenreListFile());
+        QCOMPARE(written.readString(u"FMItem", u"1", {}), u"泣"_s);
+        const QStringList kept = QDir(in.ownPath({})).entryList({u"Data-backup-*"_s}, QDir::Dirs);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(recovery.backupDir, in.ownPath(kept.first()));
+        QCOMPARE(readFile(recovery.backupDir + u"/GenreList.ini"_s), ownCatalogue);
+        QCOMPARE(readFile(recovery.backupDir + u"/FaceMark/mine.txt"_s), "(^_^)\r\n"_ba);
+        QVERIFY(recovery.message().contains(recovery.backupDir));
+    } else {
+        QCOMPARE(recovery.outcome, ImportRecovery::Outcome::Undone);
+        QCOMPARE(in.ownData(), before);
+    }
+    // Nothing is left to do.
+    QCOMPARE(hanapot::recoverInterruptedImport(in.paths).outcome, ImportRecovery::Outcome::Nothing);
+}
+
 void TestDataImport::importedName_data()
 {
     QTest::addColumn<QByteArray>("name");
@@ -482,20 +583,22 @@ void TestDataImport::importedName_data()
     QTest::newRow("cp932") << Ki + ".txt" << u"喜.txt"_s.toUtf8();
     QTest::newRow("cp932 half-width kana") << "\xb1\xb2"_ba << u"ｱｲ"_s.toUtf8();
     QTest::newRow("cp932 with 0x5c trail byte") << "\x95\x5c.txt"_ba << u"表.txt"_s.toUtf8();
-    QTest::newRow("neither stays as it is") << "\xff\xfe.txt"_ba
-                                            << "\xff\xfe.txt"_ba;
+    QTest::newRow("neither is refused") << "\xff\xfe.txt"_ba << QByteArray();
+    // ﾉｰ in code page 932, which reads ɰ as UTF-8.
+    QTest::newRow("both: UTF-8 unless a list names the other") << "\xc9\xb0.txt"_ba
+                                                               << "\xc9\xb0.txt"_ba;
 }
 
 void TestDataImport::importedName()
 {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, imported);
-    QCOMPARE(DataImport::importedName(name), imported);
+    QCOMPARE(DataImport::importedName(name).value_or(QByteArray()), imported);
 }
 
 // A copy from Windows holds its names as code page 932 bytes: they arrive under their UTF-8 names
 // with their bytes, genre folders and entry files alike. A name that becomes one already there
-// keeps its own bytes rather than replacing it.
+// keeps its own bytes rather than replacing it; one that is text in neither is left out.
 void TestDataImport::cp932NamesArriveAsUtf8()
 {
     Installations in;
@@ -519,9 +622,82 @@ void TestDataImport::cp932NamesArriveAsUtf8()
     const QByteArray own = QFile::encodeName(in.ownPath(u"Data"_s));
     QCOMPARE(readFile(in.paths.kaomojiFile(u"喜"_s).value()), "utf-8 named\r\n"_ba);
     QCOMPARE(readRaw(own + "/FaceMark/" + Ki + ".txt"), "cp932 named\r\n"_ba);
-    QCOMPARE(readRaw(own + "/FaceMark/\xff.txt"), "neither\r\n"_ba);
+    QCOMPARE(readRaw(own + "/FaceMark/\xff.txt"), "(missing)"_ba);
+    QCOMPARE(import.catalogue().unconvertibleNames, QStringList{u"\uFFFD.txt"_s});
     QCOMPARE(readFile(in.paths.aaTitleListFile(u"泣"_s).value()), Ki + "\r\n");
     QCOMPARE(readFile(in.paths.aaEntryFile(u"泣"_s, u"喜"_s).value()), "entry\r\n"_ba);
+}
+
+// Code page 932 names that happen to read as UTF-8 too (pairs of half-width kana) arrive under
+// the reading that the catalogue and the title list name; a name whose bytes are no text in
+// either is not carried over under a name no list can reach, and the genre that names it is left
+// out and listed.
+void TestDataImport::namesFollowTheCatalogue()
+{
+    // ﾉｰ, ﾃｽ and ﾏｰ in code page 932; as UTF-8 they read ɰ, ý and ϰ.
+    const QByteArray no = "\xc9\xb0"_ba;
+    const QByteArray tesu = "\xc3\xbd"_ba;
+    const QByteArray maa = "\xcf\xb0"_ba;
+    Installations in;
+    in.old(u"GenreList.ini"_s, "[FMItem]\r\nCount=2\r\n0=" + no + "\r\n1=" + Ki +
+                                   "\r\n2=\xff bad\r\n[AAItem]\r\nCount=0\r\n0=" + tesu + "\r\n");
+    const QByteArray old = QFile::encodeName(in.oldPath(u"Data"_s));
+    QVERIFY(writeRaw(old + "/FaceMark/" + no + ".txt", "no\r\n"));
+    QVERIFY(writeRaw(old + "/FaceMark/" + Ki + ".txt", "ki\r\n"));
+    QVERIFY(writeRaw(old + "/FaceMark/\xff bad.txt", "bad\r\n"));
+    QCOMPARE(::mkdir(QByteArray(old + "/AA/" + tesu).constData(), 0755), 0);
+    QVERIFY(writeRaw(old + "/AA/" + tesu + "/" + tesu + ".lst", maa + "\r\n" + Ki + "\r\n"));
+    QVERIFY(writeRaw(old + "/AA/" + tesu + "/" + maa + ".txt", "maa\r\n"));
+    QVERIFY(writeRaw(old + "/AA/" + tesu + "/" + Ki + ".txt", "ki\r\n"));
+
+    DataImport import(in.paths);
+    QCOMPARE(import.check(in.oldCatalogue()), Status::Ready);
+    QCOMPARE(import.catalogue().genres, QStringList({u"ﾉｰ"_s, u"喜"_s}));
+    const Status status = import.run();
+    QVERIFY2(status == Status::Done, qPrintable(import.message(status)));
+
+    QStringList arrived = QDir(in.ownPath(u"Data/FaceMark"_s)).entryList(QDir::Files);
+    arrived.sort();
+    QCOMPARE(arrived, QStringList({u"喜.txt"_s, u"ﾉｰ.txt"_s}));
+    QCOMPARE(readFile(in.paths.kaomojiFile(u"ﾉｰ"_s).value()), "no\r\n"_ba);
+    QCOMPARE(readFile(in.paths.aaTitleListFile(u"ﾃｽ"_s).value()), maa + "\r\n" + Ki + "\r\n");
+    QCOMPARE(readFile(in.paths.aaEntryFile(u"ﾃｽ"_s, u"ﾏｰ"_s).value()), "maa\r\n"_ba);
+    QCOMPARE(readFile(in.paths.aaEntryFile(u"ﾃｽ"_s, u"喜"_s).value()), "ki\r\n"_ba);
+    QCOMPARE(import.catalogue().unconvertibleNames, QStringList{u"\uFFFD bad"_s});
+    QVERIFY(DataImport::refusedNamesMessage(import.catalogue()).contains(u"\uFFFD bad"_s));
+}
+
+// A name that becomes too long for a file name here once it is UTF-8 (a code page 932 character
+// takes two bytes, its UTF-8 form three) is refused by name; everything else arrives.
+void TestDataImport::overlongNamesAreRefused()
+{
+    QByteArray longGenre;
+    for (int i = 0; i < 125; ++i)
+        longGenre += Ki;
+    QByteArray longTitle;
+    for (int i = 0; i < 124; ++i)
+        longTitle += Naku;
+    Installations in;
+    in.currentGeneration();
+    in.old(u"GenreList.ini"_s, "[FMItem]\r\nCount=1\r\n0=" + Naku + "\r\n1=" + longGenre +
+                                   "\r\n[AAItem]\r\nCount=0\r\n0=cat\r\n");
+    const QByteArray old = QFile::encodeName(in.oldPath(u"Data"_s));
+    QVERIFY(writeRaw(old + "/FaceMark/" + longGenre + ".txt", "long\r\n"));
+    QVERIFY(writeRaw(old + "/AA/cat/" + longTitle + ".txt", "long entry\r\n"));
+
+    DataImport import(in.paths);
+    QCOMPARE(import.check(in.oldCatalogue()), Status::Ready);
+    const Status status = import.run();
+    QVERIFY2(status == Status::Done, qPrintable(import.message(status)));
+
+    QCOMPARE(import.catalogue().genres, QStringList{u"泣"_s});
+    const QString genreName = QString(125, u'喜');
+    const QString titleFile = QString(124, u'泣') + u".txt"_s;
+    QCOMPARE(import.catalogue().overlongNames, QStringList({genreName, titleFile}));
+    const QString message = DataImport::refusedNamesMessage(import.catalogue());
+    QVERIFY2(message.contains(genreName) && message.contains(titleFile), qPrintable(message));
+    QCOMPARE(readFile(in.paths.kaomojiFile(u"泣"_s).value()), "(T_T)\r\n"_ba);
+    QCOMPARE(readFile(in.paths.aaEntryFile(u"cat"_s, u"sitting"_s).value()), " ∧_∧\r\n"_ba);
 }
 
 // After the folders were exchanged, the data follows them at once: the catalogue, the first

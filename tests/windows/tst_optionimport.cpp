@@ -13,7 +13,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -64,6 +67,20 @@ struct OldInstallation {
     QTemporaryDir dir;
 };
 
+// The messages after the question that comes before every import (answered Yes).
+QStringList afterQuestion(const FakeMessages &messages)
+{
+    if (messages.shown.isEmpty() || messages.shown.first().icon != UserMessages::Icon::Question)
+        return {u"(no question first)"_s};
+    return messages.texts().mid(1);
+}
+
+// The completion, with the backup folder it names.
+bool isCompletion(const QString &text)
+{
+    return text.startsWith(u"データの読み込みが完了しました。\r\n\r\n置き換える前のデータは 「"_s);
+}
+
 QStringList comboItems(const QComboBox &box)
 {
     QStringList items;
@@ -78,6 +95,9 @@ class TestOptionImport final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void buttonIsReadyOnItsPage();
+    void pageWarnsWhatTheImportDoes();
+    void declinedQuestionChangesNothing();
+    void replacedDataIsKeptBeside();
     void cancelledChoiceDoesNothing();
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
@@ -97,6 +117,79 @@ void TestOptionImport::buttonIsReadyOnItsPage()
     QCOMPARE(d.btnDataLoad->text(), Caption);
     QVERIFY(d.btnDataLoad->isEnabled());
     QCOMPARE(d.btnDataLoad->parentWidget()->parentWidget(), d.pcOption->widget(TfrmOption::Other));
+}
+
+// The page says, in the import's group, that everything now kept is replaced and which versions
+// can be read.
+void TestOptionImport::pageWarnsWhatTheImportDoes()
+{
+    Fixture f;
+    TfrmOption d(*f.data, f.messages, {}, TfrmOption::Other);
+    const auto *group = qobject_cast<QGroupBox *>(d.btnDataLoad->parentWidget());
+    QVERIFY(group);
+    QCOMPARE(group->title(), u"データ読み込み"_s);
+    QStringList lines;
+    for (const QLabel *label : group->findChildren<QLabel *>())
+        lines.append(label->text());
+    for (const QString &line :
+         {u"※この操作を行うと、現在登録されているデータは全て消去され"_s,
+          u"ますのでご注意ください。"_s, u"※バージョン1.7.0以降のデータのみ読み込みが可能です。"_s})
+        QVERIFY2(lines.contains(line), qPrintable(lines.join(u'|')));
+}
+
+// Before anything is replaced the user is asked, with what would be replaced counted and No as
+// the default; No leaves every file and the main window as they were.
+void TestOptionImport::declinedQuestionChangesNothing()
+{
+    Fixture f;
+    OldInstallation old;
+    const auto before = hanapot::test::folderSnapshot(f.dir.path());
+    TfrmOption d(*f.data, f.messages, {}, TfrmOption::Other);
+    d.setFileChooser([&](QWidget *) { return old.catalogue(); });
+    f.messages.setNextAnswer(UserMessages::Answer::No);
+    d.btnDataLoad->click();
+
+    QCOMPARE(f.messages.texts(),
+             QStringList{u"現在登録されている次のデータは、読み込むデータに置き換えられます。"
+                         u"\r\n\r\n"
+                         u"顔文字のジャンル: 1 個\r\n"
+                         u"AAのジャンル: 0 個\r\n"
+                         u"項目: 合計 6 個（顔文字 3、AA 0、お気に入り 2、履歴 1、"
+                         u"ポップアップメニュー 0）\r\n\r\n"
+                         u"置き換える前のデータは、データフォルダと同じ場所に日付の付いたフォルダ"
+                         u"を作って残します。\r\n\r\n"
+                         u"データを読み込みますか？"_s});
+    QCOMPARE(f.messages.shown.first().icon, UserMessages::Icon::Question);
+    QVERIFY(f.messages.shown.first().defaultNo);
+    QCOMPARE(hanapot::test::folderSnapshot(f.dir.path()), before);
+    QCOMPARE(f.data->genres(), QStringList{u"喜"_s});
+    QCOMPARE(d.btnDataLoad->text(), Caption);
+    QVERIFY(d.btnDataLoad->isEnabled());
+}
+
+// What the import replaced is kept in a dated folder beside the data folder, and the completion
+// names it.
+void TestOptionImport::replacedDataIsKeptBeside()
+{
+    Fixture f;
+    OldInstallation old;
+    TfrmOption d(*f.data, f.messages, {}, TfrmOption::Other);
+    d.setFileChooser([&](QWidget *) { return old.catalogue(); });
+    d.btnDataLoad->click();
+
+    const QStringList kept = QDir(f.dir.path()).entryList({u"Data-backup-*"_s}, QDir::Dirs);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(QRegularExpression(u"^Data-backup-\\d{8}-\\d{6}$"_s).match(kept.first()).hasMatch(),
+             qPrintable(kept.first()));
+    const QString backup = f.dir.filePath(kept.first());
+    QCOMPARE(f.messages.texts().last(), Completed + u"\r\n\r\n置き換える前のデータは 「"_s +
+                                            backup + u"」 に残してあります。"_s);
+    const hanapot::IniFile keptCatalogue(backup + u"/GenreList.ini"_s);
+    QCOMPARE(keptCatalogue.readString(u"FMItem", u"0", {}), u"喜"_s);
+    QCOMPARE(f.read(kept.first() + u"/FaceMark/喜.txt"_s), "k1\r\nk2\r\nk3\r\n"_ba);
+    QCOMPARE(f.read(kept.first() + u"/Other/お気に入り.txt"_s), "f1\r\nf2\r\n"_ba);
+    QVERIFY(QFileInfo(backup + u"/AA"_s).isDir());
+    QCOMPARE(f.read(u"Data/FaceMark/泣.txt"_s), "(T_T)\r\n(;_;)\r\n"_ba);
 }
 
 void TestOptionImport::cancelledChoiceDoesNothing()
@@ -187,7 +280,7 @@ void TestOptionImport::whileRunningNothingElseCanBeUsed()
     QList<Seen> atMessages;
     f.messages.whileShown = [&](const FakeMessages::Shown &shown) {
         atMessages.append(look());
-        if (shown.text != Completed)
+        if (!isCompletion(shown.text))
             d.reject();
     };
     d.btnDataLoad->click();
@@ -198,17 +291,23 @@ void TestOptionImport::whileRunningNothingElseCanBeUsed()
     QVERIFY(!atStart.okEnabled);
     QVERIFY(!atStart.basicPageEnabled);
     QVERIFY(atStart.busyPointer);
-    // The missing history, then the completion.
-    QCOMPARE(f.messages.texts(),
-             QStringList({u"「履歴.txt」 の読み込みに失敗しました。"_s, Completed}));
-    QCOMPARE(atMessages.size(), 2);
+    // The question, the missing history, then the completion.
+    const QStringList texts = afterQuestion(f.messages);
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.first(), u"「履歴.txt」 の読み込みに失敗しました。"_s);
+    QVERIFY(isCompletion(texts.last()));
+    QCOMPARE(atMessages.size(), 3);
+    // The question is asked with the pointer normal, while nothing else can be used.
     QCOMPARE(atMessages[0].caption, Running);
     QVERIFY(!atMessages[0].okEnabled);
+    QVERIFY(!atMessages[0].busyPointer);
+    QCOMPARE(atMessages[1].caption, Running);
+    QVERIFY(!atMessages[1].okEnabled);
     // The completion comes with the button back and the rest usable again.
-    QCOMPARE(atMessages[1].caption, Caption);
-    QVERIFY(atMessages[1].buttonEnabled);
-    QVERIFY(atMessages[1].okEnabled);
-    QVERIFY(!atMessages[1].busyPointer);
+    QCOMPARE(atMessages[2].caption, Caption);
+    QVERIFY(atMessages[2].buttonEnabled);
+    QVERIFY(atMessages[2].okEnabled);
+    QVERIFY(!atMessages[2].busyPointer);
     QVERIFY(d.isVisible()); // the reject while running was refused
     QVERIFY(d.pcOption->widget(TfrmOption::Basic)->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
@@ -227,8 +326,10 @@ void TestOptionImport::importShowsEverythingAtOnce()
     d.setFileChooser([&](QWidget *) { return old.catalogue(); });
     d.btnDataLoad->click();
 
-    QCOMPARE(f.messages.texts(), QStringList{Completed});
-    QCOMPARE(f.messages.shown.first().icon, UserMessages::Icon::Information);
+    const QStringList texts = afterQuestion(f.messages);
+    QCOMPARE(texts.size(), 1);
+    QVERIFY(isCompletion(texts.first()));
+    QCOMPARE(f.messages.shown.last().icon, UserMessages::Icon::Information);
     QCOMPARE(comboItems(*f.window->cbMain), QStringList({u"泣"_s, u"笑"_s}));
     QCOMPARE(f.window->cbMain->currentIndex(), 0);
     QCOMPARE(comboItems(*f.window->cbAA), QStringList{u"cat"_s});
@@ -288,13 +389,22 @@ void TestOptionImport::import170()
     d.setFileChooser([&](QWidget *) { return old.catalogue(); });
     d.btnDataLoad->click();
 
-    QCOMPARE(
-        f.messages.texts(),
-        QStringList(
-            {u"バージョン1.7.0 のジャンルリストファイルです。\r\n\r\n"
-             u"このバージョンには「AA編集機能」がないため、AAのデータは読み込めませんでした。"_s,
-             Completed}));
-    QCOMPARE(f.messages.shown.first().icon, UserMessages::Icon::Information);
+    // The question counts no AA: the AA genres stay.
+    QCOMPARE(f.messages.texts().first(),
+             u"現在登録されている次のデータは、読み込むデータに置き換えられます。\r\n\r\n"
+             u"顔文字のジャンル: 1 個\r\n"
+             u"項目: 合計 6 個（顔文字 3、お気に入り 2、履歴 1、ポップアップメニュー 0）\r\n\r\n"
+             u"AAのデータはそのまま残ります。\r\n\r\n"
+             u"置き換える前のデータは、データフォルダと同じ場所に日付の付いたフォルダを作って"
+             u"残します。\r\n\r\n"
+             u"データを読み込みますか？"_s);
+    const QStringList texts = afterQuestion(f.messages);
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.first(),
+             u"バージョン1.7.0 のジャンルリストファイルです。\r\n\r\n"
+             u"このバージョンには「AA編集機能」がないため、AAのデータは読み込めませんでした。"_s);
+    QVERIFY(isCompletion(texts.last()));
+    QCOMPARE(f.messages.shown[1].icon, UserMessages::Icon::Information);
     QCOMPARE(comboItems(*f.window->cbMain), QStringList({u"泣"_s, u"笑"_s}));
     QCOMPARE(comboItems(*f.window->cbAA), QStringList{u"dog"_s});
     QCOMPARE(f.read(u"Data/AA/dog/dog.lst"_s), "wan\r\n"_ba);
@@ -330,11 +440,12 @@ void TestOptionImport::refusedNamesAreReported()
     d.setFileChooser([&](QWidget *) { return old.catalogue(); });
     d.btnDataLoad->click();
 
-    QCOMPARE(f.messages.texts(),
-             QStringList(
-                 {hanapot::DataImport::refusedNamesMessage({u".."_s, u"../../x"_s}), Completed}));
-    QVERIFY(f.messages.texts().first().endsWith(u"..\r\n../../x"_s));
-    QCOMPARE(f.messages.shown.first().icon, UserMessages::Icon::Warning);
+    const QStringList texts = afterQuestion(f.messages);
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.first(), hanapot::DataImport::refusedNamesMessage({u".."_s, u"../../x"_s}));
+    QVERIFY(texts.first().endsWith(u"..\r\n../../x"_s));
+    QVERIFY(isCompletion(texts.last()));
+    QCOMPARE(f.messages.shown[1].icon, UserMessages::Icon::Warning);
     QCOMPARE(comboItems(*f.window->cbMain), QStringList{u"泣"_s});
 }
 
