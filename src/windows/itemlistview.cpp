@@ -34,7 +34,10 @@ void ItemListView::bindList(TItemList &list)
     });
     auto follow = [this, &list] {
         const QModelIndex wanted = list.index(list.selectedIndex());
-        if (currentIndex() != wanted) {
+        // The current row alone may already be the one the list selects.
+        const QModelIndexList selected = selectionModel()->selectedIndexes();
+        const QModelIndex shown = selected.isEmpty() ? QModelIndex() : selected.first();
+        if (currentIndex() != wanted || shown != wanted) {
             if (wanted.isValid())
                 setCurrentIndex(wanted);
             else {

@@ -251,6 +251,9 @@ void TestMainWindow::focusAloneSelectsNothing()
     QCOMPARE(kaomoji.selectedIndex(), -1);
     QVERIFY(!w.sbDelete2->isEnabled());
     QCOMPARE(f.data->history().items(), QStringList{u"h1"_s});
+    // The row the focus made current is drawn selected once the list selects it.
+    kaomoji.setSelectedIndex(0);
+    QVERIFY(w.lbKaomoji->selectionModel()->isRowSelected(0));
 }
 
 void TestMainWindow::clipboardRegistration()
