@@ -76,6 +76,12 @@ QString systemKeyName(int virtualKey)
         return u"]"_s;
     case 0xDE:
         return u"'"_s;
+    case KeyAt:
+        return u"@"_s;
+    case KeyColon:
+        return u":"_s;
+    case KeyCircumflex:
+        return u"^"_s;
     default:
         return {};
     }
@@ -146,6 +152,20 @@ QString keyName(int virtualKey)
     return systemKeyName(virtualKey);
 }
 
+int keyForSymbol(QChar symbol)
+{
+    // Single-character names are the symbols themselves; the main-row digits come before the
+    // keypad's, which share their names.
+    if (!symbol.isPrint() || symbol.isSpace())
+        return 0;
+    const QString name(symbol.toUpper());
+    for (int key = 0x30; key <= 0xFF; ++key) {
+        if (keyName(key) == name)
+            return key;
+    }
+    return 0;
+}
+
 QString shortCutToText(TShortCut shortCut)
 {
     const QString name = keyName(shortCut & 0xFF);
@@ -172,7 +192,10 @@ TShortCut textToShortCut(QStringView text)
     for (;;) {
         if (takePrefix(rest, u"Shift+")) {
             modifiers |= ShiftMask;
-        } else if (takePrefix(rest, u"^") || takePrefix(rest, u"Ctrl+")) {
+        } else if ((modifiers == 0 || rest.size() > 1) && takePrefix(rest, u"^")) {
+            // A caret that ends the text after other modifiers is the key "^" ("Ctrl+^").
+            modifiers |= CtrlMask;
+        } else if (takePrefix(rest, u"Ctrl+")) {
             modifiers |= CtrlMask;
         } else if (takePrefix(rest, u"Alt+")) {
             modifiers |= AltMask;

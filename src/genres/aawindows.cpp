@@ -3,6 +3,7 @@
 #include "aastore.h"
 #include "core/settings.h"
 #include "core/usermessages.h"
+#include "windows/programfont.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -62,6 +63,9 @@ AAWindow::AAWindow(TSettings &settings, int TSettings::*width, int TSettings::*h
                           Qt::CustomizeWindowHint),
       m_settings(settings), m_width(width), m_height(height)
 {
+    // A window does not take its owner's font: the program's face is set here, as on every
+    // window of the program; the text box gets the AA font of its own.
+    setFont(programFont());
     setSizeGripEnabled(true);
     m_pickFont = [](const QFont &initial, QWidget *owner) -> std::optional<QFont> {
         bool ok = false;

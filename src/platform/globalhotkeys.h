@@ -45,6 +45,12 @@ public:
     void unregisterHotKey(int) override {}
 };
 
+// The key a key event's native scan code stands for, named by the symbol it types without Shift
+// on the keyboard layout in use (keyForSymbol): the hot-key field records the key the user
+// pressed, whatever Shift made of it. 0 for a key that types no such symbol, or where the
+// desktop does not tell.
+int layoutKeyOfScanCode(quint32 nativeScanCode);
+
 // The hot keys of the desktop the program runs on: key grabs on an X display, none elsewhere.
 // Needs the QGuiApplication to exist and must not outlive it.
 std::unique_ptr<GlobalHotKeys> createGlobalHotKeys();

@@ -4,6 +4,11 @@
 
 namespace hanapot::platform {
 
+int layoutKeyOfScanCode(quint32)
+{
+    return 0;
+}
+
 std::unique_ptr<GlobalHotKeys> createGlobalHotKeys()
 {
     return std::make_unique<NullGlobalHotKeys>();

@@ -2,11 +2,13 @@
 
 #include "core/appdata.h"
 #include "core/windowrules.h"
+#include "platform/windowlayer.h"
 #include "windows/dialogflags.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
 #include "windows/monitors.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -165,6 +167,13 @@ void TfrmPMGenreAdd::showButtons(const GenrePickerPage &page, const PageControls
     controls.allDelete->setEnabled(state.allDelete);
     controls.up->setEnabled(state.up);
     controls.down->setEnabled(state.down);
+}
+
+void TfrmPMGenreAdd::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible() && m_layer)
+        m_layer->setKeptAbove(winId(), true);
 }
 
 void TfrmPMGenreAdd::placeOver(const QWidget *dialog)

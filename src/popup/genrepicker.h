@@ -9,6 +9,10 @@ class QTabWidget;
 
 namespace hanapot {
 
+namespace platform {
+class WindowLayer;
+} // namespace platform
+
 class AppData;
 class ItemListView;
 class UserMessages;
@@ -23,6 +27,9 @@ public:
     // Centred over `dialog` and kept on the monitor nearest to it; centred on the screen when
     // there is no such dialog.
     void placeOver(const QWidget *dialog);
+    // Each time it becomes active it is kept above other windows through `layer` (not owned):
+    // the options dialog it opens over stays above them, and the picker must not go behind it.
+    void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
 
     QTabWidget *pcGenre = nullptr;
     ItemListView *lbRegistKaomoji = nullptr;
@@ -47,6 +54,9 @@ public:
     GenrePickerPage &kaomojiPage() noexcept { return m_kaomoji; }
     GenrePickerPage &aaPage() noexcept { return m_aa; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     // The controls of one page, named with `suffix` ("Kaomoji" or "AA").
     struct PageControls {
@@ -66,6 +76,7 @@ private:
 
     AppData &m_data;
     UserMessages &m_messages;
+    platform::WindowLayer *m_layer = nullptr;
     GenrePickerPage m_kaomoji;
     GenrePickerPage m_aa;
     PageControls m_kaomojiControls;

@@ -155,6 +155,7 @@ bool typesOrMoves(int virtualKey)
            (virtualKey >= 0x60 && virtualKey <= 0x6F) ||
            (virtualKey >= 0xBA && virtualKey <= 0xC0) ||
            (virtualKey >= 0xDB && virtualKey <= 0xDE) ||
+           (virtualKey >= KeyAt && virtualKey <= KeyCircumflex) ||
            (virtualKey >= 0x20 && virtualKey <= 0x28) || virtualKey == 0x08 || virtualKey == 0x09 ||
            virtualKey == 0x0D || virtualKey == 0x2E || virtualKey == 0x0C;
 }
@@ -179,10 +180,15 @@ bool isModifierKey(int qtKey)
 
 } // namespace
 
-int virtualKeyForQtKey(int qtKey, bool keypad)
+int virtualKeyForQtKey(int qtKey, bool keypad, bool shifted)
 {
     if (keypad) {
         if (const int key = keypadVirtualKey(qtKey))
+            return key;
+    }
+    // Without Shift the symbol is what the key itself types, on whatever layout.
+    if (!shifted && qtKey > Qt::Key_Space && qtKey <= Qt::Key_AsciiTilde) {
+        if (const int key = keyForSymbol(QChar(static_cast<char16_t>(qtKey))))
             return key;
     }
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
@@ -194,7 +200,7 @@ int virtualKeyForQtKey(int qtKey, bool keypad)
     return functionVirtualKey(qtKey);
 }
 
-HotKeyCapture captureHotKey(int qtKey, Qt::KeyboardModifiers modifiers)
+HotKeyCapture captureHotKey(int qtKey, Qt::KeyboardModifiers modifiers, int layoutKey)
 {
     using Action = HotKeyCapture::Action;
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
@@ -218,7 +224,9 @@ HotKeyCapture captureHotKey(int qtKey, Qt::KeyboardModifiers modifiers)
             break;
         }
     }
-    const int key = virtualKeyForQtKey(qtKey, modifiers.testFlag(Qt::KeypadModifier));
+    const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
+    const int key =
+        layoutKey != 0 && !keypad ? layoutKey : virtualKeyForQtKey(qtKey, keypad, shift);
     // The value has no room for the Windows key, and a key without a name cannot be shown.
     if (key == 0 || modifiers.testFlag(Qt::MetaModifier))
         return {Action::Refuse};
@@ -238,6 +246,12 @@ QString hotKeyText(TShortCut value)
 {
     const QString text = shortCutToText(value);
     return text.isEmpty() ? u"なし"_s : text;
+}
+
+QString hotKeyTakenMessage(TShortCut value)
+{
+    return u"ホットキー「"_s + hotKeyText(value) +
+           u"」は他のプログラムが使用中のため登録できませんでした。"_s;
 }
 
 } // namespace hanapot

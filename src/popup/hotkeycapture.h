@@ -6,10 +6,12 @@
 
 namespace hanapot {
 
-// The virtual key of a key Qt reports, as a US keyboard has it: the key itself, not the symbol
-// Shift gives it (Shift+1 is the key 1), the keypad's keys when `keypad` is set. 0 for a key a
-// shortcut cannot name, the modifier keys among them.
-int virtualKeyForQtKey(int qtKey, bool keypad);
+// The virtual key of a key Qt reports: the keypad's keys when `keypad` is set; a symbol typed
+// without Shift names its key ("@" on a Japanese keyboard); a symbol typed with `shifted` held
+// names the key that gives it on a US keyboard (Shift+1 arrives as "!" and is the key 1), the
+// best guess when the layout's own keys are not known. 0 for a key a shortcut cannot name, the
+// modifier keys among them.
+int virtualKeyForQtKey(int qtKey, bool keypad, bool shifted = true);
 
 // What the hot-key field does with a key press.
 struct HotKeyCapture {
@@ -29,7 +31,15 @@ struct HotKeyCapture {
 // A key that types or moves the cursor needs Ctrl or Alt to be a hot key: grabbed for the whole
 // desktop, a bare letter (or Shift with one) would no longer reach any program. Keys that type
 // nothing (the function keys, Pause, Insert, Print and the like) may stand alone.
-HotKeyCapture captureHotKey(int qtKey, Qt::KeyboardModifiers modifiers);
+//
+// `layoutKey` is the key pressed as the user's keyboard layout names it, by the symbol it types
+// without Shift (keyForSymbol), when the desktop tells; 0 otherwise. It wins over what Qt
+// reports, which is the symbol the modifiers made of the key: Shift+2 arrives as '"' on a
+// Japanese keyboard and as "@" on a US one.
+HotKeyCapture captureHotKey(int qtKey, Qt::KeyboardModifiers modifiers, int layoutKey = 0);
+
+// What the user is told when the hot key chosen cannot be had: the key's text in 「」.
+QString hotKeyTakenMessage(TShortCut value);
 
 // The field's text: the shortcut's text, "なし" for no hot key.
 QString hotKeyText(TShortCut value);

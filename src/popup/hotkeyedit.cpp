@@ -1,6 +1,7 @@
 #include "hotkeyedit.h"
 
 #include "hotkeycapture.h"
+#include "platform/globalhotkeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -44,7 +45,8 @@ bool HotKeyEdit::event(QEvent *event)
 
 void HotKeyEdit::keyPressEvent(QKeyEvent *event)
 {
-    const HotKeyCapture capture = captureHotKey(event->key(), event->modifiers());
+    const HotKeyCapture capture = captureHotKey(
+        event->key(), event->modifiers(), platform::layoutKeyOfScanCode(event->nativeScanCode()));
     switch (capture.action) {
     case HotKeyCapture::Action::Set:
         setHotKey(capture.value);

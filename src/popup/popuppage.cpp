@@ -273,6 +273,7 @@ void PopupMenuPage::btnPopupMenuSepClick()
 void PopupMenuPage::btnGenreAddClick()
 {
     TfrmPMGenreAdd picker(m_data, m_messages, window());
+    picker.setWindowLayer(m_layer);
     picker.placeOver(window()->isVisible() ? window() : nullptr);
     picker.exec();
 }

@@ -13,6 +13,10 @@ class QToolButton;
 
 namespace hanapot {
 
+namespace platform {
+class WindowLayer;
+} // namespace platform
+
 class AppData;
 class HotKeyEdit;
 class ItemListView;
@@ -44,6 +48,9 @@ public:
     void setPmHistory(bool on);
     // The import of older data loaded the popup menu's items anew: the working copy shows them.
     void setItems(const ListFileContent &content);
+    // The genre picker is kept above other windows through `layer` (not owned), as the dialog
+    // it opens over is.
+    void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
 
     HotKeyEdit *hkPopupMenu = nullptr;
     ItemListView *lbPopupMenu = nullptr;
@@ -83,6 +90,7 @@ private:
 
     AppData &m_data;
     UserMessages &m_messages;
+    platform::WindowLayer *m_layer = nullptr;
     TItemList m_items;
     PopupItemEditor m_editor;
 };

@@ -2,9 +2,11 @@
 
 #include "appicon.h"
 #include "platform/desktopservices.h"
+#include "platform/windowlayer.h"
 #include "windows/buildinfo.h"
 #include "windows/dialogflags.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -184,6 +186,13 @@ void TfrmVersion::showEvent(QShowEvent *event)
     // one; asking to be raised and active brings it in front of everything else too.
     raise();
     activateWindow();
+}
+
+void TfrmVersion::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible() && m_layer)
+        m_layer->setKeptAbove(winId(), true);
 }
 
 void TfrmVersion::openLink(const LinkLabel &label)

@@ -10,6 +10,7 @@ namespace hanapot {
 
 namespace platform {
 class DesktopServices;
+class WindowLayer;
 } // namespace platform
 
 // A label that stands for an address: drawn navy and underlined with the hand cursor, reached
@@ -43,6 +44,10 @@ public:
     // Addresses are handed to `desktop` (not owned); without one they open nowhere.
     explicit TfrmVersion(platform::DesktopServices *desktop, QWidget *parent = nullptr);
 
+    // Each time it becomes active the box is kept above other windows through `layer` (not
+    // owned), so that it is not hidden behind an owner that stays above them.
+    void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
+
     // "Version 1.2.3  (yyyy/mm/dd)".
     static QString versionText();
 
@@ -56,11 +61,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void openLink(const LinkLabel &label);
 
     platform::DesktopServices *m_desktop = nullptr;
+    platform::WindowLayer *m_layer = nullptr;
 };
 
 } // namespace hanapot

@@ -25,13 +25,19 @@ void ItemListView::bindList(TItemList &list)
 {
     if (model() != &list)
         setModel(&list);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, &list,
-            [&list](const QModelIndex &current) {
-                list.setSelectedIndex(current.isValid() ? current.row() : -1);
-            });
+    // Only a row the user selected is the list's selection. The view also has a current row of
+    // its own: taking the focus by the keyboard or with the window, it makes the first row
+    // current without selecting it, and Delete or Enter must not act on a row nobody chose.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, &list, [this, &list] {
+        const QModelIndexList selected = selectionModel()->selectedIndexes();
+        list.setSelectedIndex(selected.isEmpty() ? -1 : selected.first().row());
+    });
     auto follow = [this, &list] {
         const QModelIndex wanted = list.index(list.selectedIndex());
-        if (currentIndex() != wanted) {
+        // The current row alone may already be the one the list selects.
+        const QModelIndexList selected = selectionModel()->selectedIndexes();
+        const QModelIndex shown = selected.isEmpty() ? QModelIndex() : selected.first();
+        if (currentIndex() != wanted || shown != wanted) {
             if (wanted.isValid())
                 setCurrentIndex(wanted);
             else {

@@ -266,6 +266,10 @@ private:
     void keepReachable();
     void applyKeptAbove();
     int execMenu(QMenu &menu, const QPoint &at);
+    // A tab's "登録" button: `menu` drops down below it while the button is drawn pressed. The
+    // command chosen runs once the menu has closed and the button has come up, so that the window
+    // it opens does not find the button still pressed.
+    void dropDownMenu(QToolButton &button, QMenu &menu);
     // Whether the options dialog or an About box is on screen now.
     bool optionsDialogShowing() const;
     bool aboutBoxShowing() const;

@@ -137,11 +137,7 @@ void TfrmMain::sbAAPreviewClick()
 
 void TfrmMain::sbAdd4Click()
 {
-    FHoldOpen = true;
-    sbAdd4->setDown(true);
-    execMenu(*pmAA, sbAdd4->mapToGlobal(QPoint(0, sbAdd4->height())));
-    sbAdd4->setDown(false);
-    FHoldOpen = false;
+    dropDownMenu(*sbAdd4, *pmAA);
 }
 
 void TfrmMain::openAAAdd(int mode)

@@ -21,6 +21,7 @@ void TfrmMain::mnuVersionClick()
     if (aboutBoxShowing())
         return;
     TfrmVersion box(m_desktop, this);
+    box.setWindowLayer(m_layer);
     m_frmVersion = &box;
     // The box's size is fixed by its contents; runDialog places it below the caption, holds the
     // main window open and steps the windows down from staying on top while it is open.
@@ -30,6 +31,7 @@ void TfrmMain::mnuVersionClick()
 void TfrmMain::openAboutBoxOver(QWidget &dialog)
 {
     TfrmVersion box(m_desktop, &dialog);
+    box.setWindowLayer(m_layer);
     m_frmVersion = &box;
     box.adjustSize();
     if (dialog.isVisible()) {

@@ -65,7 +65,7 @@ ItemListView *TfrmMain::tabView(int tab)
 void TfrmMain::connectList(ItemListView *view, TItemList &list, Tab tab)
 {
     view->bindList(list);
-    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfrmMain::UpdateListButtons);
 
     connect(view, &ItemListView::rowPressed, this, [this, tab](int row) { listPressed(tab, row); });
@@ -208,11 +208,7 @@ void TfrmMain::useSelected(Tab tab, bool autoPaste)
 
 void TfrmMain::sbAdd1Click(QToolButton *button)
 {
-    FHoldOpen = true;
-    button->setDown(true);
-    execMenu(*pmAdd, button->mapToGlobal(QPoint(0, button->height())));
-    button->setDown(false);
-    FHoldOpen = false;
+    dropDownMenu(*button, *pmAdd);
 }
 
 void TfrmMain::mnuAddSubClick()

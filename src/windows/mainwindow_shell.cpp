@@ -15,9 +15,12 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
+#include <vector>
 
 namespace hanapot {
 namespace {
@@ -220,6 +223,24 @@ int TfrmMain::execMenu(QMenu &menu, const QPoint &at)
     menu.exec(at);
     FHoldOpen = false;
     return 0;
+}
+
+void TfrmMain::dropDownMenu(QToolButton &button, QMenu &menu)
+{
+    FHoldOpen = true;
+    button.setDown(true);
+    QAction *chosen = nullptr;
+    {
+        // Inside the menu's loop the actions only say which was chosen.
+        std::vector<QSignalBlocker> quiet;
+        for (QAction *action : menu.actions())
+            quiet.emplace_back(action);
+        chosen = menu.exec(button.mapToGlobal(QPoint(0, button.height())));
+    }
+    button.setDown(false);
+    FHoldOpen = false;
+    if (chosen)
+        QMetaObject::invokeMethod(chosen, &QAction::trigger, Qt::QueuedConnection);
 }
 
 void TfrmMain::setStayOnTop(bool on)

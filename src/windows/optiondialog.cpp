@@ -5,6 +5,7 @@
 #include "core/usermessages.h"
 #include "core/windowrules.h"
 #include "platform/windowlayer.h"
+#include "popup/hotkeycapture.h"
 #include "popup/popuppage.h"
 #include "windows/colorfield.h"
 #include "windows/colors.h"
@@ -239,6 +240,12 @@ bool TfrmOption::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TfrmOption::setWindowLayer(platform::WindowLayer *layer) noexcept
+{
+    m_layer = layer;
+    popupPage->setWindowLayer(layer);
+}
+
 void TfrmOption::keepAbove(bool above)
 {
     if (m_layer && isVisible())
@@ -289,8 +296,8 @@ void TfrmOption::btnOKClick()
     }
     // 2. A smaller history: asked first; the history is cut at once, whatever follows.
     if (options::asksAboutHistory(m_historyMax, s.historyMaxItem)) {
-        if (m_messages.ask(options::historyQuestion(), UserMessages::caption()) !=
-            UserMessages::Answer::Yes) {
+        if (m_messages.ask(UserMessages::Icon::Information, options::historyQuestion(),
+                           UserMessages::caption()) != UserMessages::Answer::Yes) {
             showPage(Basic);
             edtHistoryMaxItem->setFocus();
             return;
@@ -305,8 +312,8 @@ void TfrmOption::btnOKClick()
     // 3. A window hard to see.
     if (options::asksAboutTranslucency(cbOption14->isChecked(), TrackBarAlphaBlendValue->value(),
                                        cbOption14Main->isChecked(), cbOption14Mini->isChecked())) {
-        if (m_messages.ask(options::translucencyQuestion(), UserMessages::caption()) !=
-            UserMessages::Answer::Yes) {
+        if (m_messages.ask(UserMessages::Icon::Information, options::translucencyQuestion(),
+                           UserMessages::caption()) != UserMessages::Answer::Yes) {
             showPage(Functions);
             TrackBarAlphaBlendValue->setFocus();
             return;
@@ -361,13 +368,19 @@ void TfrmOption::btnOKClick()
     s.miniWindowFormHide = options::autoCloseMilliseconds(TrackBarPerfectAutoHide->value());
     if (m_effects.setAutoCloseDelay)
         m_effects.setAutoCloseDelay(s.miniWindowFormHide);
-    // 13. The hot key: the new one is grabbed and the old one released. One that cannot be had
-    // leaves no hot key (the reason is logged); the option keeps the user's choice.
+    // 13. The hot key: the new one is grabbed in place of the old one. One that another program
+    // holds is not taken silently, which would leave the user without any: they are told, and
+    // the key that worked until now is grabbed again and stays the option.
+    // "なし" only lets the old key go.
     const TShortCut key = popupPage->hotKey();
-    if (m_effects.registerHotKey && !m_effects.registerHotKey(key))
-        qInfo("Hanapot: the program has no hot key now; the popup menu still opens from the mini "
-              "window and from hanapot --popup");
-    s.hotKey = key;
+    const bool registered = !m_effects.registerHotKey || m_effects.registerHotKey(key) || key == 0;
+    if (registered) {
+        s.hotKey = key;
+    } else {
+        m_messages.warning(hotKeyTakenMessage(key));
+        if (s.hotKey != 0 && s.hotKey != key)
+            m_effects.registerHotKey(s.hotKey);
+    }
     // 14. The popup menu's items.
     m_data.popupItems().setContent(popupPage->items().content());
     // 15. Done.

@@ -83,7 +83,8 @@ public:
     void btnPasteKeyRulesClick();
     const PasteKeyRulesValue &pasteKeyRules() const noexcept { return m_pasteKeyRules; }
     // Keeping the dialog above other windows goes through `layer` (not owned).
-    void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
+    // The genre picker of the popup page is kept above through it too.
+    void setWindowLayer(platform::WindowLayer *layer) noexcept;
     // Starting at login goes through `folder` (not owned), for the program at `executable`; the
     // start-up buttons show at once whether it is registered. Without a folder both stay off.
     void setAutostart(platform::AutostartFolder *folder, const QString &executable);

@@ -101,6 +101,10 @@ void TestConversions::shortCutToText_data()
     QTest::newRow("keypad operator") << (Ctrl | 0x6A) << u"Ctrl+Num *"_s;
     QTest::newRow("punctuation") << (Shift | 0xBA) << u"Shift+;"_s;
     QTest::newRow("backslash") << int{0xDC} << u"\\"_s;
+    // The keys of a Japanese keyboard that a US one has only under Shift.
+    QTest::newRow("at") << (Ctrl | hanapot::KeyAt) << u"Ctrl+@"_s;
+    QTest::newRow("colon") << (Shift | Ctrl | hanapot::KeyColon) << u"Shift+Ctrl+:"_s;
+    QTest::newRow("circumflex") << (Alt | hanapot::KeyCircumflex) << u"Alt+^"_s;
     QTest::newRow("key without a name") << (Shift | Ctrl | 0x07) << QString();
     QTest::newRow("high code without a name") << (Ctrl | 0xFF) << QString();
     QTest::newRow("nothing") << 0 << QString();
@@ -131,6 +135,10 @@ void TestConversions::textToShortCut_data()
     QTest::newRow("trailing junk") << u"Shift+Ctrl+Q!"_s << 0;
     QTest::newRow("modifiers only") << u"Shift+Ctrl+"_s << 0;
     QTest::newRow("caret only") << u"^"_s << 0;
+    QTest::newRow("caret key after Ctrl") << u"Ctrl+^"_s << (Ctrl | hanapot::KeyCircumflex);
+    QTest::newRow("caret key after caret") << u"^^"_s << (Ctrl | hanapot::KeyCircumflex);
+    QTest::newRow("at key") << u"Ctrl+@"_s << (Ctrl | hanapot::KeyAt);
+    QTest::newRow("colon key") << u"Alt+:"_s << (Alt | hanapot::KeyColon);
     QTest::newRow("empty") << QString() << 0;
     QTest::newRow("unknown key") << u"Ctrl+F25"_s << 0;
     QTest::newRow("modifier after the key") << u"B+Shift"_s << 0;

@@ -11,6 +11,10 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <memory>
+#ifdef HANAPOT_E2E_XCB
+#include <cstdlib>
+#include <xcb/xcb.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 using namespace hanapot::e2e;
@@ -96,6 +100,52 @@ public:
     std::optional<WId> dialog;
 };
 
+#ifdef HANAPOT_E2E_XCB
+// Another program on the display that holds Shift+Ctrl+K for itself, from its own connection,
+// until it goes.
+class KeyHolder final {
+public:
+    KeyHolder() : m_connection(xcb_connect(nullptr, nullptr)) {}
+    KeyHolder(const KeyHolder &) = delete;
+    KeyHolder &operator=(const KeyHolder &) = delete;
+    ~KeyHolder() { xcb_disconnect(m_connection); }
+
+    bool holdShiftCtrlK()
+    {
+        if (xcb_connection_has_error(m_connection) != 0)
+            return false;
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+        xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
+            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count),
+            nullptr);
+        if (mapping == nullptr)
+            return false;
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping);
+        const int perKeycode = mapping->keysyms_per_keycode;
+        bool held = false;
+        for (int i = 0; i < count; ++i) {
+            if (syms[i * perKeycode] != 'k')
+                continue;
+            xcb_generic_error_t *error = xcb_request_check(
+                m_connection, xcb_grab_key_checked(
+                                  m_connection, 0, root, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL,
+                                  static_cast<xcb_keycode_t>(setup->min_keycode + i),
+                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            held = error == nullptr;
+            std::free(error);
+            break;
+        }
+        std::free(mapping);
+        return held;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+};
+#endif
+
 } // namespace
 
 class TestE2eOptions final : public QObject {
@@ -104,6 +154,7 @@ private Q_SLOTS:
     void initTestCase();
     void enterAfterPasteIsSwitchedOnAndKept();
     void newHotKeyReplacesTheOldOne();
+    void hotKeyAnotherProgramHoldsKeepsTheOldOne();
     void startAtLoginIsRegisteredAndReleased();
 };
 
@@ -181,6 +232,40 @@ void TestE2eOptions::newHotKeyReplacesTheOldOne()
     scene.quit();
     QVERIFY2(scene.settingsLines().contains(u"HotKey=Shift+Ctrl+K"_s),
              qPrintable(scene.settingsLines().join(u" | "_s)));
+}
+
+// The key chosen is taken by another program before OK: the user is told in a box, and the old
+// hot key still opens the menu and stays in the settings.
+void TestE2eOptions::hotKeyAnotherProgramHoldsKeepsTheOldOne()
+{
+#ifdef HANAPOT_E2E_XCB
+    OptionsScene scene;
+    scene.start();
+    if (QTest::currentTestFailed())
+        return;
+    scene.openOptions(u"p"_s);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(pressKeys(u"Tab shift+ctrl+k"_s));
+    KeyHolder other;
+    QVERIFY(other.holdShiftCtrlK());
+    QVERIFY(pressKeys(u"Return"_s));
+    QVERIFY2(waitFor([&] { return hasDialogWithTitle(scene.hanapot->pid(), u"Hanapot"_s); }, 20000),
+             "no message box");
+    QVERIFY(pressKeys(u"Return"_s));
+    scene.waitUntilClosed();
+
+    const auto menu = scene.popupMenuBy(u"shift+ctrl+b"_s);
+    QVERIFY2(menu, "the old hot key opened no menu");
+    QVERIFY(pressKeys(u"Escape"_s));
+    QVERIFY(waitFor([&] { return !isViewable(*menu); }, 20000));
+
+    scene.quit();
+    QVERIFY2(scene.settingsLines().contains(u"HotKey=Shift+Ctrl+B"_s),
+             qPrintable(scene.settingsLines().join(u" | "_s)));
+#else
+    QSKIP("built without X11");
+#endif
 }
 
 void TestE2eOptions::startAtLoginIsRegisteredAndReleased()

@@ -2,6 +2,7 @@
 #include "genres/aawindows.h"
 #include "windows/itemlistview.h"
 #include "windows/mainwindowfixture.h"
+#include "windows/programfont.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void fontButtonTakesNameAndSizeOnly();
     void defaultFontIsDrawnWithTheMetricCompatibleGothic();
     void previewShowsTheEntryReadOnly();
+    void windowsAreDrawnInTheProgramFont();
     void buttonsAndMenusFollowTheSelection();
     void noGenreDisablesWhatNeedsOne();
     void newEntryLandsInFileAndList();
@@ -337,6 +339,35 @@ void TestAAWindows::previewShowsTheEntryReadOnly()
     f.window->sbAAPreview->click();
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(f.messages.shown.isEmpty());
+}
+
+// The windows' own controls are drawn in the program's face, as every other window of the
+// program; only the text box has the AA font.
+void TestAAWindows::windowsAreDrawnInTheProgramFont()
+{
+    AAFixture f;
+    f.titles().setSelectedIndex(0);
+    const QFont program = hanapot::programFont();
+    QStringList seen;
+    const auto check = [&seen, &program](hanapot::AAWindow &w, QPushButton *button) {
+        seen.append(w.objectName());
+        QCOMPARE(button->font().families(), program.families());
+        QCOMPARE(button->font().pixelSize(), program.pixelSize());
+        QCOMPARE(w.GroupBox->font().families(), program.families());
+        QCOMPARE(w.Memo->font().families(), QStringList{u"ＭＳ Ｐゴシック"_s});
+        QCOMPARE(w.Memo->font().pointSize(), 12);
+    };
+    onModal<TfrmAAAdd>([&check](TfrmAAAdd &w) {
+        check(w, w.btnOK);
+        w.btnCancel->click();
+    });
+    f.window->mnuAAAddSub->trigger();
+    onModal<TfrmAAPreview>([&check](TfrmAAPreview &w) {
+        check(w, w.btnClose);
+        w.btnClose->click();
+    });
+    f.window->sbAAPreview->click();
+    QCOMPARE(seen, (QStringList{u"frmAAAdd"_s, u"frmAAPreview"_s}));
 }
 
 void TestAAWindows::buttonsAndMenusFollowTheSelection()

@@ -743,7 +743,7 @@ void TestX11HotKey::everyKeyAShortcutNamesCanBeRegistered()
         const QString name = keyName(int(key));
         if (name.isEmpty())
             continue;
-        if (m_other->keycodesOf(keysymOf(HotKeyArgs{key, 0})).empty()) {
+        if (x11::hotKeyKeycodes(x11::ServerKeyboardMap(m_other->get()), key).empty()) {
             missing.push_back(key);
             QTest::ignoreMessage(QtWarningMsg,
                                  qPrintable(u"Hanapot: the hot key Shift+Ctrl+Alt+"_s + name +
@@ -757,9 +757,12 @@ void TestX11HotKey::everyKeyAShortcutNamesCanBeRegistered()
         QVERIFY2(registers(key), qPrintable(name));
     }
     // A US keyboard map of today gives the keys beyond F12 to other symbols (XF86Tools and the
-    // like); a map that has them gives them their own. Only those may be missing.
+    // like); a map that has them gives them their own. And the keys of a Japanese keyboard that
+    // a US one types only with Shift are not on it. Only those may be missing.
     for (const quint32 key : missing)
-        QVERIFY2(key >= 0x7C && key <= 0x87, qPrintable(keyName(int(key))));
+        QVERIFY2((key >= 0x7C && key <= 0x87) || key == quint32(KeyAt) ||
+                     key == quint32(KeyColon) || key == quint32(KeyCircumflex),
+                 qPrintable(keyName(int(key))));
 
     // The first and the last of them, put on a key that had nothing. Few changes of the map: a
     // burst of them stalls the window manager, which grabs its keys afresh at each.

@@ -1,20 +1,89 @@
 // The X11 side of keys without a display: which keysym stands for each key a shortcut can name,
-// which presses are new and which repeat a key held down, and the lock variants of a hot key.
+// which presses are new and which repeat a key held down, the lock variants of a hot key, and
+// how a hot key is recorded and grabbed on a US and on a Japanese keyboard.
 
 #include "core/shortcut.h"
 #include "platform/x11/keypresstracker.h"
 #include "platform/x11/x11globalhotkeys.h"
 #include "platform/x11/x11keysyms.h"
+#include "popup/hotkeycapture.h"
 
 #include <QTest>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <map>
 
 using namespace Qt::Literals::StringLiterals;
 using hanapot::keyName;
+using hanapot::platform::x11::KeyboardMap;
 using hanapot::platform::x11::KeyPressTracker;
 using hanapot::platform::x11::keysymForVirtualKey;
 using hanapot::platform::x11::ModifierMasks;
+
+namespace {
+
+// A keyboard map made of rows: keycode, then its keysyms without and with Shift.
+class TableKeyboardMap final : public KeyboardMap {
+public:
+    TableKeyboardMap(
+        std::initializer_list<std::pair<int, std::pair<xcb_keysym_t, xcb_keysym_t>>> rows)
+    {
+        for (const auto &[code, syms] : rows)
+            m_rows[static_cast<xcb_keycode_t>(code)] = syms;
+    }
+    xcb_keycode_t minKeycode() const override { return 8; }
+    xcb_keycode_t maxKeycode() const override { return 255; }
+    int columns() const override { return 2; }
+    xcb_keysym_t keysym(xcb_keycode_t code, int column) const override
+    {
+        const auto row = m_rows.find(code);
+        if (row == m_rows.end())
+            return XCB_NO_SYMBOL;
+        return column == 0 ? row->second.first : column == 1 ? row->second.second : XCB_NO_SYMBOL;
+    }
+
+private:
+    std::map<xcb_keycode_t, std::pair<xcb_keysym_t, xcb_keysym_t>> m_rows;
+};
+
+// The keys that differ between the two layouts, and a letter and the keypad's 1, as the X
+// server's maps for "us" (pc105) and "jp" (jp106) have them.
+const KeyboardMap &layout(const QString &name)
+{
+    static const TableKeyboardMap us{
+        {10, {XK_1, XK_exclam}},
+        {11, {XK_2, XK_at}},
+        {20, {XK_minus, XK_underscore}},
+        {21, {XK_equal, XK_plus}},
+        {34, {XK_bracketleft, XK_braceleft}},
+        {35, {XK_bracketright, XK_braceright}},
+        {47, {XK_semicolon, XK_colon}},
+        {48, {XK_apostrophe, XK_quotedbl}},
+        {49, {XK_grave, XK_asciitilde}},
+        {51, {XK_backslash, XK_bar}},
+        {56, {XK_b, XK_B}},
+        {87, {XK_KP_End, XK_KP_1}},
+    };
+    static const TableKeyboardMap jp{
+        {10, {XK_1, XK_exclam}},
+        {11, {XK_2, XK_quotedbl}},
+        {20, {XK_minus, XK_equal}},
+        {21, {XK_asciicircum, XK_asciitilde}},
+        {34, {XK_at, XK_grave}},
+        {35, {XK_bracketleft, XK_braceleft}},
+        {47, {XK_semicolon, XK_plus}},
+        {48, {XK_colon, XK_asterisk}},
+        {49, {XK_Zenkaku_Hankaku, XK_Kanji}},
+        {51, {XK_bracketright, XK_braceright}},
+        {56, {XK_b, XK_B}},
+        {87, {XK_KP_End, XK_KP_1}},
+        {97, {XK_backslash, XK_underscore}},
+        {132, {XK_backslash, XK_bar}},
+    };
+    return name == u"jp"_s ? static_cast<const KeyboardMap &>(jp) : us;
+}
+
+} // namespace
 
 class TestX11Keys final : public QObject {
     Q_OBJECT
@@ -28,6 +97,10 @@ private Q_SLOTS:
     void pressesAreToldFromAutorepeat();
     void hotKeysAreGrabbedWithEveryLockVariant_data();
     void hotKeysAreGrabbedWithEveryLockVariant();
+    void hotKeyIsTheKeyPressedOnEachLayout_data();
+    void hotKeyIsTheKeyPressedOnEachLayout();
+    void punctuationOnlyUnderShiftIsNotGrabbed_data();
+    void punctuationOnlyUnderShiftIsNotGrabbed();
 };
 
 void TestX11Keys::everyKeyAShortcutNamesHasAKeysym()
@@ -259,6 +332,103 @@ void TestX11Keys::hotKeysAreGrabbedWithEveryLockVariant()
     // The key's own modifiers in every variant, and nothing but them and the locks.
     for (const std::uint16_t variant : got)
         QCOMPARE(variant & ~masks.lockBits(), modifiers & ~masks.lockBits());
+}
+
+void TestX11Keys::hotKeyIsTheKeyPressedOnEachLayout_data()
+{
+    // The key pressed, the modifiers held and what Qt reports for them; the field's text, and
+    // the keycodes the hot key is grabbed on.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("keycode");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("qtKey");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("grabbed");
+
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+    QTest::newRow("us Ctrl+2") << u"us"_s << 11 << ctrl << int(Qt::Key_2) << u"Ctrl+2"_s
+                               << QList<int>{11};
+    QTest::newRow("us Shift+Ctrl+2")
+        << u"us"_s << 11 << shiftCtrl << int(Qt::Key_At) << u"Shift+Ctrl+2"_s << QList<int>{11};
+    QTest::newRow("us Shift+Ctrl+;")
+        << u"us"_s << 47 << shiftCtrl << int(Qt::Key_Colon) << u"Shift+Ctrl+;"_s << QList<int>{47};
+    QTest::newRow("us Ctrl+`") << u"us"_s << 49 << ctrl << int(Qt::Key_QuoteLeft) << u"Ctrl+`"_s
+                               << QList<int>{49};
+    QTest::newRow("us Ctrl+B") << u"us"_s << 56 << ctrl << int(Qt::Key_B) << u"Ctrl+B"_s
+                               << QList<int>{56};
+    QTest::newRow("jp Ctrl+@") << u"jp"_s << 34 << ctrl << int(Qt::Key_At) << u"Ctrl+@"_s
+                               << QList<int>{34};
+    QTest::newRow("jp Shift+Ctrl+@") << u"jp"_s << 34 << shiftCtrl << int(Qt::Key_QuoteLeft)
+                                     << u"Shift+Ctrl+@"_s << QList<int>{34};
+    QTest::newRow("jp Ctrl+:") << u"jp"_s << 48 << ctrl << int(Qt::Key_Colon) << u"Ctrl+:"_s
+                               << QList<int>{48};
+    QTest::newRow("jp Shift+Ctrl+2") << u"jp"_s << 11 << shiftCtrl << int(Qt::Key_QuoteDbl)
+                                     << u"Shift+Ctrl+2"_s << QList<int>{11};
+    QTest::newRow("jp Ctrl+^") << u"jp"_s << 21 << ctrl << int(Qt::Key_AsciiCircum) << u"Ctrl+^"_s
+                               << QList<int>{21};
+    QTest::newRow("jp Shift+Ctrl+;")
+        << u"jp"_s << 47 << shiftCtrl << int(Qt::Key_Plus) << u"Shift+Ctrl+;"_s << QList<int>{47};
+    QTest::newRow("jp Ctrl+[") << u"jp"_s << 35 << ctrl << int(Qt::Key_BracketLeft) << u"Ctrl+["_s
+                               << QList<int>{35};
+    // Both the yen key and the ro key type a backslash: either is the hot key.
+    QTest::newRow("jp Ctrl+\\ on the ro key")
+        << u"jp"_s << 97 << ctrl << int(Qt::Key_Backslash) << u"Ctrl+\\"_s << QList<int>{97, 132};
+    QTest::newRow("jp Ctrl+B") << u"jp"_s << 56 << ctrl << int(Qt::Key_B) << u"Ctrl+B"_s
+                               << QList<int>{56};
+    // The keypad is known by what Qt reports, on any layout.
+    QTest::newRow("jp Ctrl+keypad 1")
+        << u"jp"_s << 87 << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier)
+        << int(Qt::Key_1) << u"Ctrl+1"_s << QList<int>{87};
+}
+
+void TestX11Keys::hotKeyIsTheKeyPressedOnEachLayout()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, keycode);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, qtKey);
+    QFETCH(QList<int>, grabbed);
+
+    const KeyboardMap &map = ::layout(layout);
+    const int layoutKey =
+        hanapot::platform::x11::layoutKeyOfKeycode(map, static_cast<xcb_keycode_t>(keycode));
+    const hanapot::HotKeyCapture capture = hanapot::captureHotKey(qtKey, modifiers, layoutKey);
+    QCOMPARE(capture.action, hanapot::HotKeyCapture::Action::Set);
+    QTEST(hanapot::hotKeyText(capture.value), "text");
+    const std::vector<xcb_keycode_t> codes =
+        hanapot::platform::x11::hotKeyKeycodes(map, capture.value & 0xFFU);
+    QCOMPARE(QList<int>(codes.begin(), codes.end()), grabbed);
+}
+
+void TestX11Keys::punctuationOnlyUnderShiftIsNotGrabbed_data()
+{
+    // A hot key read from the settings names a key by the symbol it types without Shift; a
+    // layout where no key types it so has no such key.
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("grabbed");
+
+    QTest::newRow("us Ctrl+@") << u"us"_s << u"Ctrl+@"_s << QList<int>{};
+    QTest::newRow("us Ctrl+:") << u"us"_s << u"Ctrl+:"_s << QList<int>{};
+    QTest::newRow("jp Ctrl+`") << u"jp"_s << u"Ctrl+`"_s << QList<int>{};
+    QTest::newRow("jp Ctrl+=") << u"jp"_s << u"Ctrl+="_s << QList<int>{};
+    QTest::newRow("jp Ctrl+'") << u"jp"_s << u"Ctrl+'"_s << QList<int>{};
+    // The keypad's digits are under NumLock.
+    QTest::newRow("jp Ctrl+keypad 1") << u"jp"_s << QString() << QList<int>{87};
+}
+
+void TestX11Keys::punctuationOnlyUnderShiftIsNotGrabbed()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, grabbed);
+
+    const quint32 key = text.isEmpty() ? 0x61U : hanapot::textToShortCut(text) & 0xFFU;
+    QVERIFY(key != 0);
+    const std::vector<xcb_keycode_t> codes =
+        hanapot::platform::x11::hotKeyKeycodes(::layout(layout), key);
+    QCOMPARE(QList<int>(codes.begin(), codes.end()), grabbed);
 }
 
 QTEST_GUILESS_MAIN(TestX11Keys)

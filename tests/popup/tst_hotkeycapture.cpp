@@ -41,6 +41,15 @@ void TestHotKeyCapture::capture_data()
     QTest::newRow("Shift+Ctrl+; arrives as :")
         << int(Qt::Key_Colon) << (shift | ctrl) << Action::Set << u"Shift+Ctrl+;"_s;
     QTest::newRow("Ctrl+[") << int(Qt::Key_BracketLeft) << ctrl << Action::Set << u"Ctrl+["_s;
+    // Without Shift, Qt reports what the key itself types on the user's layout: the keys of a
+    // Japanese keyboard that a US one has only under Shift are named as they are.
+    QTest::newRow("Ctrl+@ of a Japanese keyboard")
+        << int(Qt::Key_At) << ctrl << Action::Set << u"Ctrl+@"_s;
+    QTest::newRow("Ctrl+: of a Japanese keyboard")
+        << int(Qt::Key_Colon) << ctrl << Action::Set << u"Ctrl+:"_s;
+    QTest::newRow("Alt+^ of a Japanese keyboard")
+        << int(Qt::Key_AsciiCircum) << alt << Action::Set << u"Alt+^"_s;
+    QTest::newRow("@ alone types") << int(Qt::Key_At) << none << Action::Refuse << u"なし"_s;
     QTest::newRow("Ctrl+keypad 5")
         << int(Qt::Key_5) << (ctrl | keypad) << Action::Set << u"Ctrl+5"_s;
     QTest::newRow("Ctrl+keypad *")

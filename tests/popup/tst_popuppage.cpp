@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void addDialogTurnsMinusIntoTheSeparator();
     void editDialogChangesTheSelectedLine();
     void keyboardChoosesAndEditsARow();
+    void tabIntoTheListSelectsNothing();
     void dropMovesTheDraggedLine_data();
     void dropMovesTheDraggedLine();
     void dragAtTheEdgesScrolls();
@@ -398,6 +400,30 @@ void TestPopupPage::keyboardChoosesAndEditsARow()
     });
     QTest::keyClick(p.page->lbPopupMenu, Qt::Key_Return);
     QCOMPARE(p.page->items().item(row), u"d"_s);
+}
+
+// Tabbing into the list makes its first row current without selecting it: Delete deletes
+// nothing and Enter edits nothing, and the buttons stay as they were.
+void TestPopupPage::tabIntoTheListSelectsNothing()
+{
+    PageFixture p({u"a"_s, u"b"_s});
+    p.show();
+    bool edited = false;
+    QTimer::singleShot(0, [&edited] {
+        if (auto *dialog = qobject_cast<hanapot::TfrmEdit *>(QApplication::activeModalWidget())) {
+            edited = true;
+            dialog->reject();
+        }
+    });
+    p.page->lbPopupMenu->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(p.page->lbPopupMenu, Qt::Key_Delete);
+    QTest::keyClick(p.page->lbPopupMenu, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(!edited);
+    QCOMPARE(p.page->items().items(), (QStringList{u"a"_s, u"b"_s}));
+    QCOMPARE(p.page->items().selectedIndex(), -1);
+    QVERIFY(p.f.messages.shown.isEmpty());
+    QCOMPARE(p.buttons(), u"--A--"_s);
 }
 
 void TestPopupPage::dropMovesTheDraggedLine_data()

@@ -406,9 +406,16 @@ void TestAboutBox::overADialogCentred()
     QRect box;
     QWidget *parent = nullptr;
     bool boxShowing = false;
+    bool keptAbove = false;
+    WId boxWindow = 0;
     onModal<TfrmVersion>([&](TfrmVersion &dialog) {
         box = dialog.frameGeometry();
         parent = dialog.parentWidget();
+        // The options dialog stays above other windows: the box opened over it must not go
+        // behind it, so once active it is kept above as well.
+        boxWindow = dialog.winId();
+        QApplication::setActiveWindow(&dialog);
+        keptAbove = QTest::qWaitFor([&] { return f.layer.keptAbove(boxWindow); }, 20000);
         // While it is open, the tray command finds it there and opens no second one.
         w.mnuVersionClick();
         boxShowing = w.findChildren<TfrmVersion *>().size() == 1;
@@ -420,10 +427,13 @@ void TestAboutBox::overADialogCentred()
     const QRect owner = options.frameGeometry();
     QCOMPARE(box.left(), owner.left() + owner.width() / 2 - box.width() / 2);
     QCOMPARE(box.top(), owner.top() + owner.height() / 2 - box.height() / 2);
+    QVERIFY(keptAbove);
     // The dialog's opener already holds the main window open and the layers down; the box
     // leaves both alone.
     QVERIFY(!w.FHoldOpen);
-    QCOMPARE(f.layer.switches, switchesBefore);
+    auto switches = f.layer.switches;
+    switches.removeIf([boxWindow](const auto &change) { return change.window == boxWindow; });
+    QCOMPARE(switches, switchesBefore);
     QVERIFY(w.windowsKeptOnTop());
 }
 

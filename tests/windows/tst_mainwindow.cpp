@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using hanapot::AppData;
@@ -36,8 +38,10 @@ private Q_SLOTS:
     void listButtonsFollowTheSelection();
     void contextMenuStates();
     void addDialogReportsDuplicateAndRegisters();
+    void addButtonIsReleasedBeforeTheDialogOpens();
     void enterPressesTheFocusedButton();
     void deleteAsksAndReselects();
+    void focusAloneSelectsNothing();
     void clipboardRegistration();
     void autoCloseHidesUnlessHeldOpen();
     void usesRecordTheHistoryExceptFromIt_data();
@@ -143,6 +147,43 @@ void TestMainWindow::addDialogReportsDuplicateAndRegisters()
 }
 
 // Enter presses the button that has the focus: on キャンセル it registers nothing.
+// "登録" drops its menu down while it is drawn pressed; the command chosen opens its dialog
+// once the menu has closed and the button has come up again.
+void TestMainWindow::addButtonIsReleasedBeforeTheDialogOpens()
+{
+    Fixture f;
+    TfrmMain &w = *f.window;
+    f.showTab(0);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The steps below die with the test, whatever becomes of it.
+    QObject steps;
+    bool menuWasOpen = false;
+    std::optional<bool> downWithTheDialog;
+    const QDeadlineTimer deadline(20000);
+    // Polls for the dialog: it comes at once or after the menu's event loop has returned.
+    std::function<void()> closeDialog = [&] {
+        if (auto *dialog = qobject_cast<hanapot::TfrmAdd *>(QApplication::activeModalWidget())) {
+            downWithTheDialog = w.sbAdd1->isDown();
+            dialog->reject();
+        } else if (!deadline.hasExpired()) {
+            QTimer::singleShot(10, &steps, closeDialog);
+        }
+    };
+    QTimer::singleShot(0, &steps, [&] {
+        QWidget *menu = QApplication::activePopupWidget();
+        menuWasOpen = menu == w.pmAdd && w.sbAdd1->isDown();
+        closeDialog();
+        if (menu)
+            QTest::keyClick(menu, Qt::Key_N); // 新規登録(&N)
+    });
+    w.sbAdd1->click();
+    QVERIFY(menuWasOpen);
+    QTRY_VERIFY_WITH_TIMEOUT(downWithTheDialog.has_value(), 20000);
+    QVERIFY(!*downWithTheDialog);
+    QVERIFY(!w.sbAdd1->isDown());
+}
+
 void TestMainWindow::enterPressesTheFocusedButton()
 {
     Fixture f;
@@ -184,6 +225,35 @@ void TestMainWindow::deleteAsksAndReselects()
     QCOMPARE(f.data->kaomoji().selectedIndex(), 1);
     QCOMPARE(f.read(u"Data/FaceMark/喜.txt"_s), "k1\r\nk2\r\n"_ba);
     QVERIFY(f.window->sbDelete2->isEnabled());
+}
+
+// A genre's list loaded anew has nothing selected. Tabbing into it makes its first row the
+// view's current row, but Delete and Enter act on no row, and the buttons stay off.
+void TestMainWindow::focusAloneSelectsNothing()
+{
+    Fixture f;
+    TfrmMain &w = *f.window;
+    f.showTab(1);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.sbAdd2->setFocus();
+    hanapot::TItemList &kaomoji = f.data->kaomoji();
+    kaomoji.setContent(kaomoji.content());
+    w.UpdateListButtons();
+    QCOMPARE(kaomoji.selectedIndex(), -1);
+    w.lbKaomoji->setFocus(Qt::TabFocusReason);
+    QVERIFY(w.lbKaomoji->hasFocus());
+    QTest::keyClick(w.lbKaomoji, Qt::Key_Delete);
+    QTest::keyClick(w.lbKaomoji, Qt::Key_Return);
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(kaomoji.count(), 3);
+    QCOMPARE(kaomoji.selectedIndex(), -1);
+    QVERIFY(!w.sbDelete2->isEnabled());
+    QCOMPARE(f.data->history().items(), QStringList{u"h1"_s});
+    // The row the focus made current is drawn selected once the list selects it.
+    kaomoji.setSelectedIndex(0);
+    QVERIFY(w.lbKaomoji->selectionModel()->isRowSelected(0));
 }
 
 void TestMainWindow::clipboardRegistration()

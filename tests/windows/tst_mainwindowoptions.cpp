@@ -5,7 +5,9 @@
 #include "mainwindowfixture.h"
 #include "platform/fake/fakeglobalhotkeys.h"
 #include "popup/hotkey.h"
+#include "popup/hotkeyedit.h"
 #include "popup/popupmenu.h"
+#include "popup/popuppage.h"
 #include "windows/miniwindow.h"
 #include "windows/optiondialog.h"
 
@@ -57,7 +59,7 @@ private Q_SLOTS:
     void miniWindowSizeAndVisibility_data();
     void miniWindowSizeAndVisibility();
     void hotKeyIsReplaced();
-    void hotKeyThatCannotBeHadLeavesNone();
+    void hotKeyThatCannotBeHadKeepsTheOldOne();
     void mainWindowStepsAsideForTheDialog();
     void hiddenMainWindowStaysHiddenAndDialogIsCentred();
     void stayOnTopIsSuspendedWhileOpen();
@@ -121,23 +123,44 @@ void TestMainWindowOptions::hotKeyIsReplaced()
     QCOMPARE(hotKeys.registered(id), key);
 }
 
-// A key another program holds: no hot key at all, no message box, and the option keeps the
-// user's choice.
-void TestMainWindowOptions::hotKeyThatCannotBeHadLeavesNone()
+// A key another program holds: the user is told, the key held before is grabbed again and the
+// option keeps it; the rest of OK is applied.
+void TestMainWindowOptions::hotKeyThatCannotBeHadKeepsTheOldOne()
 {
     Fixture f;
     FakeGlobalHotKeys hotKeys;
     f.window->setHotKeys(&hotKeys);
     const int id = f.window->FHotKeyId;
-    const hanapot::TShortCut chosen = f.data->settings().hotKey;
-    QVERIFY(hotKeys.registered(id));
+    const hanapot::TShortCut old = f.data->settings().hotKey;
+    QCOMPARE(hotKeys.registered(id), hanapot::ShortCutToHotKey(old));
+    const hanapot::TShortCut chosen = hanapot::CtrlMask | hanapot::AltMask | 0x4B; // Ctrl+Alt+K
     hotKeys.holdElsewhere(hanapot::ShortCutToHotKey(chosen));
-    onOptions([](TfrmOption &d) { d.btnOK->click(); });
+    onOptions([chosen](TfrmOption &d) {
+        d.popupPage->hkPopupMenu->setHotKey(chosen);
+        d.cbOption2->setChecked(!d.cbOption2->isChecked());
+        d.btnOK->click();
+    });
+    const bool posSave = f.data->settings().windowPosSave;
     f.window->mnuOptionClick();
-    QVERIFY(!hotKeys.registered(id));
-    QVERIFY(f.messages.shown.isEmpty());
-    QCOMPARE(f.data->settings().hotKey, chosen);
+    QCOMPARE(f.messages.shown.size(), 1);
+    QCOMPARE(f.messages.shown.first().icon, hanapot::UserMessages::Icon::Warning);
+    QCOMPARE(f.messages.shown.first().caption, u"Hanapot"_s);
+    QCOMPARE(f.messages.shown.first().text,
+             u"ホットキー「Ctrl+Alt+K」は他のプログラムが使用中のため登録できませんでした。"_s);
+    QCOMPARE(hotKeys.registered(id), hanapot::ShortCutToHotKey(old));
+    QCOMPARE(f.data->settings().hotKey, old);
+    QCOMPARE(f.data->settings().windowPosSave, !posSave);
     QVERIFY(!QApplication::activeModalWidget());
+
+    // "なし" is no key to be had: the old one goes, and nothing is said.
+    onModal<TfrmOption>([](TfrmOption &d) {
+        d.popupPage->hkPopupMenu->setHotKey(0);
+        d.btnOK->click();
+    });
+    f.window->mnuOptionClick();
+    QCOMPARE(f.messages.shown.size(), 1);
+    QVERIFY(!hotKeys.registered(id));
+    QCOMPARE(f.data->settings().hotKey, hanapot::TShortCut(0));
 }
 
 void TestMainWindowOptions::mainWindowStepsAsideForTheDialog()

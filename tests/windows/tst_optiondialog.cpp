@@ -4,6 +4,7 @@
 #include "core/optionrules.h"
 #include "core/windowrules.h"
 #include "mainwindowfixture.h"
+#include "popup/genrepicker.h"
 #include "popup/popuppage.h"
 #include "windows/colorfield.h"
 #include "windows/colors.h"
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void startUpButtonsNeedAnAutostartFolder();
     void pasteKeyRulesAreEditedOnACopy();
     void versionButtonAsksForTheAboutBox();
+    void genrePickerStaysAboveTheDialog();
 };
 
 void TestOptionDialog::controlsHaveTheirCaptions()
@@ -359,8 +361,11 @@ void TestOptionDialog::okOrderOfTheQuestions()
     d.btnOKClick();
     QCOMPARE(f.messages.texts(),
              (QStringList{options::historyQuestion(), options::translucencyQuestion()}));
-    for (const FakeMessages::Shown &shown : f.messages.shown)
+    // Both questions carry the information icon.
+    for (const FakeMessages::Shown &shown : f.messages.shown) {
         QCOMPARE(shown.caption, u"Hanapot"_s);
+        QCOMPARE(shown.icon, UserMessages::Icon::Information);
+    }
     QVERIFY(d.isVisible());
     QCOMPARE(d.pageIndex(), int(TfrmOption::Functions));
     QCOMPARE(d.focusWidget(), d.TrackBarAlphaBlendValue);
@@ -555,6 +560,29 @@ void TestOptionDialog::versionButtonAsksForTheAboutBox()
     d.btnVersion->click();
     QCOMPARE(spy.count(), 1);
     QVERIFY(!d.isVisible() && d.result() == 0);
+}
+
+// The dialog stays above every other window; the genre picker it opens must not go behind it:
+// it is kept above as well once it is active.
+void TestOptionDialog::genrePickerStaysAboveTheDialog()
+{
+    Fixture f;
+    TfrmOption d(*f.data, f.messages, {}, TfrmOption::PopupMenu);
+    d.setWindowLayer(&f.layer);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QVERIFY(f.layer.keptAbove(d.winId()));
+    bool opened = false, keptAbove = false;
+    hanapot::test::onModal<hanapot::TfrmPMGenreAdd>([&](hanapot::TfrmPMGenreAdd &picker) {
+        opened = true;
+        QApplication::setActiveWindow(&picker);
+        keptAbove = QTest::qWaitFor([&] { return f.layer.keptAbove(picker.winId()); }, 20000);
+        picker.Button4->click();
+    });
+    d.popupPage->btnGenreAdd->click();
+    QVERIFY(opened);
+    QVERIFY(keptAbove);
 }
 
 QTEST_MAIN(TestOptionDialog)

@@ -204,18 +204,12 @@ bool X11GlobalHotKeys::grab(Registration &registration, const char *&reason)
         reason = "no key is set";
         return false;
     }
-    const std::optional<xcb_keysym_t> keysym =
-        args.key <= 0xFF ? keysymForVirtualKey(args.key) : std::nullopt;
-    if (!keysym) {
+    if (args.key > 0xFF || !keysymForVirtualKey(args.key)) {
         reason = "X11 has no such key";
         return false;
     }
     xcb_connection_t *c = m_x.get();
-    {
-        const KeySymbols symbols(xcb_key_symbols_alloc(c));
-        if (symbols)
-            registration.keycodes = keycodesFor(symbols.get(), *keysym);
-    }
+    registration.keycodes = hotKeyKeycodes(ServerKeyboardMap(c), args.key);
     if (registration.keycodes.empty()) {
         reason = "the keyboard has no such key";
         return false;
@@ -296,19 +290,15 @@ void X11GlobalHotKeys::regrabAll()
     if (!m_x.isUsable())
         return;
     readModifierMasks();
-    xcb_connection_t *c = m_x.get();
-    const KeySymbols symbols(xcb_key_symbols_alloc(c));
+    const ServerKeyboardMap map(m_x.get());
     for (auto &[id, registration] : m_keys) {
         // A key whose keycodes and lock variants stayed as they were keeps its grabs, so that no
         // press falls into a gap.
-        const std::optional<xcb_keysym_t> keysym = keysymForVirtualKey(registration.args.key);
         std::vector<Grab> wanted;
-        if (keysym && symbols) {
-            const std::uint16_t modifiers = m_masks.fromHotKey(registration.args.modifiers);
-            for (const xcb_keycode_t code : keycodesFor(symbols.get(), *keysym)) {
-                for (const std::uint16_t variant : m_masks.withLocks(modifiers))
-                    wanted.push_back({code, variant});
-            }
+        const std::uint16_t modifiers = m_masks.fromHotKey(registration.args.modifiers);
+        for (const xcb_keycode_t code : hotKeyKeycodes(map, registration.args.key)) {
+            for (const std::uint16_t variant : m_masks.withLocks(modifiers))
+                wanted.push_back({code, variant});
         }
         if (!wanted.empty() && wanted == registration.grabs)
             continue;
@@ -372,6 +362,15 @@ bool X11GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *mess
 }
 
 } // namespace x11
+
+int layoutKeyOfScanCode(quint32 nativeScanCode)
+{
+    xcb_connection_t *connection = x11::qtConnection();
+    if (connection == nullptr || nativeScanCode == 0 || nativeScanCode > 0xFF)
+        return 0;
+    return x11::layoutKeyOfKeycode(x11::ServerKeyboardMap(connection),
+                                   static_cast<xcb_keycode_t>(nativeScanCode));
+}
 
 std::unique_ptr<GlobalHotKeys> createGlobalHotKeys()
 {

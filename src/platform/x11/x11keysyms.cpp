@@ -1,5 +1,7 @@
 #include "x11keysyms.h"
 
+#include "core/shortcut.h"
+
 #include <X11/keysym.h>
 #include <algorithm>
 
@@ -116,6 +118,13 @@ std::optional<xcb_keysym_t> keysymForVirtualKey(quint32 virtualKey)
         return XK_bracketright;
     case 0xDE:
         return XK_apostrophe;
+    // A Japanese keyboard's own.
+    case KeyAt:
+        return XK_at;
+    case KeyColon:
+        return XK_colon;
+    case KeyCircumflex:
+        return XK_asciicircum;
     default:
         return std::nullopt;
     }
@@ -135,6 +144,75 @@ std::vector<xcb_keycode_t> keycodesFor(xcb_key_symbols_t *symbols, xcb_keysym_t 
         return xcb_key_symbols_get_keysym(symbols, code, 0) == keysym;
     });
     return codes;
+}
+
+namespace {
+
+// The printable ASCII symbols: their keysyms are their character codes.
+bool isAsciiSymbol(xcb_keysym_t keysym)
+{
+    return keysym > XK_space && keysym <= XK_asciitilde;
+}
+
+bool isPunctuation(xcb_keysym_t keysym)
+{
+    return isAsciiSymbol(keysym) && !(keysym >= XK_0 && keysym <= XK_9) &&
+           !(keysym >= XK_A && keysym <= XK_Z) && !(keysym >= XK_a && keysym <= XK_z);
+}
+
+} // namespace
+
+ServerKeyboardMap::ServerKeyboardMap(xcb_connection_t *connection)
+{
+    if (connection == nullptr || xcb_connection_has_error(connection) != 0)
+        return;
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    const Malloced<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr));
+    if (!mapping)
+        return;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    m_keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(mapping.get()));
+    m_min = setup->min_keycode;
+    m_max = setup->max_keycode;
+    m_columns = mapping->keysyms_per_keycode;
+}
+
+xcb_keysym_t ServerKeyboardMap::keysym(xcb_keycode_t code, int column) const
+{
+    if (code < m_min || code > m_max || column < 0 || column >= m_columns)
+        return XCB_NO_SYMBOL;
+    const auto at = static_cast<std::size_t>((code - m_min) * m_columns + column);
+    return at < m_keysyms.size() ? m_keysyms[at] : XCB_NO_SYMBOL;
+}
+
+std::vector<xcb_keycode_t> hotKeyKeycodes(const KeyboardMap &map, quint32 virtualKey)
+{
+    std::vector<xcb_keycode_t> codes;
+    const std::optional<xcb_keysym_t> wanted =
+        virtualKey <= 0xFF ? keysymForVirtualKey(virtualKey) : std::nullopt;
+    if (!wanted || map.columns() <= 0)
+        return codes;
+    const int columns = isPunctuation(*wanted) ? 1 : map.columns();
+    // Column by column, so that the keys that give it without Shift come first.
+    for (int column = 0; column < columns; ++column) {
+        for (int code = map.minKeycode(); code != 0 && code <= map.maxKeycode(); ++code) {
+            const auto keycode = static_cast<xcb_keycode_t>(code);
+            if (map.keysym(keycode, column) == *wanted &&
+                std::find(codes.begin(), codes.end(), keycode) == codes.end())
+                codes.push_back(keycode);
+        }
+    }
+    return codes;
+}
+
+int layoutKeyOfKeycode(const KeyboardMap &map, xcb_keycode_t code)
+{
+    const xcb_keysym_t unshifted = map.keysym(code, 0);
+    if (!isAsciiSymbol(unshifted))
+        return 0;
+    return keyForSymbol(QChar(static_cast<char16_t>(unshifted)));
 }
 
 } // namespace hanapot::platform::x11
