@@ -7,6 +7,7 @@
 #include "core/textcodec.h"
 #include "genres/aastore.h"
 #include "genres/genrenames.h"
+#include "maintenance/folderentries.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -43,24 +44,6 @@ QString shown(const QByteArray &path)
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-struct DirCloser {
-    void operator()(DIR *dir) const noexcept { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-// The entries of an open folder, without "." and "..", in a fixed order.
-QList<QByteArray> entriesOf(DIR *dir)
-{
-    QList<QByteArray> names;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Adds `name` to a list of refused names unless it, or the genre whose file it is, is there.

@@ -3,6 +3,7 @@
 #include "core/filedescriptor.h"
 #include "core/listfile.h"
 #include "genres/aastore.h"
+#include "maintenance/folderentries.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,23 +26,6 @@ namespace hanapot {
 namespace {
 
 const QString Crlf2 = u"\r\n\r\n"_s;
-
-struct DirCloser {
-    void operator()(DIR *dir) const noexcept { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-QList<QByteArray> entriesOf(DIR *dir)
-{
-    QList<QByteArray> names;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Removes `name` in the folder `parentFd` with everything in it. Links are removed, never
 // followed, so nothing outside the tree is reached.

@@ -220,6 +220,9 @@ std::optional<WId> waitForPopupMenu(qint64 pid, int timeoutMs = 20000);
 // True when `pid` has a viewable window of the type _NET_WM_WINDOW_TYPE_DIALOG with the title
 // `title` (a message box: its text cannot be read from outside, but its caption can).
 bool hasDialogWithTitle(qint64 pid, const QString &title);
+// Waits for a message box of `pid` (a dialog with the caption "Hanapot"), gives it the focus,
+// presses `keys` ("Return" takes its default button) and waits until it is gone.
+bool answerMessageBox(qint64 pid, const QString &keys = QStringLiteral("Return"));
 
 // True when the tray host holds an icon of `pid`: a viewable window with _NET_WM_PID `pid` that
 // sits inside one of the tray host's windows (the icon window has been docked).

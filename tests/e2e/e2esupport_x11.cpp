@@ -312,6 +312,19 @@ bool hasDialogWithTitle(qint64 pid, const QString &title)
     return false;
 }
 
+bool answerMessageBox(qint64 pid, const QString &keys)
+{
+    const auto box = waitForWindow(
+        pid,
+        [](WId w) {
+            return windowType(w) == u"_NET_WM_WINDOW_TYPE_DIALOG"_s &&
+                   windowTitle(w) == u"Hanapot"_s;
+        },
+        20000);
+    return box && activateWindow(*box, 20000) && pressKeys(keys) &&
+           waitFor([&box] { return !isViewable(*box); }, 20000);
+}
+
 std::optional<WId> trayIconWindow(qint64 pid)
 {
     // A docked icon is a window of the program that the tray host has reparented into its own

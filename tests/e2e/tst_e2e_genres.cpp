@@ -46,20 +46,6 @@ std::optional<WId> openEditor(qint64 pid, WId mainWindow, const QString &title)
     return editor;
 }
 
-// Answers the message box that is showing with its default button, once it has the focus.
-bool answerBox(qint64 pid)
-{
-    const auto box = waitForWindow(
-        pid,
-        [](WId w) {
-            return windowType(w) == u"_NET_WM_WINDOW_TYPE_DIALOG"_s &&
-                   windowTitle(w) == u"Hanapot"_s;
-        },
-        20000);
-    return box && activateWindow(*box, 20000) && pressKeys(u"Return"_s) &&
-           waitFor([&box] { return !isViewable(*box); }, 20000);
-}
-
 // The program running over a seeded installation, its main window found.
 struct Session final {
     Session(int tab, const QByteArray &aaItems) { seed(install, tab, aaItems); }
@@ -126,7 +112,7 @@ void TestE2eGenres::kaomojiGenreAddedRenamedAndDeleted()
 
     // Back in the list, the Delete key asks, and Yes deletes.
     QVERIFY(pressKeys(u"shift+Tab shift+Tab shift+Tab Delete"_s));
-    QVERIFY(answerBox(pid));
+    QVERIFY(answerMessageBox(pid));
     QVERIFY(waitForCatalogue(install, "[FMItem]\r\nCount=1\r\n0=kao\r\n1=two\r\n["));
     QVERIFY(!install.exists(u"Data/FaceMark/renamed.txt"_s));
     QCOMPARE(install.readFile(u"Data/FaceMark/kao.txt"_s), "(^_^)\r\n"_ba);
@@ -179,11 +165,11 @@ void TestE2eGenres::dotDotGenreReachesNothing()
     QVERIFY(pressKeys(u"Tab Tab"_s));
     QVERIFY(typeText(u".."_s));
     QVERIFY(pressKeys(u"Return"_s));
-    QVERIFY(answerBox(pid));
+    QVERIFY(answerMessageBox(pid));
     // Deleting the ".." of the catalogue: the question, then "no such file", Yes to both.
     QVERIFY(pressKeys(u"shift+Tab shift+Tab Down Delete"_s));
-    QVERIFY(answerBox(pid));
-    QVERIFY(answerBox(pid));
+    QVERIFY(answerMessageBox(pid));
+    QVERIFY(answerMessageBox(pid));
     QVERIFY(waitForCatalogue(install, "[AAItem]\r\nCount=0\r\n0=G\r\n["));
     QVERIFY(pressKeys(u"Escape"_s));
     QVERIFY(waitFor([&] { return !isViewable(*editor); }, 20000));

@@ -49,20 +49,6 @@ bool makeOldInstallation(const QString &dir, bool v170)
            writeRaw(root + "/Data/Other/" + popup, "old p\r\n");
 }
 
-// Answers the message box that is showing with its default button, once it has the focus.
-bool answerBox(qint64 pid)
-{
-    const auto box = waitForWindow(
-        pid,
-        [](WId w) {
-            return windowType(w) == u"_NET_WM_WINDOW_TYPE_DIALOG"_s &&
-                   windowTitle(w) == u"Hanapot"_s;
-        },
-        20000);
-    return box && activateWindow(*box, 20000) && pressKeys(u"Return"_s) &&
-           waitFor([&box] { return !isViewable(*box); }, 20000);
-}
-
 // Opens the options dialog from the tray menu, goes to the page その他, presses データを読み込む
 // and chooses the older installation's GenreList.ini by typing its path.
 bool chooseForImport(qint64 pid, const QString &catalogue)
@@ -80,20 +66,6 @@ bool chooseForImport(qint64 pid, const QString &catalogue)
     const auto chooser = waitForWindow(pid, u"開く"_s, 20000);
     return chooser && activateWindow(*chooser, 20000) && typeText(catalogue) &&
            pressKeys(u"Return"_s) && waitFor([&] { return !isViewable(*chooser); }, 20000);
-}
-
-// Answers the question before the import with Yes (its default is No).
-bool answerYes(qint64 pid)
-{
-    const auto box = waitForWindow(
-        pid,
-        [](WId w) {
-            return windowType(w) == u"_NET_WM_WINDOW_TYPE_DIALOG"_s &&
-                   windowTitle(w) == u"Hanapot"_s;
-        },
-        20000);
-    return box && activateWindow(*box, 20000) && pressKeys(u"y"_s) &&
-           waitFor([&box] { return !isViewable(*box); }, 20000);
 }
 
 // The process has stopped itself (state T in /proc).
@@ -180,10 +152,10 @@ void TestE2eImport::importThroughTheFileDialog()
     QVERIFY(waitFor([&] { return !isViewable(*chooser); }, 20000));
 
     // The question (its default is No), the 1.7.0 notice, then the completion.
-    QVERIFY2(answerYes(hanapot.pid()), "no question before the import");
+    QVERIFY2(answerMessageBox(hanapot.pid(), u"y"_s), "no question before the import");
     if (v170)
-        QVERIFY2(answerBox(hanapot.pid()), "no notice about the 1.7.0 catalogue");
-    QVERIFY2(answerBox(hanapot.pid()), "no completion message");
+        QVERIFY2(answerMessageBox(hanapot.pid()), "no notice about the 1.7.0 catalogue");
+    QVERIFY2(answerMessageBox(hanapot.pid()), "no completion message");
     // The catalogue follows soon, before the program ends.
     const QByteArray fmItem = "[FMItem]\r\nCount=1\r\n0=" + Naku + "\r\n1=" + Warau + "\r\n";
     QVERIFY2(waitFor([&] { return install.readFile(u"GenreList.ini"_s).contains(fmItem); }, 20000),
@@ -295,7 +267,7 @@ void TestE2eImport::killedImportLeavesAWholeCollection()
         QVERIFY(hanapot.start());
         QVERIFY(waitFor([&] { return trayIconOfPid(hanapot.pid()); }, 20000));
         QVERIFY(chooseForImport(hanapot.pid(), old.filePath(u"GenreList.ini"_s)));
-        QVERIFY2(answerYes(hanapot.pid()), "no question before the import");
+        QVERIFY2(answerMessageBox(hanapot.pid(), u"y"_s), "no question before the import");
         QVERIFY2(waitFor([&] { return isStopped(hanapot.pid()); }, 60000),
                  "the import did not reach the point");
         hanapot.kill();
@@ -306,7 +278,7 @@ void TestE2eImport::killedImportLeavesAWholeCollection()
     HanapotProcess again(install, env);
     QVERIFY(again.start());
     // The start says what it did about the import that was cut short.
-    QVERIFY2(answerBox(again.pid()), "no word about the interrupted import");
+    QVERIFY2(answerMessageBox(again.pid()), "no word about the interrupted import");
     QVERIFY(waitFor([&] { return trayIconOfPid(again.pid()); }, 20000));
     QVERIFY(openTrayMenu(again.pid()));
     QVERIFY(pressKeys(u"x"_s));
