@@ -572,9 +572,12 @@ DataImport::Status DataImport::copyAndExchange()
     }
     const std::optional<QByteArray> ownCatalogue =
         readAll(QFile::encodeName(m_paths.GenreListFile()));
-    for (const auto &[path, bytes] :
-         {std::pair{staging.freshDir() + "/GenreList.ini", std::optional(composeCatalogue())},
-          std::pair{staging.oldDir() + "/GenreList.ini", ownCatalogue}}) {
+    // The paths are made whole here: a pair of string-builder pieces would outlive the folder
+    // names they point into.
+    const QByteArray freshCatalogue = staging.freshDir() + "/GenreList.ini";
+    const QByteArray oldCatalogue = staging.oldDir() + "/GenreList.ini";
+    for (const auto &[path, bytes] : {std::pair{freshCatalogue, std::optional(composeCatalogue())},
+                                      std::pair{oldCatalogue, ownCatalogue}}) {
         if (bytes && !writeRaw(path, *bytes))
             return writeFailure(path, errno);
     }
