@@ -7,12 +7,12 @@
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
 #include "windows/programfont.h"
+#include "windows/programservices.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -79,28 +79,17 @@ public:
 
 } // namespace
 
-std::unique_ptr<QSystemTrayIcon> showTrayIcon()
-{
-    auto tray = std::make_unique<QSystemTrayIcon>(trayIcon());
-    tray->setToolTip(u"Hanapot"_s);
-    tray->show();
-    return tray;
-}
-
-TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, std::unique_ptr<QSystemTrayIcon> tray,
+TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, ProgramServices &program,
                    QWidget *parent)
     : QWidget(parent,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_data(appData), m_messages(messages)
+      m_data(appData), m_messages(messages), m_program(program)
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"Hanapot"_s);
     setWindowIcon(appIcon());
     setFont(programFont());
     setMinimumSize(250, 296);
-    // The tray icon first: it is all a start in the tray shows, and nothing of it needs the pages
-    // built below (no event is handled before the window is complete).
-    makeTray(std::move(tray));
 
     pcMain = new PageTabWidget(this);
     pcMain->setObjectName(u"pcMain"_s);
@@ -145,15 +134,15 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, std::unique_ptr<QSy
     connectList(lbAA, m_data.aaTitles(), tsAA);
     connectList(lbHistory, m_data.history(), tsHistory);
     connect(cbMain, &QComboBox::activated, this, [this](int index) {
-        FHoldOpen = true;
+        m_program.setHoldOpen(true);
         m_data.selectGenre(index);
-        FHoldOpen = false;
+        m_program.setHoldOpen(false);
         UpdateListButtons();
     });
     connect(cbAA, &QComboBox::activated, this, [this](int index) {
-        FHoldOpen = true;
+        m_program.setHoldOpen(true);
         m_data.selectAAGenre(index);
-        FHoldOpen = false;
+        m_program.setHoldOpen(false);
         UpdateListButtons();
     });
     connect(pcMain, &QTabWidget::currentChanged, this, [this] {
@@ -295,11 +284,11 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
         break;
     }
     option = add(u"設定"_s);
-    connect(option, &QToolButton::clicked, this, &TfrmMain::sbOption1Click);
+    connect(option, &QToolButton::clicked, this, [this] { m_program.sbOption1Click(); });
     QToolButton **const optionButtons[] = {&sbOption1, &sbOption2, &sbOption4, &sbOption3};
     *optionButtons[tab] = option;
     quit = add(u"終了"_s);
-    connect(quit, &QToolButton::clicked, this, &TfrmMain::sbQuit1Click);
+    connect(quit, &QToolButton::clicked, this, [this] { m_program.sbQuit1Click(); });
     column->addStretch(1);
     row->addLayout(column);
     return page;
@@ -378,45 +367,6 @@ void TfrmMain::makeMenus()
     connect(sbDelete2, &QToolButton::clicked, this, [this] { deleteSelected(tsKaomoji); });
     connect(sbDelete3, &QToolButton::clicked, this, [this] { deleteSelected(tsHistory); });
     connect(sbHistoryAllDelete, &QToolButton::clicked, this, &TfrmMain::sbHistoryAllDeleteClick);
-}
-
-void TfrmMain::makeTray(std::unique_ptr<QSystemTrayIcon> tray)
-{
-    pmTaskTray = new QMenu(this);
-    mnuVersion = pmTaskTray->addAction(u"バージョン情報(&A)..."_s);
-    connect(mnuVersion, &QAction::triggered, this, &TfrmMain::mnuVersionClick);
-    mnuHelp = pmTaskTray->addAction(u"ヘルプ(&H)"_s);
-    connect(mnuHelp, &QAction::triggered, this, &TfrmMain::mnuHelpClick);
-    mnuSupport = pmTaskTray->addMenu(u"サポート(&U)"_s);
-    mnuMail = mnuSupport->addAction(u"作者にメールを出す(&M)"_s);
-    connect(mnuMail, &QAction::triggered, this, &TfrmMain::mnuMailClick);
-    mnuHomePage = mnuSupport->addAction(u"作者のWebサイトに行く(&H)"_s);
-    connect(mnuHomePage, &QAction::triggered, this, &TfrmMain::mnuHomePageClick);
-    mnuSep5 = pmTaskTray->addSeparator();
-    makeMiniWindowMenu();
-    mnuPopupMenuEdit = pmTaskTray->addAction(u"ポップアップメニュー編集(&P)..."_s);
-    connect(mnuPopupMenuEdit, &QAction::triggered, this, &TfrmMain::mnuPopupMenuEditClick);
-    mnuOption = pmTaskTray->addAction(u"設定(&S)..."_s);
-    connect(mnuOption, &QAction::triggered, this, &TfrmMain::mnuOptionClick);
-    mnuSep11 = pmTaskTray->addSeparator();
-    mnuHanapotOpen = pmTaskTray->addAction(u"メインウィンドウを表示(&O)"_s);
-    pmTaskTray->setDefaultAction(mnuHanapotOpen);
-    connect(mnuHanapotOpen, &QAction::triggered, this, &TfrmMain::mnuHanapotOpenClick);
-    mnuHanapotQuit = pmTaskTray->addAction(u"終了(&X)"_s);
-    connect(mnuHanapotQuit, &QAction::triggered, this, &TfrmMain::sbQuit1Click);
-    connect(pmTaskTray, &QMenu::aboutToShow, this, &TfrmMain::pmTaskTrayPopup);
-
-    if (!tray)
-        tray = showTrayIcon();
-    TrayIcon = tray.release();
-    TrayIcon->setParent(this);
-    connect(TrayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger)
-                    TrayIconClick();
-                else if (reason == QSystemTrayIcon::Context)
-                    TrayIconMouseUp();
-            });
 }
 
 void TfrmMain::fillGenreBoxes()

@@ -10,6 +10,7 @@
 #include "menuentry.h"
 #include "platform/windowlayer.h"
 #include "windows/itemlistview.h"
+#include "windows/programservices.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -85,26 +86,26 @@ void TfrmMain::updateAAButtons()
 
 void TfrmMain::saveAATitles()
 {
-    FHoldOpen = true;
+    m_program.setHoldOpen(true);
     m_data.saveAATitleList();
-    FHoldOpen = false;
+    m_program.setHoldOpen(false);
 }
 
 // AA entries are pictures, not phrases: they never go into the history.
 void TfrmMain::useAA(bool autoPaste)
 {
-    if (!m_data.aaTitles().hasSelection() || !m_paste)
+    if (!m_data.aaTitles().hasSelection())
         return;
-    FHoldOpen = true;
+    m_program.setHoldOpen(true);
     const std::optional<QString> text =
         readSelectedAAEntry(m_data.paths(), m_data.aaGenreName(), m_data.aaTitles(), m_messages);
-    FHoldOpen = false;
+    m_program.setHoldOpen(false);
     if (!text)
         return;
     if (autoPaste)
-        m_paste->autoPaste(*text, PasteEngine::History::Leave);
+        m_program.autoPaste(*text, PasteEngine::History::Leave);
     else
-        m_paste->copy(*text, PasteEngine::History::Leave);
+        m_program.copy(*text, PasteEngine::History::Leave);
 }
 
 int TfrmMain::runAAWindow(AAWindow &window)
@@ -118,21 +119,21 @@ int TfrmMain::runAAWindow(AAWindow &window)
     window.setOuterSize(preview ? QSize(s.aaPreviewWidth, s.aaPreviewHeight)
                                 : QSize(s.aaWidth, s.aaHeight),
                         frameMargins());
-    return runDialog(window, true, true);
+    return m_program.runDialog(window, true, true);
 }
 
 void TfrmMain::sbAAPreviewClick()
 {
     if (!m_data.aaTitles().hasSelection())
         return;
-    FHoldOpen = true;
+    m_program.setHoldOpen(true);
     const std::optional<QString> text =
         readSelectedAAEntry(m_data.paths(), m_data.aaGenreName(), m_data.aaTitles(), m_messages);
     if (text) {
         TfrmAAPreview window(*text, m_data.settings(), this);
         runAAWindow(window);
     }
-    FHoldOpen = false;
+    m_program.setHoldOpen(false);
 }
 
 void TfrmMain::sbAdd4Click()
@@ -145,7 +146,7 @@ void TfrmMain::openAAAdd(int mode)
     const auto m = AAAddRules::Mode(mode);
     if (!hasAAGenre() || (m == AAAddRules::Mode::Edit && !m_data.aaTitles().hasSelection()))
         return;
-    FHoldOpen = true;
+    m_program.setHoldOpen(true);
     FAAEditMode = m == AAAddRules::Mode::Edit;
     FAAFromClipboard = m == AAAddRules::Mode::FromClipboard;
     {
@@ -157,7 +158,7 @@ void TfrmMain::openAAAdd(int mode)
     }
     FAAEditMode = false;
     FAAFromClipboard = false;
-    FHoldOpen = false;
+    m_program.setHoldOpen(false);
     // Confirmed or cancelled, the list file follows the list.
     saveAATitles();
     UpdateListButtons();
@@ -172,10 +173,10 @@ void TfrmMain::sbDelete4Click()
 {
     if (!m_data.aaTitles().hasSelection())
         return;
-    FHoldOpen = true;
+    m_program.setHoldOpen(true);
     const AADeleteOutcome outcome =
         deleteSelectedAAEntry(m_data.paths(), m_data.aaGenreName(), m_data.aaTitles(), m_messages);
-    FHoldOpen = false;
+    m_program.setHoldOpen(false);
     // A title without its file is left as it was: the list is not written for it.
     if (outcome == AADeleteOutcome::NotThere)
         return;

@@ -1,6 +1,7 @@
 #include "core/appdata.h"
 #include "genres/genrewindows.h"
 #include "mainwindow.h"
+#include "windows/programservices.h"
 
 #include <QToolButton>
 
@@ -19,7 +20,7 @@ void TfrmMain::sbGenreEditClick()
 {
     TfrmGenre editor(m_data, m_messages, this);
     editor.setWindowLayer(m_layer);
-    runDialog(editor, true, false);
+    m_program.runDialog(editor, true, false);
     UpdateListButtons();
 }
 
@@ -27,7 +28,7 @@ void TfrmMain::sbAAGenreEditClick()
 {
     TfrmAAGenre editor(m_data, m_messages, this);
     editor.setWindowLayer(m_layer);
-    runDialog(editor, true, false);
+    m_program.runDialog(editor, true, false);
     UpdateListButtons();
 }
 

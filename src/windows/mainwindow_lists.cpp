@@ -13,6 +13,7 @@
 #include "windows/addeditdialogs.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
+#include "windows/programservices.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -123,9 +124,9 @@ void TfrmMain::updateHistoryButtons()
 
 void TfrmMain::saveKaomoji()
 {
-    FHoldOpen = true;
+    m_program.setHoldOpen(true);
     m_data.saveKaomojiList();
-    FHoldOpen = false;
+    m_program.setHoldOpen(false);
 }
 
 void TfrmMain::listPressed(Tab tab, int row)
@@ -145,7 +146,7 @@ void TfrmMain::listRightReleased(Tab tab)
         const QRect row = view->visualRect(view->currentIndex());
         at = view->viewport()->mapToGlobal(row.isValid() ? row.bottomLeft() : QPoint(0, 0));
     }
-    execMenu(*menu, at);
+    m_program.execMenu(*menu, at);
 }
 
 void TfrmMain::listDragMoved(Tab tab, int row)
@@ -195,15 +196,15 @@ void TfrmMain::useSelected(Tab tab, bool autoPaste)
         return;
     }
     TItemList *list = tabList(tab);
-    if (!list || !list->hasSelection() || !m_paste)
+    if (!list || !list->hasSelection())
         return;
     const QString text = list->selectedItem();
     const auto history =
         tab == tsHistory ? PasteEngine::History::Leave : PasteEngine::History::Record;
     if (autoPaste)
-        m_paste->autoPaste(text, history);
+        m_program.autoPaste(text, history);
     else
-        m_paste->copy(text, history);
+        m_program.copy(text, history);
 }
 
 void TfrmMain::sbAdd1Click(QToolButton *button)
@@ -216,7 +217,7 @@ void TfrmMain::mnuAddSubClick()
     TfrmAdd dialog(
         ItemTarget::forTab(currentTab(), m_data.favorites(), m_data.kaomoji(), m_data.genreName()),
         m_data.settings().otherRegistPos, m_messages, this);
-    runDialog(dialog);
+    m_program.runDialog(dialog);
     saveKaomoji();
     UpdateListButtons();
 }
@@ -228,7 +229,7 @@ void TfrmMain::sbEdit1Click()
     if (target.isNone() || !target.list->hasSelection())
         return;
     TfrmEdit dialog(target, m_messages, this);
-    runDialog(dialog);
+    m_program.runDialog(dialog);
     saveKaomoji();
     UpdateListButtons();
 }
@@ -238,9 +239,9 @@ void TfrmMain::deleteSelected(Tab tab)
     TItemList *list = tabList(tab);
     if (!list || tab == tsAA)
         return;
-    FHoldOpen = true;
+    m_program.setHoldOpen(true);
     const DeleteOutcome outcome = deleteSelectedItem(*list, m_messages);
-    FHoldOpen = false;
+    m_program.setHoldOpen(false);
     if (outcome == DeleteOutcome::NothingSelected)
         return;
     saveKaomoji();
@@ -260,12 +261,12 @@ void TfrmMain::moveSelected(int direction)
 
 void TfrmMain::mnuClipAddSubClick()
 {
-    FHoldOpen = true;
+    m_program.setHoldOpen(true);
     const ItemTarget target =
         ItemTarget::forTab(currentTab(), m_data.favorites(), m_data.kaomoji(), m_data.genreName());
     const bool changed = registerClipboardText(clipboardText(), target,
                                                m_data.settings().otherRegistPos, m_messages);
-    FHoldOpen = false;
+    m_program.setHoldOpen(false);
     if (!changed)
         return;
     saveKaomoji();
@@ -275,10 +276,10 @@ void TfrmMain::mnuClipAddSubClick()
 void TfrmMain::mnuFavoriteAddSubClick()
 {
     if (currentTab() == tsKaomoji) {
-        FHoldOpen = true;
+        m_program.setHoldOpen(true);
         registerIntoFavorites(m_data.kaomoji(), m_data.favorites(),
                               m_data.settings().otherRegistPos, m_messages);
-        FHoldOpen = false;
+        m_program.setHoldOpen(false);
     }
     saveKaomoji();
     UpdateListButtons();
@@ -289,17 +290,17 @@ void TfrmMain::mnuPopupMenuAddSubClick()
     const int tab = currentTab();
     if (tab != tsFavorite && tab != tsKaomoji)
         return;
-    FHoldOpen = true;
+    m_program.setHoldOpen(true);
     registerIntoPopupMenu(*tabList(tab), m_data.popupItems(), m_messages);
-    FHoldOpen = false;
+    m_program.setHoldOpen(false);
 }
 
 void TfrmMain::sbHistoryAllDeleteClick()
 {
-    FHoldOpen = true;
+    m_program.setHoldOpen(true);
     if (clearHistory(m_data.history(), m_messages))
         updateHistoryButtons();
-    FHoldOpen = false;
+    m_program.setHoldOpen(false);
 }
 
 void TfrmMain::pmMainPopup()

@@ -1,16 +1,12 @@
 // The main window's search: a query box above the tabs and the results in their place.
 #include "core/appdata.h"
-#include "core/listfile.h"
-#include "core/textcodec.h"
-#include "genres/aastore.h"
 #include "lists/searchresults.h"
 #include "mainwindow.h"
 #include "windows/itemlistview.h"
-#include "windows/searchwindow.h"
+#include "windows/programservices.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -115,66 +111,7 @@ void TfrmMain::useSearchResult(int row)
 {
     if (row < 0 || row >= m_searchResults->rowCount())
         return;
-    useSearchEntry(m_searchResults->entry(row));
-}
-
-void TfrmMain::searchCommand()
-{
-    if (m_searchWindow != nullptr && m_searchWindow->isVisible()) {
-        m_searchWindow->activateWindow();
-        return;
-    }
-    if (!m_paste || m_paste->isBusy() || FPopupShowing)
-        return;
-    // The window the user is in now is where the choice goes, as with the popup menu.
-    m_paste->rememberTarget();
-    showSearchWindow(QCursor::pos());
-}
-
-void TfrmMain::showSearchWindow(const QPoint &at)
-{
-    if (m_searchWindow == nullptr) {
-        auto *window = new TfrmSearch(this);
-        connect(window, &TfrmSearch::chosen, this, [this](const SearchEntry &entry) {
-            FPopupShowing = false;
-            useSearchEntry(entry);
-        });
-        connect(window, &TfrmSearch::cancelled, this, [this] {
-            FPopupShowing = false;
-            if (m_paste)
-                m_paste->forgetTarget();
-        });
-        m_searchWindow = window;
-    }
-    // While it is open, the hot key and --popup leave it alone, as they do an open menu.
-    FPopupShowing = true;
-    m_searchWindow->open(buildSearchIndex(m_data), at);
-}
-
-void TfrmMain::useSearchEntry(const SearchEntry &entry)
-{
-    if (!m_paste)
-        return;
-    if (entry.source != SearchSource::AA) {
-        m_paste->autoPaste(entry.text, entry.source == SearchSource::History
-                                           ? PasteEngine::History::Leave
-                                           : PasteEngine::History::Record);
-        return;
-    }
-    std::optional<QString> text;
-    if (const auto path = aaEntryPath(m_data.paths(), entry.genre, entry.text)) {
-        AAEntryText read = readAAEntry(*path);
-        // What leaves the program is text: a byte that belongs to no character goes as U+FFFD.
-        if (read.status == ListLoadResult::Status::Ok)
-            text = withEscapedBytesReplaced(std::move(read.text));
-    }
-    if (!text) {
-        FHoldOpen = true;
-        ShowLoadError(m_messages, entry.text + u".txt"_s);
-        FHoldOpen = false;
-        return;
-    }
-    m_paste->autoPaste(*text, PasteEngine::History::Leave);
+    m_program.useSearchEntry(m_searchResults->entry(row));
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)

@@ -1,17 +1,16 @@
-// The main window's life: showing, hiding, resizing, closing, the tray icon, the automatic
-// closing and the way it runs its dialogs and menus.
+// The main window's life: showing, hiding, resizing, closing, the automatic closing and the way
+// it is placed.
 #include "core/appdata.h"
 #include "core/windowrules.h"
 #include "mainwindow.h"
 #include "platform/windowlayer.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
-#include "windows/miniwindow.h"
 #include "windows/monitors.h"
+#include "windows/programservices.h"
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -144,7 +143,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     // Closing only ever hides the window: the program stays in the tray until Quit.
     event->ignore();
     static_cast<void>(frameMargins()); // still framed: the next showing is placed by it
-    if (!m_quitting && !m_data.settings().windowCloseMinimize)
+    if (!m_program.quitting() && !m_data.settings().windowCloseMinimize)
         FormCloseQuery();
     hide();
 }
@@ -154,37 +153,8 @@ void TfrmMain::FormCloseQuery()
     m_data.saveAll(AppData::SaveKind::CloseQuery);
 }
 
-void TfrmMain::sbQuit1Click()
+void TfrmMain::showAtPointer(const QPoint &cursor)
 {
-    if (m_quitting)
-        return;
-    m_quitting = true;
-    // A short pause first, so that a menu that asked for Quit has closed before the windows go.
-    QTimer::singleShot(100, this, [this] {
-        // The mini window goes first; its place is already in the settings the close query
-        // writes.
-        if (TfrmIcon *mini = m_mini.data())
-            mini->close();
-        FormCloseQuery();
-        releaseHotKey();
-        hide();
-        Q_EMIT quitFinished();
-    });
-}
-
-void TfrmMain::mnuHanapotOpenClick()
-{
-    if (!isVisible())
-        show();
-    raise();
-    activateWindow();
-}
-
-void TfrmMain::TrayIconClick()
-{
-    if (isVisible() || optionsDialogShowing() || aboutBoxShowing())
-        return;
-    const QPoint cursor = QCursor::pos();
     const QSize size = FFirstShow ? m_startSize : frameGeometry().size();
     QRect monitor;
     if (const QScreen *screen = QGuiApplication::screenAt(cursor))
@@ -193,41 +163,31 @@ void TfrmMain::TrayIconClick()
     show();
     raise();
     activateWindow();
-    TfrmIcon *mini = m_mini.data();
-    if (mini && m_data.settings().miniWindowVisible && !mini->isVisible())
-        mini->show();
 }
 
-void TfrmMain::TrayIconMouseUp()
+QSize TfrmMain::frameSizeWhenShown() const
 {
-    if (optionsDialogShowing() || aboutBoxShowing())
-        return;
-    execMenu(*pmTaskTray, QCursor::pos());
+    return (FFirstShow ? m_startSize : size()).grownBy(frameMargins());
 }
 
-bool TfrmMain::optionsDialogShowing() const
+void TfrmMain::showAt(const QPoint &at)
 {
-    const QDialog *dialog = m_frmOption.data();
-    return dialog != nullptr && dialog->isVisible();
-}
-
-bool TfrmMain::aboutBoxShowing() const
-{
-    const QDialog *box = m_frmVersion.data();
-    return box != nullptr && box->isVisible();
-}
-
-int TfrmMain::execMenu(QMenu &menu, const QPoint &at)
-{
-    FHoldOpen = true;
-    menu.exec(at);
-    FHoldOpen = false;
-    return 0;
+    if (FFirstShow) {
+        FFirstShow = false;
+        resize(m_startSize);
+    }
+    // The window is placed by its client area, inside the frame it has or will get: a window
+    // that has not been framed yet would otherwise put its client area where the frame belongs.
+    const QMargins frame = frameMargins();
+    setGeometry(QRect(at + QPoint(frame.left(), frame.top()), size()));
+    show();
+    raise();
+    activateWindow();
 }
 
 void TfrmMain::dropDownMenu(QToolButton &button, QMenu &menu)
 {
-    FHoldOpen = true;
+    m_program.setHoldOpen(true);
     button.setDown(true);
     QAction *chosen = nullptr;
     {
@@ -238,7 +198,7 @@ void TfrmMain::dropDownMenu(QToolButton &button, QMenu &menu)
         chosen = menu.exec(button.mapToGlobal(QPoint(0, button.height())));
     }
     button.setDown(false);
-    FHoldOpen = false;
+    m_program.setHoldOpen(false);
     if (chosen)
         QMetaObject::invokeMethod(chosen, &QAction::trigger, Qt::QueuedConnection);
 }
@@ -246,8 +206,6 @@ void TfrmMain::dropDownMenu(QToolButton &button, QMenu &menu)
 void TfrmMain::setStayOnTop(bool on)
 {
     m_keptAbove = on;
-    if (TfrmIcon *mini = m_mini.data())
-        mini->setStayOnTop(on);
     // Before the window is first made, the hint goes with it. Changing the hint later would make
     // a new window, so a window that exists switches its layer through the window manager.
     if (FFirstShow && !testAttribute(Qt::WA_WState_Created)) {
@@ -264,55 +222,10 @@ void TfrmMain::applyKeptAbove()
         m_layer->setKeptAbove(winId(), m_keptAbove);
 }
 
-int TfrmMain::runDialog(QWidget &dialog, bool belowCaption, bool keepSize)
-{
-    FHoldOpen = true;
-    if (!keepSize)
-        dialog.adjustSize();
-    if (isVisible()) {
-        // The caption's height is what the window manager's frame adds above the window; the
-        // dialog's frame is taken to be like the main window's.
-        const QMargins frame = frameMargins();
-        FCaptionHeight = frame.top();
-        const QPoint frameTopLeft = geometry().topLeft() - QPoint(frame.left(), frame.top());
-        const QPoint at = frameTopLeft + QPoint(0, belowCaption ? FCaptionHeight : 0);
-        const QPoint dialogFrame =
-            fitToMonitor(QRect(at, dialog.size().grownBy(frame)), monitorOf(*this));
-        // The dialog has not been framed yet: its client area is placed inside the frame it
-        // will get.
-        dialog.setGeometry(QRect(dialogFrame + QPoint(frame.left(), frame.top()), dialog.size()));
-    } else {
-        const QRect monitor = monitorOf(*this);
-        dialog.move(monitor.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
-    }
-    const bool onTop = m_data.settings().windowStayOnTop;
-    if (onTop)
-        setStayOnTop(false);
-    int result = 0;
-    if (auto *modal = qobject_cast<QDialog *>(&dialog))
-        result = modal->exec();
-    if (onTop)
-        setStayOnTop(true);
-    FHoldOpen = false;
-    return result;
-}
-
-bool TfrmMain::windowsKeptOnTop() const
-{
-    const TfrmIcon *mini = m_mini.data();
-    return mini ? mini->keptOnTop() : m_keptAbove;
-}
-
-void TfrmMain::bringProgramToFront()
-{
-    // The window walk passes over the program's own windows wherever they stand; nothing has to
-    // move on X11 before the focus goes back.
-}
-
 void TfrmMain::PerfectAutoHideTimer1Timer()
 {
     const QRect window = frameGeometry();
-    switch (AutoCloseRule::sample(window, QCursor::pos(), FHoldOpen)) {
+    switch (AutoCloseRule::sample(window, QCursor::pos(), m_program.holdOpen())) {
     case AutoCloseRule::Countdown::Stop:
         if (!isVisible())
             show();

@@ -5,7 +5,7 @@
 #include "platform/windowlayer.h"
 #include "popup/popupguard.h"
 #include "windows/appicon.h"
-#include "windows/mainwindow.h"
+#include "windows/programservices.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -51,9 +51,9 @@ QList<QRect> monitorAreas()
 
 } // namespace
 
-TfrmIcon::TfrmIcon(AppData &appData, TfrmMain &main, QWidget *parent)
+TfrmIcon::TfrmIcon(AppData &appData, ProgramServices &program, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      m_data(appData), m_main(main)
+      m_data(appData), m_program(program)
 {
     // The keyboard stays with the window the user is working in: that is where a kaomoji chosen
     // from the right-click menu goes.
@@ -174,7 +174,7 @@ void TfrmIcon::mousePressEvent(QMouseEvent *event)
         m_drag = Drag::Armed;
     } else if (event->button() == Qt::RightButton) {
         // The menu's own loop takes the release; a menu that did not open leaves the click.
-        if (m_main.openPopupMenu(PopupOpener::MiniWindow, m_pressAt))
+        if (m_program.openPopupMenu(PopupOpener::MiniWindow, m_pressAt))
             m_clickPending = false;
     }
 }
@@ -195,7 +195,8 @@ void TfrmIcon::mouseMoveEvent(QMouseEvent *event)
             move(m_windowAtPress + (now - m_pressAt));
         return;
     }
-    if (!m_main.isVisible() && m_data.settings().miniWindowAutoOpen && !AutoShowTimer.isActive())
+    if (!m_program.mainWindowShowing() && m_data.settings().miniWindowAutoOpen &&
+        !AutoShowTimer.isActive())
         AutoShowTimer.start();
 }
 
@@ -204,7 +205,7 @@ void TfrmIcon::mouseReleaseEvent(QMouseEvent *event)
     const bool click = m_clickPending && event->globalPosition().toPoint() == m_pressAt;
     m_clickPending = false;
     m_drag = Drag::None;
-    if (click && !m_main.isVisible())
+    if (click && !m_program.mainWindowShowing())
         openMainWindow();
 }
 
@@ -216,8 +217,8 @@ void TfrmIcon::openMainWindow()
     const QScreen *monitor = screen();
     if (!monitor)
         monitor = QGuiApplication::primaryScreen();
-    const QSize size = m_main.frameSizeWhenShown();
-    m_main.showAt(monitor ? fitToMonitor(QRect(at, size), monitor->geometry()) : at);
+    const QSize size = m_program.mainWindowFrameSize();
+    m_program.showMainWindowAt(monitor ? fitToMonitor(QRect(at, size), monitor->geometry()) : at);
 }
 
 // Pointing opens the main window beside the mini window, inside the work area of the primary
@@ -226,10 +227,10 @@ void TfrmIcon::AutoShowTimerTimer()
 {
     AutoShowTimer.stop();
     // A click may have opened it meanwhile: then it stays where it is.
-    if (m_main.isVisible())
+    if (m_program.mainWindowShowing())
         return;
     const int d = isBig() ? PointOffsetBig : PointOffsetSmall;
-    const QSize size = m_main.frameSizeWhenShown();
+    const QSize size = m_program.mainWindowFrameSize();
     int left = std::max(0, x() + d);
     int top = std::max(0, y() + d);
     // Without a screen to ask, only the origin bounds the place.
@@ -242,7 +243,7 @@ void TfrmIcon::AutoShowTimerTimer()
         if (top + size.height() > bottom)
             top = bottom - size.height();
     }
-    m_main.showAt({left, top});
+    m_program.showMainWindowAt({left, top});
 }
 
 } // namespace hanapot

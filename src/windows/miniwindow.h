@@ -13,7 +13,7 @@ class WindowLayer;
 } // namespace platform
 
 class AppData;
-class TfrmMain;
+class ProgramServices;
 
 // The mini window: a small borderless picture that stays on the desktop while the main window is
 // closed. A click opens the main window beside it, pointing at it can open the main window by
@@ -30,7 +30,7 @@ public:
     static constexpr int PointOffsetSmall = 15;
     static constexpr int PointOffsetBig = 21;
 
-    TfrmIcon(AppData &appData, TfrmMain &main, QWidget *parent = nullptr);
+    TfrmIcon(AppData &appData, ProgramServices &program, QWidget *parent = nullptr);
     ~TfrmIcon() override;
 
     // Keeping the window above others once it has been shown goes through `layer` (not owned),
@@ -66,7 +66,7 @@ private:
     void openMainWindow();
 
     AppData &m_data;
-    TfrmMain &m_main;
+    ProgramServices &m_program;
     platform::WindowLayer *m_layer = nullptr;
     bool m_keptAbove = false;
 

@@ -1,15 +1,19 @@
-// The hot key and the popup menu it opens at the pointer.
+// The hot key and the popup menu it opens at the pointer, and the search window.
+#include "conductor.h"
 #include "core/appdata.h"
+#include "core/listfile.h"
 #include "core/textcodec.h"
 #include "core/usermessages.h"
 #include "genres/aastore.h"
 #include "genres/aawindows.h"
 #include "genres/genrewindows.h"
-#include "mainwindow.h"
+#include "lists/searchresults.h"
 #include "platform/globalhotkeys.h"
 #include "popup/hotkey.h"
 #include "popup/popupmenuview.h"
 #include "windows/addeditdialogs.h"
+#include "windows/mainwindow.h"
+#include "windows/searchwindow.h"
 
 #include <QCursor>
 #include <QDir>
@@ -30,54 +34,56 @@ template <typename Dialog> bool isShowing(const QObject &owner)
 
 } // namespace
 
-void TfrmMain::setHotKeys(platform::GlobalHotKeys *hotKeys)
+void Conductor::setHotKeys(platform::GlobalHotKeys *hotKeys)
 {
     m_hotKeys = hotKeys;
     FHotKeyId = hotKeyAtom(HotKeyAtomName);
     // A key another program holds is not the user's to fix here: the backend logs it, and the
     // menu still opens from the mini window and from `hanapot --popup`.
     if (m_hotKeys)
-        m_hotKeys->registerHotKey(FHotKeyId, ShortCutToHotKey(m_data.settings().hotKey));
+        m_hotKeys->registerHotKey(FHotKeyId, ShortCutToHotKey(m_data->settings().hotKey));
 }
 
-void TfrmMain::releaseHotKey()
+void Conductor::releaseHotKey()
 {
     if (m_hotKeys)
         m_hotKeys->unregisterHotKey(FHotKeyId);
     m_hotKeys = nullptr;
 }
 
-void TfrmMain::setPopupMenuRunner(PopupMenuRunner runner)
+void Conductor::setPopupMenuRunner(PopupMenuRunner runner)
 {
     m_popupMenuRunner = std::move(runner);
 }
 
-OpenWindows TfrmMain::openWindows() const
+OpenWindows Conductor::openWindows() const
 {
     OpenWindows windows;
-    windows.frmAdd = isShowing<TfrmAdd>(*this);
-    windows.frmEdit = isShowing<TfrmEdit>(*this);
+    // The dialogs are the main window's children while they are open.
+    const TfrmMain &main = *m_main;
+    windows.frmAdd = isShowing<TfrmAdd>(main);
+    windows.frmEdit = isShowing<TfrmEdit>(main);
     windows.frmOption = optionsDialogShowing();
-    windows.frmGenre = isShowing<TfrmGenre>(*this);
-    windows.frmAAAdd = isShowing<TfrmAAAdd>(*this);
-    windows.frmAAPreview = isShowing<TfrmAAPreview>(*this);
-    windows.frmAAGenre = isShowing<TfrmAAGenre>(*this);
+    windows.frmGenre = isShowing<TfrmGenre>(main);
+    windows.frmAAAdd = isShowing<TfrmAAAdd>(main);
+    windows.frmAAPreview = isShowing<TfrmAAPreview>(main);
+    windows.frmAAGenre = isShowing<TfrmAAGenre>(main);
     return windows;
 }
 
-void TfrmMain::WMHotKey(int id)
+void Conductor::WMHotKey(int id)
 {
     if (id != FHotKeyId)
         return;
     openPopupMenu(PopupOpener::HotKey, QCursor::pos());
 }
 
-void TfrmMain::popupCommand()
+void Conductor::popupCommand()
 {
     openPopupMenu(PopupOpener::HotKey, QCursor::pos());
 }
 
-bool TfrmMain::openPopupMenu(PopupOpener opener, const QPoint &at)
+bool Conductor::openPopupMenu(PopupOpener opener, const QPoint &at)
 {
     PopupRequest request;
     request.opener = opener;
@@ -91,7 +97,7 @@ bool TfrmMain::openPopupMenu(PopupOpener opener, const QPoint &at)
         return false;
     // A paste on its way sends its keys through the event loop: a menu up now would hold the
     // keyboard and take them.
-    if (m_paste && m_paste->isBusy()) {
+    if (m_paste->isBusy()) {
         qInfo("Hanapot: the popup menu was asked for while a paste was on its way; not opened");
         return false;
     }
@@ -99,9 +105,8 @@ bool TfrmMain::openPopupMenu(PopupOpener opener, const QPoint &at)
     FHoldOpen = decision.holdOpenWhileShown;
     // The window the user is in now is where the chosen entry goes, whatever takes the focus
     // while the menu is up.
-    if (m_paste)
-        m_paste->rememberTarget();
-    PopupMenuModel menu = buildPopupMenu(m_data);
+    m_paste->rememberTarget();
+    PopupMenuModel menu = buildPopupMenu(*m_data);
     m_popupPoint = at;
 
     FPopupShowing = true;
@@ -109,7 +114,7 @@ bool TfrmMain::openPopupMenu(PopupOpener opener, const QPoint &at)
     if (m_popupMenuRunner) {
         chosen = m_popupMenuRunner(menu, at);
     } else {
-        PopupMenuView view(this);
+        PopupMenuView view(m_main.get());
         chosen = view.exec(menu, at);
     }
     FPopupShowing = false;
@@ -117,16 +122,16 @@ bool TfrmMain::openPopupMenu(PopupOpener opener, const QPoint &at)
 
     if (chosen)
         runPopupCommand(*chosen);
-    else if (m_paste)
+    else
         m_paste->forgetTarget();
     return true;
 }
 
 // What the chosen entry does, once the menu has closed.
-void TfrmMain::runPopupCommand(const PopupCommand &command)
+void Conductor::runPopupCommand(const PopupCommand &command)
 {
     const PopupCommandSteps steps =
-        popupCommandSteps(command, m_data.settings().autoPasteAutoPaste, m_data.paths());
+        popupCommandSteps(command, m_data->settings().autoPasteAutoPaste, m_data->paths());
     // The search window takes over the menu's target: its choice goes there.
     if (steps.openSearch) {
         showSearchWindow(m_popupPoint);
@@ -136,9 +141,8 @@ void TfrmMain::runPopupCommand(const PopupCommand &command)
     if (command.action == PopupAction::AA) {
         text = readPopupAAEntry(steps);
     }
-    if (!text || !m_paste) {
-        if (m_paste)
-            m_paste->forgetTarget();
+    if (!text) {
+        m_paste->forgetTarget();
         if (steps.openOptions)
             btnPopupMenuEventGenreEditClick(m_popupPoint);
         if (steps.quit)
@@ -157,7 +161,7 @@ void TfrmMain::runPopupCommand(const PopupCommand &command)
 
 // The AA entry's whole picture with CR LF line breaks; nothing, after the error box, when its
 // file cannot be read.
-std::optional<QString> TfrmMain::readPopupAAEntry(const PopupCommandSteps &steps)
+std::optional<QString> Conductor::readPopupAAEntry(const PopupCommandSteps &steps)
 {
     if (steps.aaEntryFile) {
         AAEntryText entry = readAAEntry(*steps.aaEntryFile);
@@ -165,12 +169,68 @@ std::optional<QString> TfrmMain::readPopupAAEntry(const PopupCommandSteps &steps
         if (entry.status == ListLoadResult::Status::Ok)
             return withEscapedBytesReplaced(std::move(entry.text));
     }
-    const QString file = steps.aaEntryFile.value_or(m_data.paths().AADir + steps.aaEntryName);
+    const QString file = steps.aaEntryFile.value_or(m_data->paths().AADir + steps.aaEntryName);
     const bool held = FHoldOpen;
     FHoldOpen = true;
     m_messages.error(u"%1 を開けません"_s.arg(QDir::toNativeSeparators(file)));
     FHoldOpen = held;
     return std::nullopt;
+}
+
+void Conductor::searchCommand()
+{
+    if (m_searchWindow != nullptr && m_searchWindow->isVisible()) {
+        m_searchWindow->activateWindow();
+        return;
+    }
+    if (m_paste->isBusy() || FPopupShowing)
+        return;
+    // The window the user is in now is where the choice goes, as with the popup menu.
+    m_paste->rememberTarget();
+    showSearchWindow(QCursor::pos());
+}
+
+void Conductor::showSearchWindow(const QPoint &at)
+{
+    if (m_searchWindow == nullptr) {
+        auto *window = new TfrmSearch(m_main.get());
+        connect(window, &TfrmSearch::chosen, this, [this](const SearchEntry &entry) {
+            FPopupShowing = false;
+            useSearchEntry(entry);
+        });
+        connect(window, &TfrmSearch::cancelled, this, [this] {
+            FPopupShowing = false;
+            m_paste->forgetTarget();
+        });
+        m_searchWindow = window;
+    }
+    // While it is open, the hot key and --popup leave it alone, as they do an open menu.
+    FPopupShowing = true;
+    m_searchWindow->open(buildSearchIndex(*m_data), at);
+}
+
+void Conductor::useSearchEntry(const SearchEntry &entry)
+{
+    if (entry.source != SearchSource::AA) {
+        m_paste->autoPaste(entry.text, entry.source == SearchSource::History
+                                           ? PasteEngine::History::Leave
+                                           : PasteEngine::History::Record);
+        return;
+    }
+    std::optional<QString> text;
+    if (const auto path = aaEntryPath(m_data->paths(), entry.genre, entry.text)) {
+        AAEntryText read = readAAEntry(*path);
+        // What leaves the program is text: a byte that belongs to no character goes as U+FFFD.
+        if (read.status == ListLoadResult::Status::Ok)
+            text = withEscapedBytesReplaced(std::move(read.text));
+    }
+    if (!text) {
+        FHoldOpen = true;
+        ShowLoadError(m_messages, entry.text + u".txt"_s);
+        FHoldOpen = false;
+        return;
+    }
+    m_paste->autoPaste(*text, PasteEngine::History::Leave);
 }
 
 } // namespace hanapot

@@ -1,16 +1,17 @@
 #include "startup.h"
 
-#include "mainwindow.h"
-#include "miniwindow.h"
+#include "conductor.h"
+#include "windows/miniwindow.h"
 
 #include <QApplication>
 #include <QThread>
 
 namespace hanapot {
 
-TfrmCreate::TfrmCreate(TfrmMain &main, bool startMinimized, bool showMiniWindow, QObject *parent)
+TfrmCreate::TfrmCreate(Conductor &program, bool startMinimized, bool showMiniWindow,
+                       QObject *parent)
     : QObject(parent), FStartMinimized(startMinimized), FShowMiniWindow(showMiniWindow),
-      m_main(main)
+      m_program(program)
 {
     Timer.setSingleShot(true);
     Timer.setInterval(50);
@@ -21,10 +22,10 @@ TfrmCreate::TfrmCreate(TfrmMain &main, bool startMinimized, bool showMiniWindow,
 void TfrmCreate::TimerTimer()
 {
     Timer.stop();
-    if (FShowMiniWindow && m_mini)
-        m_mini->show();
+    if (FShowMiniWindow)
+        m_program.miniWindow().show();
     if (!FStartMinimized)
-        m_main.mnuHanapotOpenClick();
+        m_program.mnuHanapotOpenClick();
     Q_EMIT startupFinished();
 }
 

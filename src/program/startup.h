@@ -7,18 +7,15 @@
 
 namespace hanapot {
 
-class TfrmIcon;
-class TfrmMain;
+class Conductor;
 
 // The start-up object: once the event loop runs and every window exists, it shows the windows
 // the user wants to see at start (none when the program starts in the tray).
 class TfrmCreate final : public QObject {
     Q_OBJECT
 public:
-    TfrmCreate(TfrmMain &main, bool startMinimized, bool showMiniWindow, QObject *parent = nullptr);
-
-    // The mini window (not owned), shown at start when the settings say so.
-    void setMiniWindow(TfrmIcon *mini) noexcept { m_mini = mini; }
+    TfrmCreate(Conductor &program, bool startMinimized, bool showMiniWindow,
+               QObject *parent = nullptr);
 
     bool FStartMinimized;
     bool FShowMiniWindow;
@@ -31,8 +28,7 @@ Q_SIGNALS:
 private:
     void TimerTimer();
 
-    TfrmMain &m_main;
-    TfrmIcon *m_mini = nullptr;
+    Conductor &m_program;
 };
 
 // Commands from outside (a later invocation, a termination request) wait here until the program

@@ -1,6 +1,6 @@
 // Commands from outside wait until the program can act on them.
 
-#include "windows/startup.h"
+#include "program/startup.h"
 
 #include <QApplication>
 #include <QDialog>
