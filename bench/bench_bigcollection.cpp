@@ -14,7 +14,9 @@
 #include "core/genrecatalog.h"
 #include "core/inifile.h"
 #include "core/listfile.h"
+#include "platform/fake/fakepasteplatform.h"
 #include "popupdatafolder.h"
+#include "program/conductor.h"
 #include "windows/itemlistview.h"
 #include "windows/listdelegate.h"
 #include "windows/mainwindow.h"
@@ -89,9 +91,11 @@ struct Program {
     QTemporaryDir dir;
     hanapot::TDataPaths paths = hanapot::TDataPaths::fromAppDir(dir.path(), u"hanapot"_s);
     hanapot::test::FakeMessages messages;
-    std::unique_ptr<hanapot::AppData> data;
-    std::unique_ptr<hanapot::TfrmMain> main;
-    std::unique_ptr<hanapot::TfrmIcon> mini;
+    hanapot::platform::FakePastePlatform platform;
+    hanapot::AppData *data = nullptr;
+    std::unique_ptr<hanapot::Conductor> program;
+    hanapot::TfrmMain *main = nullptr;
+    hanapot::TfrmIcon *mini = nullptr;
     CountingDelegate *rows = nullptr;
     qint64 bigFileBytes = 0;
     qint64 bigTextBytes = 0; // the text as the program holds it (UTF-16)
@@ -120,15 +124,19 @@ struct Program {
         if (!error.isEmpty())
             return;
 
-        data = std::make_unique<hanapot::AppData>(paths, messages);
-        data->load();
+        auto loaded = std::make_unique<hanapot::AppData>(paths, messages);
+        loaded->load();
         if (!messages.shown.isEmpty()) {
             error = messages.shown.first().text;
             return;
         }
-        main = std::make_unique<hanapot::TfrmMain>(*data, messages);
-        mini = std::make_unique<hanapot::TfrmIcon>(*data, *main);
-        main->setMiniWindow(mini.get());
+        data = loaded.get();
+        program = std::make_unique<hanapot::Conductor>(
+            std::move(loaded), messages,
+            hanapot::ProgramPlatform{platform.clipboard(), platform.keyInjector(),
+                                     platform.windowSystem()});
+        main = &program->mainWindow();
+        mini = &program->miniWindow();
         rows = new CountingDelegate(data->settings(), main->lbKaomoji);
         main->lbKaomoji->setItemDelegate(rows);
         main->pcMain->setCurrentIndex(hanapot::TfrmMain::tsKaomoji);

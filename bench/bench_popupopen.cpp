@@ -9,10 +9,12 @@
 #include "benchevents.h"
 #include "common/fakemessages.h"
 #include "core/appdata.h"
+#include "platform/fake/fakepasteplatform.h"
 #include "popup/popuplistmenu.h"
 #include "popup/popupmenu.h"
 #include "popup/popupmenuview.h"
 #include "popupdatafolder.h"
+#include "program/conductor.h"
 #include "windows/mainwindow.h"
 #include "windows/miniwindow.h"
 
@@ -56,17 +58,22 @@ struct LoadedData {
 // open: the menu opens beside them, and their lists (the kaomoji tab shows the first genre).
 struct WithWindows {
     LoadedData loaded;
-    std::unique_ptr<hanapot::TfrmMain> main;
-    std::unique_ptr<hanapot::TfrmIcon> mini;
+    hanapot::platform::FakePastePlatform platform;
+    std::unique_ptr<hanapot::Conductor> program;
+    hanapot::TfrmMain *main = nullptr;
+    hanapot::TfrmIcon *mini = nullptr;
 
     WithWindows(int genres, int perGenre, int aaGenres, int titles)
         : loaded(genres, perGenre, aaGenres, titles)
     {
         if (!loaded.error.isEmpty())
             return;
-        main = std::make_unique<hanapot::TfrmMain>(*loaded.data, loaded.messages);
-        mini = std::make_unique<hanapot::TfrmIcon>(*loaded.data, *main);
-        main->setMiniWindow(mini.get());
+        program = std::make_unique<hanapot::Conductor>(
+            std::move(loaded.data), loaded.messages,
+            hanapot::ProgramPlatform{platform.clipboard(), platform.keyInjector(),
+                                     platform.windowSystem()});
+        main = &program->mainWindow();
+        mini = &program->miniWindow();
         main->pcMain->setCurrentIndex(hanapot::TfrmMain::tsKaomoji);
         mini->show();
         main->show();

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +16,6 @@
 class QAction;
 class QDialog;
 class QMenu;
-class QSystemTrayIcon;
 class QWidget;
 
 namespace hanapot {

@@ -16,6 +16,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using hanapot::AAAddRules;
+using hanapot::Conductor;
 using hanapot::TfrmAAAdd;
 using hanapot::TfrmAAPreview;
 using hanapot::TfrmMain;
@@ -428,7 +429,7 @@ void TestAAWindows::newEntryLandsInFileAndList()
     bool sawEditFlags = true;
     onModal<TfrmAAAdd>([&](TfrmAAAdd &w) {
         sawEditFlags = f.window->FAAEditMode || !f.window->FAAFromClipboard;
-        QVERIFY(f.window->FHoldOpen);
+        QVERIFY(f.program->FHoldOpen);
         QCOMPARE(w.Memo->toPlainText(), u"L1\nL2\n"_s);
         w.edtTitle->setText(u"猫"_s);
         w.btnOK->click();
@@ -436,7 +437,7 @@ void TestAAWindows::newEntryLandsInFileAndList()
     QGuiApplication::clipboard()->setText(u"L1\r\nL2\r\n"_s);
     f.window->mnuAAClipAdd->trigger();
     QVERIFY(!sawEditFlags);
-    QVERIFY(!f.window->FAAFromClipboard && !f.window->FHoldOpen);
+    QVERIFY(!f.window->FAAFromClipboard && !f.program->FHoldOpen);
     QCOMPARE(f.titles().items(), (QStringList{u"a1"_s, u"猫"_s, u"a2"_s, u"a3"_s}));
     QCOMPARE(f.titles().selectedIndex(), 1);
     QCOMPARE(f.entry(u"猫"_s), "L1\r\nL2\r\n"_ba);

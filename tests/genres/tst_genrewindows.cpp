@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
+using hanapot::Conductor;
 using hanapot::GenreEditorWindow;
 using hanapot::TfrmAAGenre;
 using hanapot::TfrmGenre;
@@ -58,9 +59,9 @@ struct GenreFixture : Fixture {
     {
         std::unique_ptr<GenreEditorWindow> w;
         if (aa)
-            w = std::make_unique<TfrmAAGenre>(*data, messages, window.get());
+            w = std::make_unique<TfrmAAGenre>(*data, messages, window);
         else
-            w = std::make_unique<TfrmGenre>(*data, messages, window.get());
+            w = std::make_unique<TfrmGenre>(*data, messages, window);
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             return nullptr;
@@ -598,14 +599,14 @@ void TestGenreWindows::tabButtonsOpenTheEditors()
     QFETCH(bool, aa);
     GenreFixture f;
     f.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.window));
     f.showTab(aa ? TfrmMain::tsAA : TfrmMain::tsKaomoji);
     QToolButton *button = aa ? f.window->sbAAGenreEdit : f.window->sbGenreEdit;
     QVERIFY(button->isEnabled());
     bool opened = false, active = false, keptAbove = false;
     const auto step = [&opened, &active, &keptAbove, &f](GenreEditorWindow &w) {
         opened = true;
-        QVERIFY(f.window->FHoldOpen);
+        QVERIFY(f.program->FHoldOpen);
         // Once active, the editor keeps above every other window.
         w.activateWindow();
         active = QTest::qWaitForWindowActive(&w);
@@ -622,7 +623,7 @@ void TestGenreWindows::tabButtonsOpenTheEditors()
     QVERIFY(opened);
     QVERIFY(active);
     QVERIFY(keptAbove);
-    QVERIFY(!f.window->FHoldOpen);
+    QVERIFY(!f.program->FHoldOpen);
     QCOMPARE(f.comboItems(aa), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"Z"_s}));
 }
 

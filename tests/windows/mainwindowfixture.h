@@ -1,14 +1,16 @@
 #pragma once
 
-// A main window over a small portable installation in a temporary folder, with the scripted
-// platform and message boxes, for the widget tests of the main window.
+// The program over a small portable installation in a temporary folder, with the scripted
+// platform and message boxes, for the widget tests of its windows and flows.
 
 #include "common/fakemessages.h"
 #include "core/appdata.h"
 #include "paste/pasteengine.h"
 #include "platform/fake/fakepasteplatform.h"
 #include "platform/fake/fakewindowlayer.h"
+#include "program/conductor.h"
 #include "windows/mainwindow.h"
+#include "windows/miniwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,8 +26,8 @@ namespace hanapot::test {
 
 using namespace Qt::Literals::StringLiterals;
 
-// A main window over a small portable installation: favourites f1, f2; one genre 喜 with
-// kaomoji k1, k2, k3; history h1.
+// The program over a small portable installation: favourites f1, f2; one genre 喜 with kaomoji
+// k1, k2, k3; history h1.
 struct Fixture {
     // `settings` is the content of hanapot.ini; none when empty. `seed`, when given, adds to
     // or replaces the files before they are loaded.
@@ -43,15 +45,16 @@ struct Fixture {
         write(u"Data/Other/ポップアップメニュー.txt"_s, ""_ba);
         if (seed)
             seed(*this);
-        data = std::make_unique<AppData>(hanapot::TDataPaths::fromAppDir(dir.path(), u"hanapot"_s),
-                                         messages);
-        data->load();
-        window = std::make_unique<TfrmMain>(*data, messages);
-        window->setWindowLayer(&layer);
-        paste = std::make_unique<hanapot::PasteEngine>(
-            platform.clipboard(), platform.keyInjector(), platform.windowSystem(), data->settings(),
-            [this](const QString &text) { window->AddToHistory(text); });
-        window->setPasteEngine(paste.get());
+        auto loaded = std::make_unique<AppData>(
+            hanapot::TDataPaths::fromAppDir(dir.path(), u"hanapot"_s), messages);
+        loaded->load();
+        data = loaded.get();
+        program = std::make_unique<Conductor>(std::move(loaded), messages,
+                                              ProgramPlatform{platform.clipboard(),
+                                                              platform.keyInjector(),
+                                                              platform.windowSystem(), &layer});
+        window = &program->mainWindow();
+        paste = &program->pasteEngine();
     }
     void write(const QString &rel, const QByteArray &bytes) const
     {
@@ -69,10 +72,12 @@ struct Fixture {
     QTemporaryDir dir;
     FakeMessages messages;
     hanapot::platform::FakeWindowLayer layer;
-    std::unique_ptr<AppData> data;
-    std::unique_ptr<TfrmMain> window;
     hanapot::platform::FakePastePlatform platform;
-    std::unique_ptr<hanapot::PasteEngine> paste;
+    AppData *data = nullptr;
+    std::unique_ptr<Conductor> program;
+    TfrmMain *window = nullptr;
+    TfrmIcon *mini() const { return &program->miniWindow(); }
+    hanapot::PasteEngine *paste = nullptr;
 };
 
 // Runs `step` on the modal dialog of type D once it is open.

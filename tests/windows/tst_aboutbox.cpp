@@ -14,6 +14,7 @@
 #include <QScreen>
 
 using namespace Qt::Literals::StringLiterals;
+using hanapot::Conductor;
 using hanapot::LinkLabel;
 using hanapot::TfrmMain;
 using hanapot::TfrmVersion;
@@ -252,12 +253,12 @@ void TestAboutBox::supportCommandsOpenTheAddresses()
 {
     Fixture f;
     FakeDesktopServices desktop;
-    f.window->setDesktopServices(&desktop);
+    f.program->setDesktopServices(&desktop);
     // The support submenu of the tray menu, as the user picks its entries.
-    QCOMPARE(f.window->mnuSupport->actions(),
-             (QList<QAction *>{f.window->mnuMail, f.window->mnuHomePage}));
-    f.window->mnuHomePage->trigger();
-    f.window->mnuMail->trigger();
+    QCOMPARE(f.program->mnuSupport->actions(),
+             (QList<QAction *>{f.program->mnuMail, f.program->mnuHomePage}));
+    f.program->mnuHomePage->trigger();
+    f.program->mnuMail->trigger();
     QCOMPARE(desktop.opened, (QList<QUrl>{QUrl(homePage()), QUrl(u"mailto:"_s + mail())}));
     QCOMPARE(QUrl(u"mailto:"_s + mail()).path(), mail());
     QVERIFY(f.messages.shown.isEmpty());
@@ -270,36 +271,36 @@ void TestAboutBox::helpOpensThePage()
         fixture.write(u"help/index.html"_s, "<html><body>Hanapot</body></html>");
     });
     FakeDesktopServices desktop;
-    f.window->setDesktopServices(&desktop);
-    f.window->mnuHelp->trigger();
+    f.program->setDesktopServices(&desktop);
+    f.program->mnuHelp->trigger();
     QCOMPARE(desktop.opened.size(), 1);
     const QUrl url = desktop.opened.first();
     QVERIFY(url.isLocalFile());
     QCOMPARE(QFileInfo(url.toLocalFile()).canonicalFilePath(),
              QFileInfo(f.dir.filePath(u"help/index.html"_s)).canonicalFilePath());
     QVERIFY(f.messages.shown.isEmpty());
-    QVERIFY(!f.window->FHoldOpen);
+    QVERIFY(!f.program->FHoldOpen);
 }
 
 void TestAboutBox::missingHelpWarns()
 {
     Fixture f;
     FakeDesktopServices desktop;
-    f.window->setDesktopServices(&desktop);
+    f.program->setDesktopServices(&desktop);
     // A folder where the page should be is no page either.
     QVERIFY(QDir().mkpath(f.dir.filePath(u"help/index.html"_s)));
     bool heldOpenWhileShown = false;
     f.messages.whileShown = [&](const FakeMessages::Shown &) {
-        heldOpenWhileShown = f.window->FHoldOpen;
+        heldOpenWhileShown = f.program->FHoldOpen;
     };
-    f.window->mnuHelp->trigger();
+    f.program->mnuHelp->trigger();
     QCOMPARE(f.messages.shown.size(), 1);
     const FakeMessages::Shown &shown = f.messages.shown.first();
     QCOMPARE(shown.text, u"ヘルプファイルが見つかりません。"_s);
     QCOMPARE(shown.caption, u"Hanapot"_s);
     QCOMPARE(shown.icon, hanapot::UserMessages::Icon::Warning);
     QVERIFY(heldOpenWhileShown);
-    QVERIFY(!f.window->FHoldOpen);
+    QVERIFY(!f.program->FHoldOpen);
     QVERIFY(desktop.opened.isEmpty());
 }
 
@@ -310,9 +311,9 @@ void TestAboutBox::helpWithoutDesktopDoesNothing()
         QDir().mkpath(fixture.dir.filePath(u"help"_s));
         fixture.write(u"help/index.html"_s, "<html></html>");
     });
-    f.window->mnuHelp->trigger();
-    f.window->mnuHomePage->trigger();
-    f.window->mnuMail->trigger();
+    f.program->mnuHelp->trigger();
+    f.program->mnuHomePage->trigger();
+    f.program->mnuMail->trigger();
     QVERIFY(f.messages.shown.isEmpty());
 }
 
@@ -320,11 +321,12 @@ void TestAboutBox::trayOpensTheBoxHeldOpenAndBelowOtherLayers()
 {
     Fixture f("[Window]\r\nStayOnTop=1\r\n"_ba);
     TfrmMain &w = *f.window;
+    Conductor &program = *f.program;
     FakeDesktopServices desktop;
-    w.setDesktopServices(&desktop);
+    program.setDesktopServices(&desktop);
     w.move(screenGeometry().topLeft() + QPoint(60, 40));
     showAndWait(w);
-    QVERIFY(w.windowsKeptOnTop());
+    QVERIFY(program.windowsKeptOnTop());
 
     bool heldOpen = false;
     bool keptOnTop = true;
@@ -332,8 +334,8 @@ void TestAboutBox::trayOpensTheBoxHeldOpenAndBelowOtherLayers()
     QPoint at;
     bool linkOpened = false;
     onModal<TfrmVersion>([&](TfrmVersion &box) {
-        heldOpen = w.FHoldOpen;
-        keptOnTop = w.windowsKeptOnTop();
+        heldOpen = program.FHoldOpen;
+        keptOnTop = program.windowsKeptOnTop();
         parent = box.parentWidget();
         at = box.frameGeometry().topLeft();
         // The box hands its links to the main window's desktop.
@@ -341,15 +343,15 @@ void TestAboutBox::trayOpensTheBoxHeldOpenAndBelowOtherLayers()
         linkOpened = desktop.opened == QList<QUrl>{QUrl(homePage())};
         box.accept();
     });
-    w.mnuVersion->trigger();
+    program.mnuVersion->trigger();
     QVERIFY(heldOpen);
     QVERIFY(!keptOnTop);
     QCOMPARE(parent, &w);
     QVERIFY(linkOpened);
     // Below the main window's caption, at its left edge.
-    QCOMPARE(at, w.frameGeometry().topLeft() + QPoint(0, w.FCaptionHeight));
-    QVERIFY(!w.FHoldOpen);
-    QVERIFY(w.windowsKeptOnTop());
+    QCOMPARE(at, w.frameGeometry().topLeft() + QPoint(0, program.FCaptionHeight));
+    QVERIFY(!program.FHoldOpen);
+    QVERIFY(program.windowsKeptOnTop());
     // The box is gone once closed.
     QVERIFY(w.findChildren<TfrmVersion *>().isEmpty());
 }
@@ -358,13 +360,14 @@ void TestAboutBox::trayOpensTheBoxCentredWhileHidden()
 {
     Fixture f;
     TfrmMain &w = *f.window;
+    Conductor &program = *f.program;
     QVERIFY(!w.isVisible());
     QRect box;
     onModal<TfrmVersion>([&](TfrmVersion &dialog) {
         box = dialog.frameGeometry();
         dialog.accept();
     });
-    w.mnuVersion->trigger();
+    program.mnuVersion->trigger();
     QVERIFY(centredOnTheScreen(box));
 }
 
@@ -372,6 +375,7 @@ void TestAboutBox::trayCommandWhileTheBoxIsOpenDoesNothing()
 {
     Fixture f;
     TfrmMain &w = *f.window;
+    Conductor &program = *f.program;
     bool secondBox = false;
     qsizetype boxesAfterSecondCommand = 0;
     onModal<TfrmVersion>([&](TfrmVersion &box) {
@@ -383,11 +387,11 @@ void TestAboutBox::trayCommandWhileTheBoxIsOpenDoesNothing()
                 modal->close();
             }
         });
-        w.mnuVersion->trigger();
+        program.mnuVersion->trigger();
         boxesAfterSecondCommand = w.findChildren<TfrmVersion *>().size();
         box.accept();
     });
-    w.mnuVersion->trigger();
+    program.mnuVersion->trigger();
     QVERIFY(!secondBox);
     QCOMPARE(boxesAfterSecondCommand, 1);
 }
@@ -396,6 +400,7 @@ void TestAboutBox::overADialogCentred()
 {
     Fixture f("[Window]\r\nStayOnTop=1\r\n"_ba);
     TfrmMain &w = *f.window;
+    Conductor &program = *f.program;
     showAndWait(w);
     QDialog options(&w);
     const QRect screen = screenGeometry();
@@ -417,11 +422,11 @@ void TestAboutBox::overADialogCentred()
         QApplication::setActiveWindow(&dialog);
         keptAbove = QTest::qWaitFor([&] { return f.layer.keptAbove(boxWindow); }, 20000);
         // While it is open, the tray command finds it there and opens no second one.
-        w.mnuVersionClick();
+        program.mnuVersionClick();
         boxShowing = w.findChildren<TfrmVersion *>().size() == 1;
         dialog.accept();
     });
-    w.openAboutBoxOver(options);
+    program.openAboutBoxOver(options);
     QCOMPARE(parent, &options);
     QVERIFY(boxShowing);
     const QRect owner = options.frameGeometry();
@@ -430,11 +435,11 @@ void TestAboutBox::overADialogCentred()
     QVERIFY(keptAbove);
     // The dialog's opener already holds the main window open and the layers down; the box
     // leaves both alone.
-    QVERIFY(!w.FHoldOpen);
+    QVERIFY(!program.FHoldOpen);
     auto switches = f.layer.switches;
     switches.removeIf([boxWindow](const auto &change) { return change.window == boxWindow; });
     QCOMPARE(switches, switchesBefore);
-    QVERIFY(w.windowsKeptOnTop());
+    QVERIFY(program.windowsKeptOnTop());
 }
 
 void TestAboutBox::overADialogKeptOnTheMonitor_data()
@@ -448,7 +453,7 @@ void TestAboutBox::overADialogKeptOnTheMonitor()
 {
     QFETCH(QString, corner);
     Fixture f;
-    QDialog options(f.window.get());
+    QDialog options(f.window);
     const QRect screen = screenGeometry();
     // A small dialog pushed half off the screen at that corner: the box, larger than it, would
     // stick out further.
@@ -464,7 +469,7 @@ void TestAboutBox::overADialogKeptOnTheMonitor()
         box = dialog.frameGeometry();
         dialog.accept();
     });
-    f.window->openAboutBoxOver(options);
+    f.program->openAboutBoxOver(options);
     QVERIFY2(
         screen.contains(box),
         qPrintable(u"%1,%2 %3x%4"_s.arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
@@ -477,16 +482,16 @@ void TestAboutBox::overADialogKeptOnTheMonitor()
 void TestAboutBox::overAHiddenDialogCentredOnTheScreen()
 {
     Fixture f;
-    QDialog options(f.window.get());
+    QDialog options(f.window);
     options.setGeometry(QRect(screenGeometry().topLeft(), QSize(100, 100)));
     QRect box;
     onModal<TfrmVersion>([&](TfrmVersion &dialog) {
         box = dialog.frameGeometry();
         dialog.accept();
     });
-    f.window->openAboutBoxOver(options);
+    f.program->openAboutBoxOver(options);
     QVERIFY(centredOnTheScreen(box));
-    QVERIFY(!f.window->FHoldOpen);
+    QVERIFY(!f.program->FHoldOpen);
 }
 
 QTEST_MAIN(TestAboutBox)

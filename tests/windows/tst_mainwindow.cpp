@@ -26,6 +26,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using hanapot::AppData;
+using hanapot::Conductor;
 using hanapot::TfrmMain;
 using hanapot::test::FakeMessages;
 using hanapot::test::Fixture;
@@ -143,7 +144,7 @@ void TestMainWindow::addDialogReportsDuplicateAndRegisters()
     QCOMPARE(f.data->kaomoji().selectedIndex(), 1);
     QCOMPARE(f.read(u"Data/FaceMark/喜.txt"_s),
              "k1\r\n(\xc9\x81\x4c\x81\xcd\x81\x4d*)\r\nk2\r\nk3\r\n"_ba);
-    QVERIFY(!f.window->FHoldOpen);
+    QVERIFY(!f.program->FHoldOpen);
 }
 
 // Enter presses the button that has the focus: on キャンセル it registers nothing.
@@ -276,6 +277,7 @@ void TestMainWindow::autoCloseHidesUnlessHeldOpen()
     Fixture f;
     f.data->settings().miniWindowIconMode = true;
     TfrmMain &w = *f.window;
+    Conductor &program = *f.program;
     // A countdown that cannot run out while the samples are checked: whether it runs is what
     // counts, and a slow run cannot hide the window early.
     w.PerfectAutoHideTimer2.setInterval(60000);
@@ -285,13 +287,13 @@ void TestMainWindow::autoCloseHidesUnlessHeldOpen()
 
     // Pointer outside while a menu or box holds the window open: no countdown, however long.
     QCursor::setPos(w.frameGeometry().bottomRight() + QPoint(50, 50));
-    w.FHoldOpen = true;
+    program.FHoldOpen = true;
     QTest::qWait(600);
     QVERIFY(w.isVisible());
     QVERIFY(!w.PerfectAutoHideTimer2.isActive());
 
     // Let go: the countdown starts; the pointer back inside stops it.
-    w.FHoldOpen = false;
+    program.FHoldOpen = false;
     QTRY_VERIFY_WITH_TIMEOUT(w.PerfectAutoHideTimer2.isActive(), 10000);
     QCursor::setPos(w.frameGeometry().center());
     QTRY_VERIFY_WITH_TIMEOUT(!w.PerfectAutoHideTimer2.isActive(), 10000);
@@ -372,12 +374,12 @@ void TestMainWindow::quitReportsAFailedWriteAgain()
     f.data->saveAll();
     QCOMPARE(f.messages.texts(), QStringList{error});
 
-    QSignalSpy quit(f.window.get(), &TfrmMain::quitFinished);
+    QSignalSpy quit(f.program.get(), &Conductor::quitFinished);
     bool reportedBeforeTheEnd = false;
     f.messages.whileShown = [&](const FakeMessages::Shown &shown) {
         reportedBeforeTheEnd = shown.text == error && quit.isEmpty();
     };
-    f.window->sbQuit1Click();
+    f.program->sbQuit1Click();
     QVERIFY(quit.wait(20000));
     QCOMPARE(f.messages.texts(), (QStringList{error, error}));
     QVERIFY(reportedBeforeTheEnd);

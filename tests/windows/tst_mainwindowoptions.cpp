@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
+using hanapot::Conductor;
 using hanapot::TfrmIcon;
 using hanapot::TfrmMain;
 using hanapot::TfrmOption;
@@ -41,14 +42,9 @@ void onOptions(const std::function<void(TfrmOption &)> &step)
 
 // A main window with its mini window.
 struct MiniFixture {
-    explicit MiniFixture(const QByteArray &settings = {}) : f(settings)
-    {
-        mini = std::make_unique<TfrmIcon>(*f.data, *f.window);
-        mini->setWindowLayer(&f.layer);
-        f.window->setMiniWindow(mini.get());
-    }
+    explicit MiniFixture(const QByteArray &settings = {}) : f(settings), mini(f.mini()) {}
     Fixture f;
-    std::unique_ptr<TfrmIcon> mini;
+    TfrmIcon *mini;
 };
 
 } // namespace
@@ -99,13 +95,13 @@ void TestMainWindowOptions::miniWindowSizeAndVisibility()
         d.cbOption16->setChecked(enlarge);
         d.btnOK->click();
     });
-    m.f.window->mnuOptionClick();
+    m.f.program->mnuOptionClick();
     QCOMPARE(m.mini->size(), size);
     QCOMPARE(m.mini->isBig(), size == TfrmIcon::BigSize);
     QCOMPARE(m.mini->isVisible(), show);
     QCOMPARE(m.f.data->settings().miniWindowBigIcon, enlarge);
     QCOMPARE(m.f.data->settings().miniWindowVisible, show);
-    QVERIFY(!m.f.window->FOptionsAccepted);
+    QVERIFY(!m.f.program->FOptionsAccepted);
 }
 
 // OK grabs the field's key under the program's id; the earlier grab of that id goes with it.
@@ -113,11 +109,11 @@ void TestMainWindowOptions::hotKeyIsReplaced()
 {
     Fixture f;
     FakeGlobalHotKeys hotKeys;
-    f.window->setHotKeys(&hotKeys);
-    const int id = f.window->FHotKeyId;
+    f.program->setHotKeys(&hotKeys);
+    const int id = f.program->FHotKeyId;
     const hanapot::HotKeyArgs key = hanapot::ShortCutToHotKey(f.data->settings().hotKey);
     onOptions([](TfrmOption &d) { d.btnOK->click(); });
-    f.window->mnuOptionClick();
+    f.program->mnuOptionClick();
     QCOMPARE(hotKeys.registrations.size(), 2);
     QCOMPARE(hotKeys.registrations.last(), (FakeGlobalHotKeys::Registration{id, key}));
     QCOMPARE(hotKeys.registered(id), key);
@@ -129,8 +125,8 @@ void TestMainWindowOptions::hotKeyThatCannotBeHadKeepsTheOldOne()
 {
     Fixture f;
     FakeGlobalHotKeys hotKeys;
-    f.window->setHotKeys(&hotKeys);
-    const int id = f.window->FHotKeyId;
+    f.program->setHotKeys(&hotKeys);
+    const int id = f.program->FHotKeyId;
     const hanapot::TShortCut old = f.data->settings().hotKey;
     QCOMPARE(hotKeys.registered(id), hanapot::ShortCutToHotKey(old));
     const hanapot::TShortCut chosen = hanapot::CtrlMask | hanapot::AltMask | 0x4B; // Ctrl+Alt+K
@@ -141,7 +137,7 @@ void TestMainWindowOptions::hotKeyThatCannotBeHadKeepsTheOldOne()
         d.btnOK->click();
     });
     const bool posSave = f.data->settings().windowPosSave;
-    f.window->mnuOptionClick();
+    f.program->mnuOptionClick();
     QCOMPARE(f.messages.shown.size(), 1);
     QCOMPARE(f.messages.shown.first().icon, hanapot::UserMessages::Icon::Warning);
     QCOMPARE(f.messages.shown.first().caption, u"Hanapot"_s);
@@ -157,7 +153,7 @@ void TestMainWindowOptions::hotKeyThatCannotBeHadKeepsTheOldOne()
         d.popupPage->hkPopupMenu->setHotKey(0);
         d.btnOK->click();
     });
-    f.window->mnuOptionClick();
+    f.program->mnuOptionClick();
     QCOMPARE(f.messages.shown.size(), 1);
     QVERIFY(!hotKeys.registered(id));
     QCOMPARE(f.data->settings().hotKey, hanapot::TShortCut(0));
@@ -167,6 +163,7 @@ void TestMainWindowOptions::mainWindowStepsAsideForTheDialog()
 {
     MiniFixture m;
     TfrmMain &window = *m.f.window;
+    Conductor &program = *m.f.program;
     window.move(120, 140);
     window.show();
     m.mini->show();
@@ -176,7 +173,7 @@ void TestMainWindowOptions::mainWindowStepsAsideForTheDialog()
         checked = true;
         QVERIFY(!window.isVisible());
         QVERIFY(!m.mini->isVisible());
-        QVERIFY(window.FHoldOpen);
+        QVERIFY(program.FHoldOpen);
         QCOMPARE(QApplication::activeModalWidget(), &d);
         // Like the main window: at its place, kept on its monitor.
         QCOMPARE(d.pos().x(), mainAt.x());
@@ -187,7 +184,7 @@ void TestMainWindowOptions::mainWindowStepsAsideForTheDialog()
     QVERIFY(checked);
     QVERIFY(window.isVisible());
     QVERIFY(m.mini->isVisible());
-    QVERIFY(!window.FHoldOpen);
+    QVERIFY(!program.FHoldOpen);
     QVERIFY(!QApplication::activeModalWidget());
 
     // Near the screen's corner the dialog is pulled onto the monitor.
@@ -197,13 +194,14 @@ void TestMainWindowOptions::mainWindowStepsAsideForTheDialog()
         QVERIFY(monitor.contains(d.frameGeometry()));
         d.btnCancel->click();
     });
-    window.sbOption1Click();
+    program.sbOption1Click();
 }
 
 void TestMainWindowOptions::hiddenMainWindowStaysHiddenAndDialogIsCentred()
 {
     Fixture f;
     TfrmMain &window = *f.window;
+    Conductor &program = *f.program;
     const QRect monitor = window.screen()->geometry();
     onOptions([&](TfrmOption &d) {
         // Centred within the width of a frame.
@@ -211,36 +209,37 @@ void TestMainWindowOptions::hiddenMainWindowStaysHiddenAndDialogIsCentred()
         QVERIFY2(off.manhattanLength() <= 4, qPrintable(u"%1 %2"_s.arg(off.x()).arg(off.y())));
         d.btnOK->click();
     });
-    window.mnuOptionClick();
+    program.mnuOptionClick();
     QVERIFY(!window.isVisible());
 }
 
 void TestMainWindowOptions::stayOnTopIsSuspendedWhileOpen()
 {
     Fixture f("[Window]\r\nStayOnTop=1\r\n"_ba);
-    TfrmMain &window = *f.window;
-    QVERIFY(window.windowsKeptOnTop());
+    Conductor &program = *f.program;
+    QVERIFY(program.windowsKeptOnTop());
     onOptions([&](TfrmOption &d) {
-        QVERIFY(!window.windowsKeptOnTop());
+        QVERIFY(!program.windowsKeptOnTop());
         d.btnCancel->click();
     });
-    window.mnuOptionClick();
-    QVERIFY(window.windowsKeptOnTop());
+    program.mnuOptionClick();
+    QVERIFY(program.windowsKeptOnTop());
 
     // Turned off at OK: it stays off.
     onOptions([&](TfrmOption &d) {
         d.cbOption1->setChecked(false);
         d.btnOK->click();
     });
-    window.mnuOptionClick();
-    QVERIFY(!window.windowsKeptOnTop());
+    program.mnuOptionClick();
+    QVERIFY(!program.windowsKeptOnTop());
 }
 
 void TestMainWindowOptions::closingAppliesNothingButRemembersThePage()
 {
     Fixture f;
     TfrmMain &window = *f.window;
-    QCOMPARE(window.FOptionPageIndex, 0);
+    Conductor &program = *f.program;
+    QCOMPARE(program.FOptionPageIndex, 0);
     const hanapot::TSettings before = f.data->settings();
     onOptions([&](TfrmOption &d) {
         QCOMPARE(d.pageIndex(), 0);
@@ -249,10 +248,10 @@ void TestMainWindowOptions::closingAppliesNothingButRemembersThePage()
         d.showPage(TfrmOption::Other);
         d.close(); // the title bar's close button
     });
-    window.mnuOptionClick();
+    program.mnuOptionClick();
     QCOMPARE(f.data->settings(), before);
-    QCOMPARE(window.FOptionPageIndex, int(TfrmOption::Other));
-    QVERIFY(!window.FOptionsAccepted);
+    QCOMPARE(program.FOptionPageIndex, int(TfrmOption::Other));
+    QVERIFY(!program.FOptionsAccepted);
 
     onOptions([&](TfrmOption &d) {
         QCOMPARE(d.pageIndex(), int(TfrmOption::Other));
@@ -264,20 +263,21 @@ void TestMainWindowOptions::closingAppliesNothingButRemembersThePage()
         QCOMPARE(d.pageIndex(), int(TfrmOption::PopupMenu));
         d.btnCancel->click();
     });
-    window.mnuPopupMenuEditClick();
+    program.mnuPopupMenuEditClick();
     onOptions([&](TfrmOption &d) {
         QCOMPARE(d.pageIndex(), int(TfrmOption::PopupMenu));
         d.showPage(TfrmOption::Functions);
         d.btnOK->click();
     });
-    window.mnuOptionClick();
-    QCOMPARE(window.FOptionPageIndex, int(TfrmOption::Functions));
+    program.mnuOptionClick();
+    QCOMPARE(program.FOptionPageIndex, int(TfrmOption::Functions));
 }
 
 void TestMainWindowOptions::popupEntryOpensAtItsPointOnThePopupPage()
 {
     Fixture f;
     TfrmMain &window = *f.window;
+    Conductor &program = *f.program;
     const QRect monitor = window.screen()->geometry();
     const QPoint inside = monitor.topLeft() + QPoint(10, 20);
     onOptions([&](TfrmOption &d) {
@@ -285,27 +285,27 @@ void TestMainWindowOptions::popupEntryOpensAtItsPointOnThePopupPage()
         QCOMPARE(d.pos(), inside);
         d.btnCancel->click();
     });
-    window.btnPopupMenuEventGenreEditClick(inside);
-    QCOMPARE(window.FOptionPageIndex, int(TfrmOption::PopupMenu));
+    program.btnPopupMenuEventGenreEditClick(inside);
+    QCOMPARE(program.FOptionPageIndex, int(TfrmOption::PopupMenu));
 
     onOptions([&](TfrmOption &d) {
         QVERIFY(monitor.contains(d.frameGeometry()));
         d.btnCancel->click();
     });
-    window.btnPopupMenuEventGenreEditClick(monitor.bottomRight() - QPoint(5, 5));
+    program.btnPopupMenuEventGenreEditClick(monitor.bottomRight() - QPoint(5, 5));
 }
 
 // The tray commands and the popup entry do nothing while the dialog is open.
 void TestMainWindowOptions::anOpenDialogIsNotOpenedAgain()
 {
     Fixture f;
-    TfrmMain &window = *f.window;
+    Conductor &program = *f.program;
     int nested = 0;
     onOptions([&](TfrmOption &d) {
         const std::function<void()> calls[] = {
-            [&] { window.mnuOptionClick(); },
-            [&] { window.mnuPopupMenuEditClick(); },
-            [&] { window.btnPopupMenuEventGenreEditClick(QPoint(5, 5)); },
+            [&] { program.mnuOptionClick(); },
+            [&] { program.mnuPopupMenuEditClick(); },
+            [&] { program.btnPopupMenuEventGenreEditClick(QPoint(5, 5)); },
         };
         for (const std::function<void()> &call : calls) {
             // A second dialog would run its own loop: it is counted and closed.
@@ -319,12 +319,12 @@ void TestMainWindowOptions::anOpenDialogIsNotOpenedAgain()
             call();
             QCoreApplication::processEvents();
         }
-        QVERIFY(window.FHoldOpen);
+        QVERIFY(program.FHoldOpen);
         d.btnCancel->click();
     });
-    window.mnuOptionClick();
+    program.mnuOptionClick();
     QCOMPARE(nested, 0);
-    QVERIFY(!window.FHoldOpen);
+    QVERIFY(!program.FHoldOpen);
 }
 
 // The popup menu's edit entry opens the dialog at the point the menu opened at; while the dialog
@@ -333,12 +333,13 @@ void TestMainWindowOptions::popupMenuEditEntryOpensTheDialogAndTheHotKeyWaits()
 {
     Fixture f;
     TfrmMain &window = *f.window;
+    Conductor &program = *f.program;
     FakeGlobalHotKeys hotKeys;
-    QObject::connect(&hotKeys, &FakeGlobalHotKeys::activated, &window, &TfrmMain::WMHotKey);
-    window.setHotKeys(&hotKeys);
+    QObject::connect(&hotKeys, &FakeGlobalHotKeys::activated, &program, &Conductor::WMHotKey);
+    program.setHotKeys(&hotKeys);
     int menus = 0;
-    window.setPopupMenuRunner([&menus](hanapot::PopupMenuModel &menu,
-                                       const QPoint &) -> std::optional<hanapot::PopupCommand> {
+    program.setPopupMenuRunner([&menus](hanapot::PopupMenuModel &menu,
+                                        const QPoint &) -> std::optional<hanapot::PopupCommand> {
         ++menus;
         for (const hanapot::PopupMenuEntry &entry : menu.entries) {
             if (entry.action == hanapot::PopupAction::Edit && entry.enabled)
@@ -352,15 +353,15 @@ void TestMainWindowOptions::popupMenuEditEntryOpensTheDialogAndTheHotKeyWaits()
         opened = true;
         QCOMPARE(d.pageIndex(), int(TfrmOption::PopupMenu));
         QCOMPARE(d.pos(), at);
-        hotKeys.press(window.FHotKeyId);
+        hotKeys.press(program.FHotKeyId);
         QCoreApplication::processEvents();
         QCOMPARE(menus, 1);
         d.btnCancel->click();
     });
-    QVERIFY(window.openPopupMenu(hanapot::PopupOpener::HotKey, at));
+    QVERIFY(program.openPopupMenu(hanapot::PopupOpener::HotKey, at));
     QVERIFY(opened);
     QCOMPARE(menus, 1);
-    QVERIFY(!window.FHoldOpen);
+    QVERIFY(!program.FHoldOpen);
 }
 
 QTEST_MAIN(TestMainWindowOptions)

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
+using hanapot::Conductor;
 using hanapot::PopupAction;
 using hanapot::PopupCommand;
 using hanapot::PopupMenuEntry;
@@ -63,15 +64,15 @@ struct ScriptedUser {
         bool editEnabled = true;
     };
 
-    explicit ScriptedUser(TfrmMain &window) : m_window(window)
+    explicit ScriptedUser(Conductor &program) : m_program(program)
     {
-        window.setPopupMenuRunner(
+        program.setPopupMenuRunner(
             [this](PopupMenuModel &menu, const QPoint &at) { return run(menu, at); });
     }
 
     std::optional<PopupCommand> run(PopupMenuModel &menu, const QPoint &at)
     {
-        Opening opening{at, m_window.FHoldOpen, m_window.FPopupShowing, true};
+        Opening opening{at, m_program.FHoldOpen, m_program.FPopupShowing, true};
         for (const PopupMenuEntry &entry : menu.entries) {
             if (entry.action == PopupAction::Edit)
                 opening.editEnabled = entry.enabled;
@@ -108,18 +109,19 @@ struct ScriptedUser {
     std::function<void()> whileOpen;
 
 private:
-    TfrmMain &m_window;
+    Conductor &m_program;
 };
 
 // The window with its hot key registered, as the program sets it up.
 struct PopupFixture {
-    explicit PopupFixture(const QByteArray &settings = {}) : f(settings, seedPopup), user(*f.window)
+    explicit PopupFixture(const QByteArray &settings = {})
+        : f(settings, seedPopup), user(*f.program)
     {
         f.data->settings().autoPasteInterval = 0;
         f.platform.setPreviousWindow(42);
-        QObject::connect(&hotKeys, &FakeGlobalHotKeys::activated, f.window.get(),
-                         &TfrmMain::WMHotKey);
-        f.window->setHotKeys(&hotKeys);
+        QObject::connect(&hotKeys, &FakeGlobalHotKeys::activated, f.program.get(),
+                         &Conductor::WMHotKey);
+        f.program->setHotKeys(&hotKeys);
     }
 
     // Presses the hot key and lets the press arrive, as a key event arrives in whatever loop
@@ -129,7 +131,7 @@ struct PopupFixture {
         hotKeys.press(id);
         QCoreApplication::processEvents();
     }
-    void pressHotKey() { pressHotKey(f.window->FHotKeyId); }
+    void pressHotKey() { pressHotKey(f.program->FHotKeyId); }
 
     Fixture f;
     FakeGlobalHotKeys hotKeys;
@@ -182,10 +184,10 @@ void TestMainWindowPopup::hotKeyIsRegisteredAtCreation()
     FakeGlobalHotKeys hotKeys;
     if (heldElsewhere)
         hotKeys.holdElsewhere({key, modifiers});
-    f.window->setHotKeys(&hotKeys);
+    f.program->setHotKeys(&hotKeys);
 
     const int id = hanapot::hotKeyAtom(hanapot::HotKeyAtomName);
-    QCOMPARE(f.window->FHotKeyId, id);
+    QCOMPARE(f.program->FHotKeyId, id);
     QCOMPARE(hotKeys.registrations,
              (QList<FakeGlobalHotKeys::Registration>{{id, hanapot::HotKeyArgs{key, modifiers}}}));
     QCOMPARE(hotKeys.registered(id).has_value(), !heldElsewhere);
@@ -193,8 +195,8 @@ void TestMainWindowPopup::hotKeyIsRegisteredAtCreation()
     QVERIFY(f.messages.shown.isEmpty());
 
     // The menu still opens from the mini window.
-    ScriptedUser user(*f.window);
-    QVERIFY(f.window->openPopupMenu(PopupOpener::MiniWindow, QPoint(5, 6)));
+    ScriptedUser user(*f.program);
+    QVERIFY(f.program->openPopupMenu(PopupOpener::MiniWindow, QPoint(5, 6)));
     QCOMPARE(user.openings.size(), 1);
     QCOMPARE(user.openings.at(0).at, QPoint(5, 6));
     QVERIFY(user.openings.at(0).editEnabled);
@@ -204,7 +206,7 @@ void TestMainWindowPopup::otherIdsOpenNothing()
 {
     PopupFixture p;
     QCursor::setPos(QPoint(120, 45));
-    p.pressHotKey(p.f.window->FHotKeyId + 1);
+    p.pressHotKey(p.f.program->FHotKeyId + 1);
     p.pressHotKey(0);
     QVERIFY(p.user.openings.isEmpty());
 
@@ -213,7 +215,7 @@ void TestMainWindowPopup::otherIdsOpenNothing()
     // At the pointer, whatever has the focus.
     QCOMPARE(p.user.openings.at(0).at, QCursor::pos());
     QVERIFY(p.user.openings.at(0).popupShowing);
-    QVERIFY(!p.f.window->FPopupShowing);
+    QVERIFY(!p.f.program->FPopupShowing);
 }
 
 void TestMainWindowPopup::guardsKeepTheMenuShut_data()
@@ -245,13 +247,14 @@ void TestMainWindowPopup::guardsKeepTheMenuShut()
 
     PopupFixture p;
     TfrmMain &w = *p.f.window;
+    Conductor &program = *p.f.program;
     qsizetype openingsBefore = -1;
     qsizetype openingsAfter = -1;
     // The user asks for the menu while `during` is up.
     auto ask = [&] {
         openingsBefore = p.user.openings.size();
         if (byCommand)
-            w.popupCommand();
+            program.popupCommand();
         else
             p.pressHotKey();
         openingsAfter = p.user.openings.size();
@@ -305,7 +308,7 @@ void TestMainWindowPopup::guardsKeepTheMenuShut()
     }
     QVERIFY2(openingsBefore >= 0, "the request was never made");
     QCOMPARE(openingsAfter - openingsBefore, opens ? 1 : 0);
-    QVERIFY(!w.FPopupShowing);
+    QVERIFY(!program.FPopupShowing);
 
     // Once it has closed, the menu opens again.
     const qsizetype before = p.user.openings.size();
@@ -335,16 +338,16 @@ void TestMainWindowPopup::holdOpenAroundTheMenu()
     QFETCH(bool, after);
 
     PopupFixture p;
-    p.f.window->FHoldOpen = before;
+    p.f.program->FHoldOpen = before;
     if (opener == PopupOpener::HotKey)
         p.pressHotKey();
     else
-        QVERIFY(p.f.window->openPopupMenu(opener, QPoint(1, 1)));
+        QVERIFY(p.f.program->openPopupMenu(opener, QPoint(1, 1)));
     QCOMPARE(p.user.openings.size(), 1);
     QCOMPARE(p.user.openings.at(0).holdOpen, whileShown);
     QVERIFY(p.user.openings.at(0).popupShowing);
-    QCOMPARE(p.f.window->FHoldOpen, after);
-    QVERIFY(!p.f.window->FPopupShowing);
+    QCOMPARE(p.f.program->FHoldOpen, after);
+    QVERIFY(!p.f.program->FPopupShowing);
 }
 
 void TestMainWindowPopup::chosenEntryIsUsed_data()
@@ -413,7 +416,7 @@ void TestMainWindowPopup::unreadableAAEntryIsReported()
     p.user.pick = QStringList{u"[AA] pics"_s, title};
     bool heldOpen = false;
     p.f.messages.whileShown = [&](const FakeMessages::Shown &) {
-        heldOpen = p.f.window->FHoldOpen;
+        heldOpen = p.f.program->FHoldOpen;
     };
     p.pressHotKey();
 
@@ -423,7 +426,7 @@ void TestMainWindowPopup::unreadableAAEntryIsReported()
     QCOMPARE(box.caption, u"Hanapot"_s);
     QCOMPARE(box.text, p.f.data->paths().AADir + u"pics/"_s + title + u".txt を開けません."_s);
     QVERIFY(heldOpen);
-    QVERIFY(!p.f.window->FHoldOpen);
+    QVERIFY(!p.f.program->FHoldOpen);
     QCOMPARE(p.f.platform.clipboardText(), u"the user's"_s);
     QCOMPARE(p.f.platform.clipboardWrites(), 0);
     QVERIFY(p.f.platform.activationRequests().isEmpty());
@@ -435,7 +438,8 @@ void TestMainWindowPopup::closingKeepsTheHotKeyAndQuitReleasesIt()
 {
     PopupFixture p("[Window]\r\nCloseMinimize=0\r\n"_ba);
     TfrmMain &w = *p.f.window;
-    const int id = w.FHotKeyId;
+    Conductor &program = *p.f.program;
+    const int id = program.FHotKeyId;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // Something for the close query to save.
@@ -448,8 +452,8 @@ void TestMainWindowPopup::closingKeepsTheHotKeyAndQuitReleasesIt()
     p.pressHotKey();
     QCOMPARE(p.user.openings.size(), 1);
 
-    QSignalSpy quit(&w, &TfrmMain::quitFinished);
-    w.sbQuit1Click();
+    QSignalSpy quit(&program, &Conductor::quitFinished);
+    program.sbQuit1Click();
     QVERIFY(quit.wait(20000));
     QVERIFY(!p.hotKeys.registered(id));
     QCOMPARE(p.hotKeys.releases, QList<int>{id});
@@ -458,12 +462,12 @@ void TestMainWindowPopup::closingKeepsTheHotKeyAndQuitReleasesIt()
 void TestMainWindowPopup::quitEntryEndsTheProgram()
 {
     PopupFixture p;
-    TfrmMain &w = *p.f.window;
-    QSignalSpy quit(&w, &TfrmMain::quitFinished);
+    Conductor &program = *p.f.program;
+    QSignalSpy quit(&program, &Conductor::quitFinished);
     p.user.pick = QStringList{hanapot::popupQuitCaption()};
     p.pressHotKey();
     QVERIFY(quit.wait(20000));
-    QCOMPARE(p.hotKeys.releases, QList<int>{w.FHotKeyId});
+    QCOMPARE(p.hotKeys.releases, QList<int>{program.FHotKeyId});
     QCOMPARE(p.f.platform.clipboardWrites(), 0);
 }
 

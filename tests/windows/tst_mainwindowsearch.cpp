@@ -11,6 +11,7 @@
 #include <QListView>
 
 using namespace Qt::Literals::StringLiterals;
+using hanapot::Conductor;
 using hanapot::TfrmMain;
 using hanapot::test::Fixture;
 
@@ -205,9 +206,10 @@ void TestMainWindowSearch::searchWindowPastesWhereTheUserWas()
     f.platform.setPreviousWindow(Editor);
     f.platform.setCurrentWindow(Browser);
     TfrmMain &w = *f.window;
+    Conductor &program = *f.program;
     // The main window stays hidden: the program sits in the tray.
-    w.searchCommand();
-    hanapot::TfrmSearch *search = w.searchWindow();
+    program.searchCommand();
+    hanapot::TfrmSearch *search = program.searchWindow();
     QVERIFY(search != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(search));
     QCOMPARE(QApplication::focusWidget(), search->edtSearch);
@@ -233,7 +235,7 @@ void TestMainWindowSearch::searchWindowPastesWhereTheUserWas()
     QTest::keyClick(w.edtSearch, Qt::Key_Return);
     QCOMPARE(f.platform.activationRequests(), QList<hanapot::platform::NativeWindow>{Editor});
     // And the window opens again, empty.
-    w.searchCommand();
+    program.searchCommand();
     QVERIFY(search->isVisible());
     QCOMPARE(search->edtSearch->text(), QString());
 }
@@ -246,18 +248,18 @@ void TestMainWindowSearch::popupMenuEntryOpensTheSearchWindow()
     f.data->settings().searchPopupMenuEntry = true;
     f.platform.setPreviousWindow(42);
     f.platform.setCurrentWindow(Browser);
-    TfrmMain &w = *f.window;
+    Conductor &program = *f.program;
     QStringList firstEntries;
-    w.setPopupMenuRunner([&](hanapot::PopupMenuModel &menu, const QPoint &) {
+    program.setPopupMenuRunner([&](hanapot::PopupMenuModel &menu, const QPoint &) {
         for (std::size_t i = 0; i < 2; ++i)
             firstEntries.append(menu.entries.at(i).separator ? u"-"_s : menu.entries.at(i).caption);
         return std::optional(hanapot::popupCommand(menu.entries.front(), nullptr));
     });
-    QVERIFY(w.openPopupMenu(hanapot::PopupOpener::MiniWindow, QPoint(30, 40)));
+    QVERIFY(program.openPopupMenu(hanapot::PopupOpener::MiniWindow, QPoint(30, 40)));
     QCOMPARE(firstEntries, (QStringList{u"検索(&F)..."_s, u"-"_s}));
 
     // The window opens where the menu was, and the menu's target waits for its choice.
-    hanapot::TfrmSearch *search = w.searchWindow();
+    hanapot::TfrmSearch *search = program.searchWindow();
     QVERIFY(search != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(search));
     QCOMPARE(search->pos(), QPoint(30, 40));

@@ -28,6 +28,7 @@
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
+using hanapot::Conductor;
 using hanapot::TfrmMain;
 using hanapot::platform::FakeWindowLayer;
 using hanapot::test::dragInList;
@@ -231,15 +232,16 @@ void TestMainWindowShell::stayOnTopSwitchesInPlace()
 {
     Fixture f("[Window]\r\nStayOnTop=1\r\n"_ba);
     TfrmMain &w = *f.window;
+    Conductor &program = *f.program;
     QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(w.windowsKeptOnTop());
+    QVERIFY(program.windowsKeptOnTop());
     showAndWait(w);
     QVERIFY(f.layer.switches.isEmpty());
     const WId id = w.winId();
 
-    w.setStayOnTop(false);
+    program.setStayOnTop(false);
     QCOMPARE(f.layer.switches, (QList<FakeWindowLayer::Switch>{{id, false}}));
-    QVERIFY(!w.windowsKeptOnTop());
+    QVERIFY(!program.windowsKeptOnTop());
     QVERIFY(w.isVisible());
     QCOMPARE(w.winId(), id);
     QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint)); // the flags stay as created
@@ -258,6 +260,7 @@ void TestMainWindowShell::dialogsDropTheLayerWhileOpen()
 {
     Fixture f("[Window]\r\nStayOnTop=1\r\n"_ba);
     TfrmMain &w = *f.window;
+    Conductor &program = *f.program;
     showAndWait(w);
     const WId id = w.winId();
     f.showTab(1);
@@ -265,7 +268,7 @@ void TestMainWindowShell::dialogsDropTheLayerWhileOpen()
     bool keptAboveWhileOpen = true;
     QWidget *dialogParent = nullptr;
     onModal<hanapot::TfrmEdit>([&](hanapot::TfrmEdit &dialog) {
-        keptAboveWhileOpen = w.windowsKeptOnTop();
+        keptAboveWhileOpen = program.windowsKeptOnTop();
         dialogParent = dialog.parentWidget();
         dialog.reject();
     });
@@ -273,7 +276,7 @@ void TestMainWindowShell::dialogsDropTheLayerWhileOpen()
     QVERIFY(!keptAboveWhileOpen);
     QCOMPARE(dialogParent, &w);
     QCOMPARE(f.layer.switches, (QList<FakeWindowLayer::Switch>{{id, false}, {id, true}}));
-    QVERIFY(w.windowsKeptOnTop());
+    QVERIFY(program.windowsKeptOnTop());
 }
 
 // A box opens over the dialog that is open, else over the main window while it is shown, and is

@@ -2,9 +2,9 @@
 // the tray menu's commands for it, and its part in start-up, Quit and the dialogs.
 
 #include "mainwindowfixture.h"
+#include "program/startup.h"
 #include "windows/addeditdialogs.h"
 #include "windows/miniwindow.h"
-#include "windows/startup.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -14,6 +14,7 @@
 #include <QSystemTrayIcon>
 
 using namespace Qt::Literals::StringLiterals;
+using hanapot::Conductor;
 using hanapot::TfrmIcon;
 using hanapot::TfrmMain;
 using hanapot::platform::FakeWindowLayer;
@@ -24,16 +25,11 @@ namespace {
 
 // A main window over the small portable installation, with its mini window.
 struct MiniFixture {
-    explicit MiniFixture(const QByteArray &settings = {}) : f(settings)
-    {
-        mini = std::make_unique<TfrmIcon>(*f.data, *f.window);
-        mini->setWindowLayer(&f.layer);
-        f.window->setMiniWindow(mini.get());
-    }
+    explicit MiniFixture(const QByteArray &settings = {}) : f(settings), mini(f.mini()) {}
     TfrmMain &main() const { return *f.window; }
 
     Fixture f;
-    std::unique_ptr<TfrmIcon> mini;
+    TfrmIcon *mini;
 };
 
 QRect workArea()
@@ -406,18 +402,18 @@ void TestMiniWindow::nothingChangesWhileTheMainWindowShows()
 void TestMiniWindow::trayMenuHoldsTheSubmenuInItsPlace()
 {
     MiniFixture m;
-    TfrmMain &main = m.main();
+    Conductor &program = *m.f.program;
     QCOMPARE(
-        captions(*main.pmTaskTray),
+        captions(*program.pmTaskTray),
         (QStringList{u"バージョン情報(&A)..."_s, u"ヘルプ(&H)"_s, u"サポート(&U)"_s, u"-"_s,
                      u"ミニウィンドウ(&M)"_s, u"ポップアップメニュー編集(&P)..."_s,
                      u"設定(&S)..."_s, u"-"_s, u"メインウィンドウを表示(&O)"_s, u"終了(&X)"_s}));
-    QCOMPARE(captions(*main.mnuSupport),
+    QCOMPARE(captions(*program.mnuSupport),
              (QStringList{u"作者にメールを出す(&M)"_s, u"作者のWebサイトに行く(&H)"_s}));
-    QCOMPARE(main.mnuSmallWindow1->menuAction(), main.pmTaskTray->actions().at(4));
-    QCOMPARE(captions(*main.mnuSmallWindow1),
+    QCOMPARE(program.mnuSmallWindow1->menuAction(), program.pmTaskTray->actions().at(4));
+    QCOMPARE(captions(*program.mnuSmallWindow1),
              (QStringList{u"表示する(&S)"_s, u"拡大する(&E)"_s, u"位置を固定する(&F)"_s}));
-    QCOMPARE(main.pmTaskTray->defaultAction(), main.mnuHanapotOpen);
+    QCOMPARE(program.pmTaskTray->defaultAction(), program.mnuHanapotOpen);
 }
 
 // The three commands change the mini window and the settings; the check marks, set as the tray
@@ -426,29 +422,29 @@ void TestMiniWindow::trayCommandsAndTheirCheckMarks()
 {
     MiniFixture m("[MiniWindow]\r\nTop=100\r\nLeft=60\r\n"_ba);
     TfrmIcon &mini = *m.mini;
-    TfrmMain &main = m.main();
+    Conductor &program = *m.f.program;
     hanapot::TSettings &s = m.f.data->settings();
     auto marks = [&] {
-        Q_EMIT main.pmTaskTray->aboutToShow();
-        return QList<bool>{main.mnuSmallWindowVisible->isChecked(), main.mnuBigIcon->isChecked(),
-                           main.mnuIconPosFix->isChecked()};
+        Q_EMIT program.pmTaskTray->aboutToShow();
+        return QList<bool>{program.mnuSmallWindowVisible->isChecked(),
+                           program.mnuBigIcon->isChecked(), program.mnuIconPosFix->isChecked()};
     };
     QCOMPARE(marks(), (QList<bool>{false, false, false}));
 
-    main.mnuSmallWindowVisible->trigger();
+    program.mnuSmallWindowVisible->trigger();
     QVERIFY(s.miniWindowVisible);
     QVERIFY(m.f.data->savePending());
     QVERIFY(QTest::qWaitForWindowExposed(&mini));
     QCOMPARE(marks(), (QList<bool>{true, false, false}));
 
-    main.mnuBigIcon->trigger();
+    program.mnuBigIcon->trigger();
     QVERIFY(mini.isBig());
     QCOMPARE(mini.geometry(), QRect(60, 100, 42, 42));
     QVERIFY(mini.imgIconBig->isVisible() && !mini.imgIconSmall->isVisible());
     QVERIFY(s.miniWindowBigIcon);
     QCOMPARE(marks(), (QList<bool>{true, true, false}));
 
-    main.mnuIconPosFix->trigger();
+    program.mnuIconPosFix->trigger();
     QVERIFY(s.miniWindowPosFix);
     QCOMPARE(marks(), (QList<bool>{true, true, true}));
     // What the commands set is what the settings file gets.
@@ -457,13 +453,13 @@ void TestMiniWindow::trayCommandsAndTheirCheckMarks()
     for (const QByteArray &key : {"Visible=1\r\n"_ba, "BigIcon=1\r\n"_ba, "PosFix=1\r\n"_ba})
         QVERIFY2(ini.contains(key), key.constData());
 
-    main.mnuBigIcon->trigger();
+    program.mnuBigIcon->trigger();
     QCOMPARE(mini.geometry(), QRect(60, 100, 29, 29));
     QVERIFY(!mini.imgIconBig->isVisible() && mini.imgIconSmall->isVisible());
     QVERIFY(!s.miniWindowBigIcon);
-    main.mnuIconPosFix->trigger();
+    program.mnuIconPosFix->trigger();
     QVERIFY(!s.miniWindowPosFix);
-    main.mnuSmallWindowVisible->trigger();
+    program.mnuSmallWindowVisible->trigger();
     QVERIFY(!mini.isVisible());
     QVERIFY(!s.miniWindowVisible);
     QCOMPARE(marks(), (QList<bool>{false, false, false}));
@@ -481,7 +477,8 @@ void TestMiniWindow::trayClickShowsTheMiniWindowWhenItShouldBeVisible()
     QFETCH(bool, visible);
     MiniFixture m("[MiniWindow]\r\nVisible="_ba + (visible ? "1" : "0") + "\r\n"_ba);
     TfrmMain &main = m.main();
-    Q_EMIT main.TrayIcon->activated(QSystemTrayIcon::Trigger);
+    Conductor &program = *m.f.program;
+    Q_EMIT program.TrayIcon->activated(QSystemTrayIcon::Trigger);
     QVERIFY(main.isVisible());
     QCOMPARE(m.mini->isVisible(), visible);
 }
@@ -545,14 +542,15 @@ void TestMiniWindow::pasteAsksTheMiniWindowWhetherWindowsAreOnTop()
 {
     MiniFixture m("[Window]\r\nStayOnTop=1\r\n"_ba);
     TfrmMain &main = m.main();
-    QVERIFY(main.windowsKeptOnTop());
+    Conductor &program = *m.f.program;
+    QVERIFY(program.windowsKeptOnTop());
     m.mini->setStayOnTop(false);
-    QVERIFY(!main.windowsKeptOnTop());
+    QVERIFY(!program.windowsKeptOnTop());
     QVERIFY(main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     m.mini->setStayOnTop(true);
-    QVERIFY(main.windowsKeptOnTop());
+    QVERIFY(program.windowsKeptOnTop());
     // Switching the program's windows switches the mini window with them.
-    main.setStayOnTop(false);
+    program.setStayOnTop(false);
     QVERIFY(!m.mini->keptOnTop());
 }
 
@@ -584,8 +582,7 @@ void TestMiniWindow::startUpShowsTheMiniWindowFirst()
     } order;
     m.mini->installEventFilter(&order);
     m.main().installEventFilter(&order);
-    hanapot::TfrmCreate create(m.main(), startMinimized, showMini);
-    create.setMiniWindow(m.mini.get());
+    hanapot::TfrmCreate create(*m.f.program, startMinimized, showMini);
     QSignalSpy finished(&create, &hanapot::TfrmCreate::startupFinished);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     QCOMPARE(order.order, shown);
@@ -607,14 +604,15 @@ void TestMiniWindow::quitClosesTheMiniWindowAndStoresItsPlace()
                   "\r\n[MiniWindow]\r\nTop=111\r\nLeft=222\r\nVisible=1\r\n"_ba);
     TfrmIcon &mini = *m.mini;
     TfrmMain &main = m.main();
+    Conductor &program = *m.f.program;
     showAndWait(mini);
     showAndWait(main);
     mini.move(333, 144);
     bool miniOpenAtCloseQuery = true;
-    connect(m.f.data.get(), &hanapot::AppData::aboutToSave, this,
+    connect(m.f.data, &hanapot::AppData::aboutToSave, this,
             [&] { miniOpenAtCloseQuery = mini.isVisible(); });
-    QSignalSpy finished(&main, &TfrmMain::quitFinished);
-    main.sbQuit1Click();
+    QSignalSpy finished(&program, &Conductor::quitFinished);
+    program.sbQuit1Click();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     QVERIFY(!miniOpenAtCloseQuery);
     QVERIFY(!mini.isVisible());

@@ -181,14 +181,14 @@ void TestOptionDialogStartup::mainWindowHandsTheFolderAndTheProgramOver()
 {
     Fixture f;
     FakeAutostartFolder folder;
-    f.window->setAutostartFolder(&folder);
+    f.program->setAutostartFolder(&folder);
     QString state;
     onModal<TfrmOption>([&state](TfrmOption &d) {
         state = enabledButton(d);
         d.btnStartUpRegist->click();
         d.reject();
     });
-    f.window->mnuOptionClick();
+    f.program->mnuOptionClick();
     QCOMPARE(state, u"regist"_s);
     // The entry starts the program that runs, by its full path.
     QFile written(folder.path() + u"/Hanapot.desktop"_s);
