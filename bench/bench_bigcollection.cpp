@@ -15,8 +15,8 @@
 #include "core/inifile.h"
 #include "core/listfile.h"
 #include "popupdatafolder.h"
-#include "windows/itemlistview.h"
-#include "windows/listdelegate.h"
+#include "widgets/itemlistview.h"
+#include "widgets/listdelegate.h"
 #include "windows/mainwindow.h"
 #include "windows/miniwindow.h"
 

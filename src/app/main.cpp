@@ -12,8 +12,8 @@
 #include "platform/singleinstance.h"
 #include "platform/unixsignals.h"
 #include "platform/windowlayer.h"
+#include "widgets/messageboxes.h"
 #include "windows/mainwindow.h"
-#include "windows/messageboxes.h"
 #include "windows/miniwindow.h"
 #include "windows/startup.h"
 

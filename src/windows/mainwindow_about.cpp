@@ -6,8 +6,8 @@
 #include "core/windowrules.h"
 #include "mainwindow.h"
 #include "platform/desktopservices.h"
+#include "widgets/monitors.h"
 #include "windows/buildinfo.h"
-#include "windows/monitors.h"
 
 #include <QCoreApplication>
 #include <QUrl>

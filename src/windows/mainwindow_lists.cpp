@@ -3,6 +3,7 @@
 #include "core/appdata.h"
 #include "core/datapaths.h"
 #include "core/usermessages.h"
+#include "lists/addeditdialogs.h"
 #include "lists/history.h"
 #include "lists/itemtarget.h"
 #include "lists/listoperations.h"
@@ -10,9 +11,8 @@
 #include "lists/registration.h"
 #include "mainwindow.h"
 #include "menuentry.h"
-#include "windows/addeditdialogs.h"
-#include "windows/itemlistview.h"
-#include "windows/listdelegate.h"
+#include "widgets/itemlistview.h"
+#include "widgets/listdelegate.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,11 +1,11 @@
 // The options dialog, opened from the tray menu, the tabs and the popup menu.
 #include "core/appdata.h"
+#include "core/hotkey.h"
 #include "core/windowrules.h"
 #include "mainwindow.h"
 #include "platform/globalhotkeys.h"
-#include "popup/hotkey.h"
+#include "widgets/monitors.h"
 #include "windows/miniwindow.h"
-#include "windows/monitors.h"
 #include "windows/optiondialog.h"
 
 #include <QCoreApplication>

@@ -1,15 +1,15 @@
 // The hot key and the popup menu it opens at the pointer.
 #include "core/appdata.h"
+#include "core/hotkey.h"
 #include "core/textcodec.h"
 #include "core/usermessages.h"
 #include "genres/aastore.h"
 #include "genres/aawindows.h"
 #include "genres/genrewindows.h"
+#include "lists/addeditdialogs.h"
 #include "mainwindow.h"
 #include "platform/globalhotkeys.h"
-#include "popup/hotkey.h"
 #include "popup/popupmenuview.h"
-#include "windows/addeditdialogs.h"
 
 #include <QCursor>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "genres/aastore.h"
 #include "lists/searchresults.h"
 #include "mainwindow.h"
-#include "windows/itemlistview.h"
+#include "widgets/itemlistview.h"
 #include "windows/searchwindow.h"
 
 #include <QBoxLayout>

@@ -4,10 +4,10 @@
 #include "core/windowrules.h"
 #include "mainwindow.h"
 #include "platform/windowlayer.h"
-#include "windows/itemlistview.h"
-#include "windows/listdelegate.h"
+#include "widgets/itemlistview.h"
+#include "widgets/listdelegate.h"
+#include "widgets/monitors.h"
 #include "windows/miniwindow.h"
-#include "windows/monitors.h"
 
 #include <QCloseEvent>
 #include <QCursor>

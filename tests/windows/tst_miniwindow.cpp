@@ -1,8 +1,8 @@
 // The mini window: how the settings make it, how the mouse opens the main window or moves it,
 // the tray menu's commands for it, and its part in start-up, Quit and the dialogs.
 
+#include "lists/addeditdialogs.h"
 #include "mainwindowfixture.h"
-#include "windows/addeditdialogs.h"
 #include "windows/miniwindow.h"
 #include "windows/startup.h"
 
