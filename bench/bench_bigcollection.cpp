@@ -17,8 +17,8 @@
 #include "platform/fake/fakepasteplatform.h"
 #include "popupdatafolder.h"
 #include "program/conductor.h"
-#include "windows/itemlistview.h"
-#include "windows/listdelegate.h"
+#include "widgets/itemlistview.h"
+#include "widgets/listdelegate.h"
 #include "windows/mainwindow.h"
 #include "windows/miniwindow.h"
 

@@ -1,7 +1,7 @@
 #include "appdata.h"
 
+#include "importedcatalogue.h"
 #include "inifile.h"
-#include "maintenance/dataimport.h"
 #include "usermessages.h"
 
 #include <QFileInfo>

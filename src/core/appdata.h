@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/itemlist.h"
 #include "datapaths.h"
 #include "genrecatalog.h"
-#include "lists/itemlist.h"
 #include "settings.h"
 
 #include <QObject>

@@ -202,4 +202,20 @@ bool dragStarts(const QPoint &pressed, const QPoint &now)
     return std::abs(moved.x()) >= DragThreshold || std::abs(moved.y()) >= DragThreshold;
 }
 
+int autoScrollVisibleRows(int clientHeight, int rowHeight)
+{
+    return rowHeight > 0 ? (clientHeight - 1) / rowHeight : 0;
+}
+
+std::optional<int> autoScrollStep(int row, int top, int visibleRows)
+{
+    if (row < 0)
+        return std::nullopt;
+    if (row == top && row > 0)
+        return -1;
+    if (row - top >= visibleRows)
+        return 1;
+    return 0;
+}
+
 } // namespace hanapot

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 namespace hanapot {
 
@@ -59,6 +60,16 @@ int windowAlpha(int percent);
 // pixels or more across or down from where the button went down.
 constexpr int DragThreshold = 5;
 bool dragStarts(const QPoint &pressed, const QPoint &now);
+
+// Whole rows a list of `clientHeight` pixels shows for auto-scrolling: (height - 1) div row
+// height.
+int autoScrollVisibleRows(int clientHeight, int rowHeight);
+// What a drag over row `row` does to the auto-scroll, with `top` the top index and
+// `visibleRows` from autoScrollVisibleRows: no value when the pointer is over no item (the
+// timer keeps its state), -1 or +1 to start scrolling by that step, 0 to stop the timer.
+std::optional<int> autoScrollStep(int row, int top, int visibleRows);
+// The auto-scroll timer's interval.
+inline constexpr int AutoScrollInterval = 150;
 
 // The automatic closing of the main window: it samples the pointer every 100 ms while the
 // window is shown and hides the window once the pointer has stayed outside it for the waiting

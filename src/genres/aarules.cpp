@@ -2,8 +2,8 @@
 
 #include "aastore.h"
 #include "core/datapaths.h"
+#include "core/itemlist.h"
 #include "core/usermessages.h"
-#include "lists/itemlist.h"
 #include "lists/listoperations.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "aastore.h"
 
 #include "core/datapaths.h"
+#include "core/itemlist.h"
 #include "core/usermessages.h"
-#include "lists/itemlist.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "aastore.h"
 #include "core/settings.h"
 #include "core/usermessages.h"
-#include "windows/programfont.h"
+#include "widgets/programfont.h"
 
 #include <QEvent>
 #include <QFontDatabase>

@@ -3,8 +3,8 @@
 #include "core/appdata.h"
 #include "core/usermessages.h"
 #include "platform/windowlayer.h"
-#include "windows/dialogflags.h"
-#include "windows/programfont.h"
+#include "widgets/dialogflags.h"
+#include "widgets/programfont.h"
 
 #include <QEvent>
 #include <QGroupBox>

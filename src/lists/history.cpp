@@ -1,7 +1,7 @@
 #include "history.h"
 
+#include "core/itemlist.h"
 #include "core/usermessages.h"
-#include "itemlist.h"
 #include "itemmessages.h"
 
 namespace hanapot {

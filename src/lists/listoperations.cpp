@@ -1,8 +1,8 @@
 #include "listoperations.h"
 
+#include "core/itemlist.h"
 #include "core/settings.h"
 #include "core/usermessages.h"
-#include "itemlist.h"
 #include "itemmessages.h"
 
 namespace hanapot {
@@ -115,22 +115,6 @@ bool dropSelectedItem(TItemList &list, int row)
     }
     list.setTopIndex(top);
     return drops && from != row;
-}
-
-int autoScrollVisibleRows(int clientHeight, int rowHeight)
-{
-    return rowHeight > 0 ? (clientHeight - 1) / rowHeight : 0;
-}
-
-std::optional<int> autoScrollStep(int row, int top, int visibleRows)
-{
-    if (row < 0)
-        return std::nullopt;
-    if (row == top && row > 0)
-        return -1;
-    if (row - top >= visibleRows)
-        return 1;
-    return 0;
 }
 
 bool listButtonsEnabled(const TItemList &list)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QStringList>
-#include <optional>
 
 namespace hanapot {
 
@@ -50,16 +49,6 @@ bool moveSelectedItem(TItemList &list, MoveDirection direction);
 // there and stays selected, and the list keeps its scroll position. Returns whether it moved;
 // callers save and refresh either way.
 bool dropSelectedItem(TItemList &list, int row);
-
-// Whole rows a list of `clientHeight` pixels shows for auto-scrolling: (height - 1) div row
-// height.
-int autoScrollVisibleRows(int clientHeight, int rowHeight);
-// What a drag over row `row` does to the auto-scroll, with `top` the top index and
-// `visibleRows` from autoScrollVisibleRows: no value when the pointer is over no item (the
-// timer keeps its state), -1 or +1 to start scrolling by that step, 0 to stop the timer.
-std::optional<int> autoScrollStep(int row, int top, int visibleRows);
-// The auto-scroll timer's interval.
-inline constexpr int AutoScrollInterval = 150;
 
 // The edit and delete buttons of a tab (and on the history tab the delete and delete-all
 // buttons) are enabled exactly when its list has an item and a selection.

@@ -1,6 +1,6 @@
 #include "menustates.h"
 
-#include "itemlist.h"
+#include "core/itemlist.h"
 
 namespace hanapot {
 namespace {

@@ -1,7 +1,7 @@
 #include "newitems.h"
 
+#include "core/itemlist.h"
 #include "core/usermessages.h"
-#include "itemlist.h"
 #include "itemmessages.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,7 +1,7 @@
 #include "registration.h"
 
+#include "core/itemlist.h"
 #include "core/usermessages.h"
-#include "itemlist.h"
 #include "itemmessages.h"
 #include "listoperations.h"
 #include "newitems.h"

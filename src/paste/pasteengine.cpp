@@ -1,7 +1,7 @@
 #include "pasteengine.h"
 
+#include "core/eventloopwait.h"
 #include "core/settings.h"
-#include "paste/eventloopwait.h"
 #include "paste/pastekeys.h"
 
 #include <algorithm>

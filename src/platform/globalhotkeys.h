@@ -1,6 +1,6 @@
 #pragma once
 
-#include "popup/hotkey.h"
+#include "core/hotkey.h"
 
 #include <QObject>
 #include <memory>

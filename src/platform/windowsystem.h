@@ -19,7 +19,7 @@ public:
     // The window the user was working in before turning to the program: the last window other
     // than the program's own that was active, while it can still take keyboard input; else,
     // walking the stacking order from the top, the first visible normal window of the normal
-    // layer that is not one of the program's own (acceptsAsPasteTarget() in paste/pastetarget.h
+    // layer that is not one of the program's own (acceptsAsPasteTarget() in platform/pastetarget.h
     // is the rule). nullopt when there is none.
     virtual std::optional<NativeWindow> previousWindow() = 0;
 

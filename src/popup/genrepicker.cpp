@@ -3,10 +3,10 @@
 #include "core/appdata.h"
 #include "core/windowrules.h"
 #include "platform/windowlayer.h"
-#include "windows/dialogflags.h"
-#include "windows/itemlistview.h"
-#include "windows/listdelegate.h"
-#include "windows/monitors.h"
+#include "widgets/dialogflags.h"
+#include "widgets/itemlistview.h"
+#include "widgets/listdelegate.h"
+#include "widgets/monitors.h"
 
 #include <QEvent>
 #include <QGridLayout>

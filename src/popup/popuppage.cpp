@@ -2,13 +2,14 @@
 
 #include "core/appdata.h"
 #include "core/usermessages.h"
+#include "core/windowrules.h"
 #include "genrepicker.h"
 #include "hotkeyedit.h"
+#include "lists/addeditdialogs.h"
 #include "lists/itemtarget.h"
 #include "lists/listoperations.h"
-#include "windows/addeditdialogs.h"
-#include "windows/itemlistview.h"
-#include "windows/listdelegate.h"
+#include "widgets/itemlistview.h"
+#include "widgets/listdelegate.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/itemlist.h"
 #include "core/shortcut.h"
-#include "lists/itemlist.h"
 #include "popuppagerules.h"
 
 #include <QTimer>

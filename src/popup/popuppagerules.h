@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lists/itemlist.h"
+#include "core/itemlist.h"
 
 #include <QString>
 #include <QStringList>

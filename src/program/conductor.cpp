@@ -6,7 +6,7 @@
 #include "core/windowrules.h"
 #include "windows/mainwindow.h"
 #include "windows/miniwindow.h"
-#include "windows/monitors.h"
+#include "widgets/monitors.h"
 
 #include <QDialog>
 #include <QMenu>

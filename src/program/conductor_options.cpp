@@ -6,13 +6,13 @@
 #include "core/windowrules.h"
 #include "platform/desktopservices.h"
 #include "platform/globalhotkeys.h"
-#include "popup/hotkey.h"
+#include "core/hotkey.h"
 #include "windows/aboutbox.h"
 #include "windows/aboutrules.h"
 #include "windows/buildinfo.h"
 #include "windows/mainwindow.h"
 #include "windows/miniwindow.h"
-#include "windows/monitors.h"
+#include "widgets/monitors.h"
 #include "windows/optiondialog.h"
 
 #include <QCoreApplication>

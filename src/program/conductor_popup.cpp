@@ -9,9 +9,9 @@
 #include "genres/genrewindows.h"
 #include "lists/searchresults.h"
 #include "platform/globalhotkeys.h"
-#include "popup/hotkey.h"
+#include "core/hotkey.h"
 #include "popup/popupmenuview.h"
-#include "windows/addeditdialogs.h"
+#include "lists/addeditdialogs.h"
 #include "windows/mainwindow.h"
 #include "windows/searchwindow.h"
 

@@ -1,7 +1,7 @@
 // The tray icon, its menu and the mini window's commands in it.
 #include "conductor.h"
 #include "core/appdata.h"
-#include "windows/appicon.h"
+#include "widgets/appicon.h"
 #include "windows/mainwindow.h"
 #include "windows/miniwindow.h"
 

@@ -19,7 +19,7 @@
 #include "platform/windowlayer.h"
 #include "startup.h"
 #include "windows/mainwindow.h"
-#include "windows/messageboxes.h"
+#include "widgets/messageboxes.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "aboutbox.h"
 
-#include "appicon.h"
 #include "platform/desktopservices.h"
 #include "platform/windowlayer.h"
+#include "widgets/appicon.h"
+#include "widgets/dialogflags.h"
 #include "windows/buildinfo.h"
-#include "windows/dialogflags.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -3,10 +3,10 @@
 #include "core/appdata.h"
 #include "core/usermessages.h"
 #include "core/windowrules.h"
-#include "windows/appicon.h"
-#include "windows/itemlistview.h"
-#include "windows/listdelegate.h"
-#include "windows/programfont.h"
+#include "widgets/appicon.h"
+#include "widgets/itemlistview.h"
+#include "widgets/listdelegate.h"
+#include "widgets/programfont.h"
 #include "windows/programservices.h"
 
 #include <QComboBox>

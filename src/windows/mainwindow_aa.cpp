@@ -9,7 +9,7 @@
 #include "mainwindow.h"
 #include "menuentry.h"
 #include "platform/windowlayer.h"
-#include "windows/itemlistview.h"
+#include "widgets/itemlistview.h"
 #include "windows/programservices.h"
 
 #include <QAction>

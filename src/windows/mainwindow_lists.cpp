@@ -10,9 +10,9 @@
 #include "lists/registration.h"
 #include "mainwindow.h"
 #include "menuentry.h"
-#include "windows/addeditdialogs.h"
-#include "windows/itemlistview.h"
-#include "windows/listdelegate.h"
+#include "lists/addeditdialogs.h"
+#include "widgets/itemlistview.h"
+#include "widgets/listdelegate.h"
 #include "windows/programservices.h"
 
 #include <QAction>

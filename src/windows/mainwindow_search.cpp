@@ -2,7 +2,7 @@
 #include "core/appdata.h"
 #include "lists/searchresults.h"
 #include "mainwindow.h"
-#include "windows/itemlistview.h"
+#include "widgets/itemlistview.h"
 #include "windows/programservices.h"
 
 #include <QBoxLayout>

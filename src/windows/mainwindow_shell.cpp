@@ -4,9 +4,9 @@
 #include "core/windowrules.h"
 #include "mainwindow.h"
 #include "platform/windowlayer.h"
-#include "windows/itemlistview.h"
-#include "windows/listdelegate.h"
-#include "windows/monitors.h"
+#include "widgets/itemlistview.h"
+#include "widgets/listdelegate.h"
+#include "widgets/monitors.h"
 #include "windows/programservices.h"
 
 #include <QCloseEvent>

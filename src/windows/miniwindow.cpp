@@ -4,7 +4,7 @@
 #include "core/windowrules.h"
 #include "platform/windowlayer.h"
 #include "popup/popupguard.h"
-#include "windows/appicon.h"
+#include "widgets/appicon.h"
 #include "windows/programservices.h"
 
 #include <QGuiApplication>

@@ -7,9 +7,9 @@
 #include "platform/windowlayer.h"
 #include "popup/hotkeycapture.h"
 #include "popup/popuppage.h"
-#include "windows/colorfield.h"
-#include "windows/colors.h"
-#include "windows/dialogflags.h"
+#include "widgets/colorfield.h"
+#include "widgets/colors.h"
+#include "widgets/dialogflags.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
 // The options dialog's own pages: "基本", "機能" and "その他".
 #include "core/optionrules.h"
-#include "windows/colorfield.h"
+#include "widgets/colorfield.h"
 #include "windows/optiondialog.h"
 
 #include <QCheckBox>

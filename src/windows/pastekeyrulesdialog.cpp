@@ -1,6 +1,6 @@
 #include "windows/pastekeyrulesdialog.h"
 
-#include "windows/dialogflags.h"
+#include "widgets/dialogflags.h"
 
 #include <QCheckBox>
 #include <QComboBox>

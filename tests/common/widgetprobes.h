@@ -3,7 +3,7 @@
 // What the widget tests do to windows as a user would: drag in an item list, and ask which
 // controls a screen reader could not name.
 
-#include "windows/itemlistview.h"
+#include "widgets/itemlistview.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

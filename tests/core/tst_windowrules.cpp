@@ -24,6 +24,8 @@ private Q_SLOTS:
     void windowAlpha();
     void dragThreshold_data();
     void dragThreshold();
+    void autoScrollStep_data();
+    void autoScrollStep();
 };
 
 void TestWindowRules::osNames_data()
@@ -204,6 +206,35 @@ void TestWindowRules::dragThreshold()
     QFETCH(bool, starts);
     const QPoint pressed(100, 100);
     QCOMPARE(hanapot::dragStarts(pressed, pressed + moved), starts);
+}
+
+void TestWindowRules::autoScrollStep_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("clientHeight");
+    QTest::addColumn<int>("step"); // 99: the timer keeps its state
+
+    // 81 pixels of 16-pixel rows: (81 - 1) div 16 = 5 whole rows.
+    QTest::newRow("top visible row, scrolled") << 3 << 3 << 81 << -1;
+    QTest::newRow("very first row") << 0 << 0 << 81 << 0;
+    QTest::newRow("between") << 5 << 3 << 81 << 0;
+    QTest::newRow("last whole visible row") << 8 << 3 << 81 << 1;
+    QTest::newRow("partly visible row") << 9 << 3 << 81 << 1;
+    QTest::newRow("last row at 80 pixels") << 7 << 3 << 80 << 1; // 4 whole rows
+    QTest::newRow("below the last item") << -1 << 3 << 81 << 99;
+}
+
+void TestWindowRules::autoScrollStep()
+{
+    QFETCH(int, row);
+    QFETCH(int, top);
+    QFETCH(int, clientHeight);
+    QFETCH(int, step);
+
+    const std::optional<int> result =
+        hanapot::autoScrollStep(row, top, hanapot::autoScrollVisibleRows(clientHeight, 16));
+    QCOMPARE(result.value_or(99), step);
 }
 
 QTEST_APPLESS_MAIN(TestWindowRules)

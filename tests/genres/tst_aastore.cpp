@@ -1,9 +1,9 @@
 #include "common/fakemessages.h"
 #include "common/testfiles.h"
 #include "core/datapaths.h"
+#include "core/itemlist.h"
 #include "genres/aarules.h"
 #include "genres/aastore.h"
-#include "lists/itemlist.h"
 #include "lists/listoperations.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "genres/aafonts.h"
 #include "genres/aawindows.h"
-#include "windows/itemlistview.h"
+#include "widgets/itemlistview.h"
+#include "widgets/programfont.h"
 #include "windows/mainwindowfixture.h"
-#include "windows/programfont.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "common/testfiles.h"
 #include "genres/genrewindows.h"
-#include "windows/itemlistview.h"
+#include "widgets/itemlistview.h"
 #include "windows/mainwindowfixture.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "common/fakemessages.h"
-#include "listfixture.h"
+#include "core/listfixture.h"
 #include "lists/itemdialogs.h"
 #include "lists/listoperations.h"
 

@@ -1,5 +1,5 @@
 #include "common/fakemessages.h"
-#include "listfixture.h"
+#include "core/listfixture.h"
 #include "lists/listoperations.h"
 
 #include <QTest>
@@ -36,8 +36,6 @@ private Q_SLOTS:
     void moves();
     void dropMovesSelectedAndKeepsScroll_data();
     void dropMovesSelectedAndKeepsScroll();
-    void autoScrollStep_data();
-    void autoScrollStep();
     void listButtons_data();
     void listButtons();
 };
@@ -212,35 +210,6 @@ void TestListOperations::dropMovesSelectedAndKeepsScroll()
     QCOMPARE(list.items(), items);
     QCOMPARE(list.selectedIndex(), selectedAfter);
     QCOMPARE(list.topIndex(), 2);
-}
-
-void TestListOperations::autoScrollStep_data()
-{
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("top");
-    QTest::addColumn<int>("clientHeight");
-    QTest::addColumn<int>("step"); // 99: the timer keeps its state
-
-    // 81 pixels of 16-pixel rows: (81 - 1) div 16 = 5 whole rows.
-    QTest::newRow("top visible row, scrolled") << 3 << 3 << 81 << -1;
-    QTest::newRow("very first row") << 0 << 0 << 81 << 0;
-    QTest::newRow("between") << 5 << 3 << 81 << 0;
-    QTest::newRow("last whole visible row") << 8 << 3 << 81 << 1;
-    QTest::newRow("partly visible row") << 9 << 3 << 81 << 1;
-    QTest::newRow("last row at 80 pixels") << 7 << 3 << 80 << 1; // 4 whole rows
-    QTest::newRow("below the last item") << -1 << 3 << 81 << 99;
-}
-
-void TestListOperations::autoScrollStep()
-{
-    QFETCH(int, row);
-    QFETCH(int, top);
-    QFETCH(int, clientHeight);
-    QFETCH(int, step);
-
-    const std::optional<int> result =
-        hanapot::autoScrollStep(row, top, hanapot::autoScrollVisibleRows(clientHeight, 16));
-    QCOMPARE(result.value_or(99), step);
 }
 
 void TestListOperations::listButtons_data()

@@ -1,4 +1,4 @@
-#include "listfixture.h"
+#include "core/listfixture.h"
 #include "lists/menustates.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "common/fakemessages.h"
-#include "listfixture.h"
+#include "core/listfixture.h"
 #include "lists/listoperations.h"
 #include "lists/newitems.h"
 #include "lists/registration.h"

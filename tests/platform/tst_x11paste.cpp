@@ -3,10 +3,10 @@
 // clipboard and synthesised keys into the harness's probe client, whose text box writes down every
 // key event it sees and every text it gets.
 
+#include "core/eventloopwait.h"
 #include "core/settings.h"
 #include "e2e/e2eprobe.h"
 #include "e2e/e2esupport.h"
-#include "paste/eventloopwait.h"
 #include "paste/pasteengine.h"
 #include "platform/pastebackends.h"
 

@@ -2,9 +2,9 @@
 // manager) whose keyboard layout is switched to a Japanese one: the field names the key the user
 // pressed, and the hot key is grabbed on that key. The layout goes back as it was.
 
+#include "core/hotkey.h"
 #include "e2e/e2esupport.h"
 #include "platform/globalhotkeys.h"
-#include "popup/hotkey.h"
 #include "popup/hotkeyedit.h"
 
 #include <QApplication>

@@ -3,13 +3,13 @@
 // check.
 
 #include "common/widgetprobes.h"
+#include "lists/addeditdialogs.h"
 #include "lists/itemmessages.h"
 #include "popup/genrepicker.h"
 #include "popup/hotkeyedit.h"
 #include "popup/popuppage.h"
 #include "popupdatafixture.h"
-#include "windows/addeditdialogs.h"
-#include "windows/listdelegate.h"
+#include "widgets/listdelegate.h"
 #include "windows/mainwindowfixture.h"
 
 #include <QCheckBox>

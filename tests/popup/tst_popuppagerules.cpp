@@ -1,6 +1,6 @@
 #include "common/fakemessages.h"
+#include "core/listfixture.h"
 #include "lists/itemmessages.h"
-#include "lists/listfixture.h"
 #include "popup/popuppagerules.h"
 
 #include <QTest>

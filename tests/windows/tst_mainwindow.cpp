@@ -1,6 +1,6 @@
+#include "lists/addeditdialogs.h"
 #include "mainwindowfixture.h"
-#include "windows/addeditdialogs.h"
-#include "windows/itemlistview.h"
+#include "widgets/itemlistview.h"
 #include "windows/mainwindow.h"
 
 #include <QAction>

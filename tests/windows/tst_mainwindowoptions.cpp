@@ -2,9 +2,9 @@
 // its placement, the page it opens on, and what its OK changes in the main window, the mini
 // window and the hot key.
 
+#include "core/hotkey.h"
 #include "mainwindowfixture.h"
 #include "platform/fake/fakeglobalhotkeys.h"
-#include "popup/hotkey.h"
 #include "popup/hotkeyedit.h"
 #include "popup/popupmenu.h"
 #include "popup/popuppage.h"

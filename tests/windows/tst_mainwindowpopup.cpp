@@ -2,12 +2,12 @@
 // menu shut, the flags around it and what the chosen entry does. The menu widget is replaced by
 // a scripted user who picks an entry of the built menu.
 
+#include "core/hotkey.h"
 #include "genres/aawindows.h"
+#include "lists/addeditdialogs.h"
 #include "mainwindowfixture.h"
 #include "platform/fake/fakeglobalhotkeys.h"
-#include "popup/hotkey.h"
 #include "popup/popupmenu.h"
-#include "windows/addeditdialogs.h"
 #include "windows/mainwindow.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "core/inifile.h"
 #include "core/listfile.h"
 #include "mainwindowfixture.h"
-#include "windows/itemlistview.h"
+#include "widgets/itemlistview.h"
 #include "windows/searchwindow.h"
 
 #include <QLineEdit>

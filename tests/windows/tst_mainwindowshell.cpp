@@ -2,11 +2,11 @@
 // boxes and dialogs it opens, dragging in its lists and what a screen reader learns of it.
 
 #include "common/widgetprobes.h"
+#include "lists/addeditdialogs.h"
 #include "mainwindowfixture.h"
-#include "windows/addeditdialogs.h"
-#include "windows/itemlistview.h"
-#include "windows/listdelegate.h"
-#include "windows/messageboxes.h"
+#include "widgets/itemlistview.h"
+#include "widgets/listdelegate.h"
+#include "widgets/messageboxes.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

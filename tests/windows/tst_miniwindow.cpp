@@ -3,7 +3,7 @@
 
 #include "mainwindowfixture.h"
 #include "program/startup.h"
-#include "windows/addeditdialogs.h"
+#include "lists/addeditdialogs.h"
 #include "windows/miniwindow.h"
 
 #include <QLabel>

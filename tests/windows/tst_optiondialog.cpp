@@ -6,8 +6,8 @@
 #include "mainwindowfixture.h"
 #include "popup/genrepicker.h"
 #include "popup/popuppage.h"
-#include "windows/colorfield.h"
-#include "windows/colors.h"
+#include "widgets/colorfield.h"
+#include "widgets/colors.h"
 #include "windows/optiondialog.h"
 
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "maintenance/dataimport.h"
 #include "mainwindowfixture.h"
 #include "popup/popuppage.h"
-#include "windows/itemlistview.h"
+#include "widgets/itemlistview.h"
 #include "windows/optiondialog.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "x11keyinjector.h"
 
-#include "paste/eventloopwait.h"
+#include "core/eventloopwait.h"
 #include "platform/x11/x11keysyms.h"
 
 #include <X11/keysym.h>

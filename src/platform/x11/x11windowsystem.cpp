@@ -1,6 +1,6 @@
 #include "x11windowsystem.h"
 
-#include "paste/eventloopwait.h"
+#include "core/eventloopwait.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

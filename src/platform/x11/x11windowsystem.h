@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paste/pastetarget.h"
+#include "platform/pastetarget.h"
 #include "platform/windowsystem.h"
 #include "platform/x11/xcbutil.h"
 

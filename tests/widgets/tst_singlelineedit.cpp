@@ -1,4 +1,4 @@
-#include "windows/singlelineedit.h"
+#include "widgets/singlelineedit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,8 @@
 #include "itemlistview.h"
 
+#include "core/itemlist.h"
 #include "core/windowrules.h"
 #include "listdelegate.h"
-#include "lists/itemlist.h"
-#include "lists/listoperations.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

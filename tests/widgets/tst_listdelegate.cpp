@@ -1,7 +1,7 @@
+#include "core/itemlist.h"
 #include "core/settings.h"
-#include "lists/itemlist.h"
-#include "windows/colors.h"
-#include "windows/listdelegate.h"
+#include "widgets/colors.h"
+#include "widgets/listdelegate.h"
 
 #include <QApplication>
 #include <QListView>

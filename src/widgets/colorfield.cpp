@@ -1,6 +1,6 @@
 #include "colorfield.h"
 
-#include "windows/colors.h"
+#include "widgets/colors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // The program's icons, which are read only when first drawn: what they draw at the sizes the
 // tray, the windows and a dense screen ask for, and what a missing file gives.
 
-#include "windows/appicon.h"
+#include "widgets/appicon.h"
 
 #include <QApplication>
 #include <QPixmap>

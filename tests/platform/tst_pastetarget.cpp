@@ -1,7 +1,7 @@
 // Which window a paste may go to: the window the user was working in, whatever its layer, while
 // it can still take the text; in the stacking order only normal windows of the normal layer.
 
-#include "paste/pastetarget.h"
+#include "platform/pastetarget.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "addeditdialogs.h"
 
-#include "singlelineedit.h"
+#include "widgets/singlelineedit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

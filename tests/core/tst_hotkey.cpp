@@ -1,5 +1,5 @@
+#include "core/hotkey.h"
 #include "core/shortcut.h"
-#include "popup/hotkey.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
+#include "core/itemlist.h"
 #include "core/listfile.h"
 #include "listfixture.h"
-#include "lists/itemlist.h"
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
