@@ -4,9 +4,9 @@
 
 #include "core/appdata.h"
 #include "core/windowrules.h"
+#include "widgets/monitors.h"
 #include "windows/mainwindow.h"
 #include "windows/miniwindow.h"
-#include "widgets/monitors.h"
 
 #include <QDialog>
 #include <QMenu>

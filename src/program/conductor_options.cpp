@@ -2,17 +2,17 @@
 // help page and the support links of the tray menu.
 #include "conductor.h"
 #include "core/appdata.h"
+#include "core/hotkey.h"
 #include "core/usermessages.h"
 #include "core/windowrules.h"
 #include "platform/desktopservices.h"
 #include "platform/globalhotkeys.h"
-#include "core/hotkey.h"
+#include "widgets/monitors.h"
 #include "windows/aboutbox.h"
 #include "windows/aboutrules.h"
 #include "windows/buildinfo.h"
 #include "windows/mainwindow.h"
 #include "windows/miniwindow.h"
-#include "widgets/monitors.h"
 #include "windows/optiondialog.h"
 
 #include <QCoreApplication>

@@ -18,8 +18,8 @@
 #include "platform/unixsignals.h"
 #include "platform/windowlayer.h"
 #include "startup.h"
-#include "windows/mainwindow.h"
 #include "widgets/messageboxes.h"
+#include "windows/mainwindow.h"
 
 #include <QApplication>
 #include <QDir>

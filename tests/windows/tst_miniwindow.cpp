@@ -1,9 +1,9 @@
 // The mini window: how the settings make it, how the mouse opens the main window or moves it,
 // the tray menu's commands for it, and its part in start-up, Quit and the dialogs.
 
+#include "lists/addeditdialogs.h"
 #include "mainwindowfixture.h"
 #include "program/startup.h"
-#include "lists/addeditdialogs.h"
 #include "windows/miniwindow.h"
 
 #include <QLabel>
