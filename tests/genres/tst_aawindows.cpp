@@ -1,8 +1,8 @@
 #include "genres/aafonts.h"
 #include "genres/aawindows.h"
+#include "program/programfixture.h"
 #include "widgets/itemlistview.h"
 #include "widgets/programfont.h"
-#include "windows/mainwindowfixture.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "common/testfiles.h"
 #include "genres/genrewindows.h"
+#include "program/programfixture.h"
 #include "widgets/itemlistview.h"
-#include "windows/mainwindowfixture.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 #include "popup/popuppage.h"
 #include "popupdatafixture.h"
 #include "widgets/listdelegate.h"
-#include "windows/mainwindowfixture.h"
+#include "program/programfixture.h"
 
 #include <QCheckBox>
 #include <QDialog>

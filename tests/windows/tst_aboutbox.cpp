@@ -1,8 +1,8 @@
 // The About box, the help command and the support links: what the box shows, which addresses go
 // to the desktop, and where the box opens.
 
-#include "mainwindowfixture.h"
 #include "platform/fake/fakedesktopservices.h"
+#include "program/programfixture.h"
 #include "windows/aboutbox.h"
 #include "windows/buildinfo.h"
 

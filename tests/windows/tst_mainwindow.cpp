@@ -1,5 +1,5 @@
 #include "lists/addeditdialogs.h"
-#include "mainwindowfixture.h"
+#include "program/programfixture.h"
 #include "widgets/itemlistview.h"
 #include "windows/mainwindow.h"
 

@@ -3,7 +3,7 @@
 #include "common/testfiles.h"
 #include "core/inifile.h"
 #include "core/listfile.h"
-#include "mainwindowfixture.h"
+#include "program/programfixture.h"
 #include "widgets/itemlistview.h"
 #include "windows/searchwindow.h"
 

@@ -3,7 +3,7 @@
 
 #include "common/widgetprobes.h"
 #include "lists/addeditdialogs.h"
-#include "mainwindowfixture.h"
+#include "program/programfixture.h"
 #include "widgets/itemlistview.h"
 #include "widgets/listdelegate.h"
 #include "widgets/messageboxes.h"

@@ -2,7 +2,7 @@
 // the tray menu's commands for it, and its part in start-up, Quit and the dialogs.
 
 #include "lists/addeditdialogs.h"
-#include "mainwindowfixture.h"
+#include "program/programfixture.h"
 #include "program/startup.h"
 #include "windows/miniwindow.h"
 

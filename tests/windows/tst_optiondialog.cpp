@@ -3,9 +3,9 @@
 
 #include "core/optionrules.h"
 #include "core/windowrules.h"
-#include "mainwindowfixture.h"
 #include "popup/genrepicker.h"
 #include "popup/popuppage.h"
+#include "program/programfixture.h"
 #include "widgets/colorfield.h"
 #include "widgets/colors.h"
 #include "windows/optiondialog.h"

@@ -2,8 +2,8 @@
 // enabled, by what the folder holds at the opening and after every click.
 
 #include "core/autostart.h"
-#include "mainwindowfixture.h"
 #include "platform/fake/fakeautostartfolder.h"
+#include "program/programfixture.h"
 #include "windows/optiondialog.h"
 
 #include <QCoreApplication>

@@ -6,8 +6,8 @@
 #include "core/appdata.h"
 #include "core/inifile.h"
 #include "maintenance/dataimport.h"
-#include "mainwindowfixture.h"
 #include "popup/popuppage.h"
+#include "program/programfixture.h"
 #include "widgets/itemlistview.h"
 #include "windows/optiondialog.h"
 

@@ -1,13 +1,13 @@
-// The hot key and the popup menu in the main window: the registration, the guards that keep the
+// The hot key and the popup menu the program opens: the registration, the guards that keep the
 // menu shut, the flags around it and what the chosen entry does. The menu widget is replaced by
 // a scripted user who picks an entry of the built menu.
 
 #include "core/hotkey.h"
 #include "genres/aawindows.h"
 #include "lists/addeditdialogs.h"
-#include "mainwindowfixture.h"
 #include "platform/fake/fakeglobalhotkeys.h"
 #include "popup/popupmenu.h"
+#include "program/programfixture.h"
 #include "windows/mainwindow.h"
 
 #include <QAction>
@@ -140,7 +140,7 @@ struct PopupFixture {
 
 } // namespace
 
-class TestMainWindowPopup final : public QObject {
+class TestConductorPopup final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void hotKeyIsRegisteredAtCreation_data();
@@ -158,7 +158,7 @@ private Q_SLOTS:
     void quitEntryEndsTheProgram();
 };
 
-void TestMainWindowPopup::hotKeyIsRegisteredAtCreation_data()
+void TestConductorPopup::hotKeyIsRegisteredAtCreation_data()
 {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<bool>("heldElsewhere");
@@ -173,7 +173,7 @@ void TestMainWindowPopup::hotKeyIsRegisteredAtCreation_data()
         << QByteArray() << true << 0x42u << (hanapot::MOD_SHIFT | hanapot::MOD_CONTROL);
 }
 
-void TestMainWindowPopup::hotKeyIsRegisteredAtCreation()
+void TestConductorPopup::hotKeyIsRegisteredAtCreation()
 {
     QFETCH(QByteArray, settings);
     QFETCH(bool, heldElsewhere);
@@ -202,7 +202,7 @@ void TestMainWindowPopup::hotKeyIsRegisteredAtCreation()
     QVERIFY(user.openings.at(0).editEnabled);
 }
 
-void TestMainWindowPopup::otherIdsOpenNothing()
+void TestConductorPopup::otherIdsOpenNothing()
 {
     PopupFixture p;
     QCursor::setPos(QPoint(120, 45));
@@ -218,7 +218,7 @@ void TestMainWindowPopup::otherIdsOpenNothing()
     QVERIFY(!p.f.program->FPopupShowing);
 }
 
-void TestMainWindowPopup::guardsKeepTheMenuShut_data()
+void TestConductorPopup::guardsKeepTheMenuShut_data()
 {
     QTest::addColumn<QString>("during");
     QTest::addColumn<bool>("byCommand"); // hanapot --popup instead of the key
@@ -239,7 +239,7 @@ void TestMainWindowPopup::guardsKeepTheMenuShut_data()
     QTest::newRow("message box, command") << u"box"_s << true << true;
 }
 
-void TestMainWindowPopup::guardsKeepTheMenuShut()
+void TestConductorPopup::guardsKeepTheMenuShut()
 {
     QFETCH(QString, during);
     QFETCH(bool, byCommand);
@@ -316,7 +316,7 @@ void TestMainWindowPopup::guardsKeepTheMenuShut()
     QCOMPARE(p.user.openings.size(), before + 1);
 }
 
-void TestMainWindowPopup::holdOpenAroundTheMenu_data()
+void TestConductorPopup::holdOpenAroundTheMenu_data()
 {
     QTest::addColumn<PopupOpener>("opener");
     QTest::addColumn<bool>("before");
@@ -330,7 +330,7 @@ void TestMainWindowPopup::holdOpenAroundTheMenu_data()
     QTest::newRow("mini window over a box") << PopupOpener::MiniWindow << true << true << true;
 }
 
-void TestMainWindowPopup::holdOpenAroundTheMenu()
+void TestConductorPopup::holdOpenAroundTheMenu()
 {
     QFETCH(PopupOpener, opener);
     QFETCH(bool, before);
@@ -350,7 +350,7 @@ void TestMainWindowPopup::holdOpenAroundTheMenu()
     QVERIFY(!p.f.program->FPopupShowing);
 }
 
-void TestMainWindowPopup::chosenEntryIsUsed_data()
+void TestConductorPopup::chosenEntryIsUsed_data()
 {
     QTest::addColumn<QStringList>("pick");
     QTest::addColumn<bool>("autoPaste");
@@ -376,7 +376,7 @@ void TestMainWindowPopup::chosenEntryIsUsed_data()
     QTest::newRow("closed without a choice") << QStringList() << true << QString() << unchanged;
 }
 
-void TestMainWindowPopup::chosenEntryIsUsed()
+void TestConductorPopup::chosenEntryIsUsed()
 {
     QFETCH(QStringList, pick);
     QFETCH(bool, autoPaste);
@@ -399,7 +399,7 @@ void TestMainWindowPopup::chosenEntryIsUsed()
     QVERIFY(p.f.messages.shown.isEmpty());
 }
 
-void TestMainWindowPopup::unreadableAAEntryIsReported_data()
+void TestConductorPopup::unreadableAAEntryIsReported_data()
 {
     QTest::addColumn<QString>("title");
 
@@ -407,7 +407,7 @@ void TestMainWindowPopup::unreadableAAEntryIsReported_data()
     QTest::newRow("a folder in its place") << u"dir"_s;
 }
 
-void TestMainWindowPopup::unreadableAAEntryIsReported()
+void TestConductorPopup::unreadableAAEntryIsReported()
 {
     QFETCH(QString, title);
 
@@ -434,7 +434,7 @@ void TestMainWindowPopup::unreadableAAEntryIsReported()
 }
 
 // The program stays resident when its window is closed: the hot key is the way back to it.
-void TestMainWindowPopup::closingKeepsTheHotKeyAndQuitReleasesIt()
+void TestConductorPopup::closingKeepsTheHotKeyAndQuitReleasesIt()
 {
     PopupFixture p("[Window]\r\nCloseMinimize=0\r\n"_ba);
     TfrmMain &w = *p.f.window;
@@ -459,7 +459,7 @@ void TestMainWindowPopup::closingKeepsTheHotKeyAndQuitReleasesIt()
     QCOMPARE(p.hotKeys.releases, QList<int>{id});
 }
 
-void TestMainWindowPopup::quitEntryEndsTheProgram()
+void TestConductorPopup::quitEntryEndsTheProgram()
 {
     PopupFixture p;
     Conductor &program = *p.f.program;
@@ -471,5 +471,5 @@ void TestMainWindowPopup::quitEntryEndsTheProgram()
     QCOMPARE(p.f.platform.clipboardWrites(), 0);
 }
 
-QTEST_MAIN(TestMainWindowPopup)
-#include "tst_mainwindowpopup.moc"
+QTEST_MAIN(TestConductorPopup)
+#include "tst_conductorpopup.moc"

@@ -1,13 +1,13 @@
-// The options dialog as the main window opens it: the windows stepping aside and coming back,
+// The options dialog as the program opens it: the windows stepping aside and coming back,
 // its placement, the page it opens on, and what its OK changes in the main window, the mini
 // window and the hot key.
 
 #include "core/hotkey.h"
-#include "mainwindowfixture.h"
 #include "platform/fake/fakeglobalhotkeys.h"
 #include "popup/hotkeyedit.h"
 #include "popup/popupmenu.h"
 #include "popup/popuppage.h"
+#include "program/programfixture.h"
 #include "windows/miniwindow.h"
 #include "windows/optiondialog.h"
 
@@ -49,7 +49,7 @@ struct MiniFixture {
 
 } // namespace
 
-class TestMainWindowOptions final : public QObject {
+class TestConductorOptions final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void miniWindowSizeAndVisibility_data();
@@ -65,7 +65,7 @@ private Q_SLOTS:
     void popupMenuEditEntryOpensTheDialogAndTheHotKeyWaits();
 };
 
-void TestMainWindowOptions::miniWindowSizeAndVisibility_data()
+void TestConductorOptions::miniWindowSizeAndVisibility_data()
 {
     QTest::addColumn<bool>("show");
     QTest::addColumn<bool>("enlarge");
@@ -79,7 +79,7 @@ void TestMainWindowOptions::miniWindowSizeAndVisibility_data()
     QTest::newRow("hidden, small") << false << false << true << TfrmIcon::BigSize;
 }
 
-void TestMainWindowOptions::miniWindowSizeAndVisibility()
+void TestConductorOptions::miniWindowSizeAndVisibility()
 {
     QFETCH(bool, show);
     QFETCH(bool, enlarge);
@@ -105,7 +105,7 @@ void TestMainWindowOptions::miniWindowSizeAndVisibility()
 }
 
 // OK grabs the field's key under the program's id; the earlier grab of that id goes with it.
-void TestMainWindowOptions::hotKeyIsReplaced()
+void TestConductorOptions::hotKeyIsReplaced()
 {
     Fixture f;
     FakeGlobalHotKeys hotKeys;
@@ -121,7 +121,7 @@ void TestMainWindowOptions::hotKeyIsReplaced()
 
 // A key another program holds: the user is told, the key held before is grabbed again and the
 // option keeps it; the rest of OK is applied.
-void TestMainWindowOptions::hotKeyThatCannotBeHadKeepsTheOldOne()
+void TestConductorOptions::hotKeyThatCannotBeHadKeepsTheOldOne()
 {
     Fixture f;
     FakeGlobalHotKeys hotKeys;
@@ -159,7 +159,7 @@ void TestMainWindowOptions::hotKeyThatCannotBeHadKeepsTheOldOne()
     QCOMPARE(f.data->settings().hotKey, hanapot::TShortCut(0));
 }
 
-void TestMainWindowOptions::mainWindowStepsAsideForTheDialog()
+void TestConductorOptions::mainWindowStepsAsideForTheDialog()
 {
     MiniFixture m;
     TfrmMain &window = *m.f.window;
@@ -197,7 +197,7 @@ void TestMainWindowOptions::mainWindowStepsAsideForTheDialog()
     program.sbOption1Click();
 }
 
-void TestMainWindowOptions::hiddenMainWindowStaysHiddenAndDialogIsCentred()
+void TestConductorOptions::hiddenMainWindowStaysHiddenAndDialogIsCentred()
 {
     Fixture f;
     TfrmMain &window = *f.window;
@@ -213,7 +213,7 @@ void TestMainWindowOptions::hiddenMainWindowStaysHiddenAndDialogIsCentred()
     QVERIFY(!window.isVisible());
 }
 
-void TestMainWindowOptions::stayOnTopIsSuspendedWhileOpen()
+void TestConductorOptions::stayOnTopIsSuspendedWhileOpen()
 {
     Fixture f("[Window]\r\nStayOnTop=1\r\n"_ba);
     Conductor &program = *f.program;
@@ -234,7 +234,7 @@ void TestMainWindowOptions::stayOnTopIsSuspendedWhileOpen()
     QVERIFY(!program.windowsKeptOnTop());
 }
 
-void TestMainWindowOptions::closingAppliesNothingButRemembersThePage()
+void TestConductorOptions::closingAppliesNothingButRemembersThePage()
 {
     Fixture f;
     TfrmMain &window = *f.window;
@@ -273,7 +273,7 @@ void TestMainWindowOptions::closingAppliesNothingButRemembersThePage()
     QCOMPARE(program.FOptionPageIndex, int(TfrmOption::Functions));
 }
 
-void TestMainWindowOptions::popupEntryOpensAtItsPointOnThePopupPage()
+void TestConductorOptions::popupEntryOpensAtItsPointOnThePopupPage()
 {
     Fixture f;
     TfrmMain &window = *f.window;
@@ -296,7 +296,7 @@ void TestMainWindowOptions::popupEntryOpensAtItsPointOnThePopupPage()
 }
 
 // The tray commands and the popup entry do nothing while the dialog is open.
-void TestMainWindowOptions::anOpenDialogIsNotOpenedAgain()
+void TestConductorOptions::anOpenDialogIsNotOpenedAgain()
 {
     Fixture f;
     Conductor &program = *f.program;
@@ -329,7 +329,7 @@ void TestMainWindowOptions::anOpenDialogIsNotOpenedAgain()
 
 // The popup menu's edit entry opens the dialog at the point the menu opened at; while the dialog
 // is open the hot key opens no menu.
-void TestMainWindowOptions::popupMenuEditEntryOpensTheDialogAndTheHotKeyWaits()
+void TestConductorOptions::popupMenuEditEntryOpensTheDialogAndTheHotKeyWaits()
 {
     Fixture f;
     TfrmMain &window = *f.window;
@@ -364,5 +364,5 @@ void TestMainWindowOptions::popupMenuEditEntryOpensTheDialogAndTheHotKeyWaits()
     QVERIFY(!program.FHoldOpen);
 }
 
-QTEST_MAIN(TestMainWindowOptions)
-#include "tst_mainwindowoptions.moc"
+QTEST_MAIN(TestConductorOptions)
+#include "tst_conductoroptions.moc"
