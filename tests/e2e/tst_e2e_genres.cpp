@@ -74,6 +74,7 @@ class TestE2eGenres final : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void kaomojiGenreAddedRenamedAndDeleted();
+    void enterOnTheDeleteQuestionKeepsTheGenre();
     void aaRenameKeepsEveryEntry();
     void dotDotGenreReachesNothing();
     void aaRenameKilledAfterTheMoveIsWholeAtTheNextStart();
@@ -120,6 +121,26 @@ void TestE2eGenres::kaomojiGenreAddedRenamedAndDeleted()
 
     QVERIFY(pressKeys(u"Escape"_s));
     QVERIFY(waitFor([&] { return !isViewable(*editor); }, 20000));
+}
+
+// A genre goes with every item in it: Enter alone on the question keeps it.
+void TestE2eGenres::enterOnTheDeleteQuestionKeepsTheGenre()
+{
+    Session session(2, "Count=1\r\n0=G\r\n1=K\r\n"_ba);
+    QVERIFY(session.start());
+    const PortableInstall &install = session.install;
+    const auto before = install.snapshot();
+    const auto editor = session.openEditor(u"ジャンル編集 [アスキーアート]"_s);
+    QVERIFY2(editor, "the AA genre editor did not open");
+    QVERIFY(pressKeys(u"Delete"_s));
+    QVERIFY(answerMessageBox(session.hanapot.pid(), u"Return"_s));
+    QVERIFY(pressKeys(u"Escape"_s));
+    QVERIFY(waitFor([&] { return !isViewable(*editor); }, 20000));
+    session.hanapot.terminate();
+    QVERIFY(session.hanapot.waitForExit());
+    QVERIFY(install.readFile(u"GenreList.ini"_s).contains("[AAItem]\r\nCount=1\r\n0=G\r\n1=K\r\n"));
+    QCOMPARE(install.readFile(u"Data/AA/G/cat.txt"_s), before.value(u"Data/AA/G/cat.txt"_s));
+    QCOMPARE(install.readFile(u"Data/AA/G/G.lst"_s), "cat\r\ndog\r\n"_ba);
 }
 
 void TestE2eGenres::aaRenameKeepsEveryEntry()
