@@ -111,9 +111,9 @@ void TestE2eGenres::kaomojiGenreAddedRenamedAndDeleted()
     QVERIFY(install.exists(u"Data/FaceMark/renamed.txt"_s));
     QVERIFY(!install.exists(u"Data/FaceMark/new.txt"_s));
 
-    // Back in the list, the Delete key asks, and Yes deletes.
+    // Back in the list, the Delete key asks, and Yes (its key Y) deletes.
     QVERIFY(pressKeys(u"shift+Tab shift+Tab shift+Tab Delete"_s));
-    QVERIFY(answerMessageBox(pid));
+    QVERIFY(answerMessageBox(pid, u"y"_s));
     QVERIFY(waitForCatalogue(install, "[FMItem]\r\nCount=1\r\n0=kao\r\n1=two\r\n["));
     QVERIFY(!install.exists(u"Data/FaceMark/renamed.txt"_s));
     QCOMPARE(install.readFile(u"Data/FaceMark/kao.txt"_s), "(^_^)\r\n"_ba);
@@ -189,7 +189,7 @@ void TestE2eGenres::dotDotGenreReachesNothing()
     QVERIFY(answerMessageBox(pid));
     // Deleting the ".." of the catalogue: the question, then "no such file", Yes to both.
     QVERIFY(pressKeys(u"shift+Tab shift+Tab Down Delete"_s));
-    QVERIFY(answerMessageBox(pid));
+    QVERIFY(answerMessageBox(pid, u"y"_s));
     QVERIFY(answerMessageBox(pid));
     QVERIFY(waitForCatalogue(install, "[AAItem]\r\nCount=0\r\n0=G\r\n["));
     QVERIFY(pressKeys(u"Escape"_s));

@@ -382,6 +382,8 @@ void TestE2ePaste::hotKeyMenuPastesIntoATerminalWithFreshSettings()
     HanapotProcess hanapot(install, env);
     QVERIFY(hanapot.start());
     QVERIFY(waitFor([&] { return trayIconOfPid(hanapot.pid()); }, 20000));
+    // A first start shows the main window; the user then goes to the terminal.
+    QVERIFY(waitForWindow(hanapot.pid(), u"Hanapot"_s, 20000));
 
     // The terminal hands every character to `cat` as it comes; `cat` writes it to a file.
     const QString typed = env.homeDir() + u"/typed.txt"_s;
