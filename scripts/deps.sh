@@ -8,7 +8,7 @@ set -euo pipefail
 
 build_pkgs=(
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6 qt6-translations-l10n
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libx11-xcb-dev
   libbenchmark-dev
   fonts-ipafont-gothic

@@ -41,8 +41,8 @@ bool windowClassMatches(QStringView pattern, const WindowClass &windowClass);
 int pasteKeyForWindow(const TSettings &settings, const std::optional<WindowClass> &windowClass);
 
 // The [PasteKeyRules] section of the settings file. Older versions of the program do not know it
-// and leave it alone. Without the section the defaults hold: the rules are not in use and the
-// table holds the shipped rules; a section without Count holds the shipped rules too.
+// and leave it alone. Without the section the defaults hold: the rules are in use and the table
+// holds the shipped rules; a section without Count holds the shipped rules too.
 void readPasteKeyRules(const IniFile &ini, TSettings &settings);
 // Writes the section whole. A file without the section gets it only once the values differ from
 // the defaults, so the settings file of someone who never touched the rules stays as it was.

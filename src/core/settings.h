@@ -57,9 +57,10 @@ struct TSettings final {
     int miniWindowTop = 200;        // MiniWindow.Top
     int miniWindowLeft = 200;       // MiniWindow.Left
 
-    // [PasteKeyRules]: the paste key chosen by the class of the target window. Not in use until
-    // the user turns it on, so that AutoPaste.PasteKey alone decides as it always has.
-    bool pasteKeyRulesEnabled = false;                          // PasteKeyRules.Enabled
+    // [PasteKeyRules]: the paste key chosen by the class of the target window. In use unless the
+    // user turns it off, so that a terminal pastes out of the box: the shipped rules name only
+    // programs that do not paste on Ctrl+V, so a choice of AutoPaste.PasteKey elsewhere holds.
+    bool pasteKeyRulesEnabled = true;                           // PasteKeyRules.Enabled
     QList<PasteKeyRule> pasteKeyRules = shippedPasteKeyRules(); // PasteKeyRules.Count, ClassN, KeyN
     // Search.PopupMenuEntry: "検索(&F)..." at the top of the hot-key menu. Off by default, so that
     // the menu's entries stand where they always have.

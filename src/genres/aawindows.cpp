@@ -5,12 +5,14 @@
 #include "core/usermessages.h"
 #include "widgets/programfont.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -202,6 +204,7 @@ TfrmAAAdd::TfrmAAAdd(AAAddRules rules, TSettings &settings, UserMessages &messag
     edtTitle->setText(start.title);
     // The box holds lines; how they were broken is decided when the entry is written.
     Memo->setPlainText(withLfLineBreaks(start.text));
+    m_loadedText = Memo->toPlainText();
     btnOK->setEnabled(false);
 
     connect(edtTitle, &QLineEdit::textChanged, this, &TfrmAAAdd::inputChanged);
@@ -214,6 +217,31 @@ void TfrmAAAdd::showEvent(QShowEvent *event)
 {
     AAWindow::showEvent(event);
     edtTitle->setFocus();
+}
+
+void TfrmAAAdd::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the window as キャンセル does; a stray one must not take a picture along.
+    if (event->matches(QKeySequence::Cancel) && !mayDropInput()) {
+        event->accept();
+        return;
+    }
+    AAWindow::keyPressEvent(event);
+}
+
+void TfrmAAAdd::closeEvent(QCloseEvent *event)
+{
+    if (!mayDropInput()) {
+        event->ignore();
+        return;
+    }
+    AAWindow::closeEvent(event);
+}
+
+bool TfrmAAAdd::mayDropInput()
+{
+    return Memo->toPlainText() == m_loadedText ||
+           m_messages.confirmDefaultNo(u"入力した内容を破棄しますか？"_s);
 }
 
 void TfrmAAAdd::inputChanged()

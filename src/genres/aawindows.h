@@ -80,12 +80,18 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void inputChanged();
+    // True when nothing typed would be lost, or the user lets it go.
+    bool mayDropInput();
 
     AAAddRules m_rules;
     UserMessages &m_messages;
+    // The picture as the window opened with it.
+    QString m_loadedText;
 };
 
 // "アスキーアートプレビュー": an entry's text, read-only, in the AA font.

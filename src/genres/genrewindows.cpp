@@ -323,9 +323,11 @@ void GenreEditorWindow::remove()
     if (m_editor.selected() < 0)
         return;
     const QString genre = m_editor.selectedName();
-    if (!m_messages.confirm(u"「"_s + genre + u"」 を削除します。\r\n\r\n削除すると 「"_s + genre +
-                            u"」 に登録されているアイテムは全て消去されます。\r\n\r\n"
-                            u"このジャンルを削除しますか？"_s))
+    // Yes takes the genre with every item in it: Enter alone keeps it.
+    if (!m_messages.confirmDefaultNo(u"「"_s + genre + u"」 を削除します。\r\n\r\n削除すると 「"_s +
+                                     genre +
+                                     u"」 に登録されているアイテムは全て消去されます。\r\n\r\n"
+                                     u"このジャンルを削除しますか？"_s))
         return;
     const bool there = m_editor.listFileExists(genre);
     if (!there &&

@@ -25,9 +25,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -93,6 +95,17 @@ QString readOnlyQuestion(const QString &folder)
 
 } // namespace
 
+bool installToolkitTranslation(QTranslator &translator)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator.load(u"qtbase_ja"_s, folder)) {
+        std::fprintf(stderr, "Hanapot: Qt's Japanese translation (qtbase_ja.qm) is not in %s\n",
+                     qUtf8Printable(folder));
+        return false;
+    }
+    return QCoreApplication::installTranslator(&translator);
+}
+
 int runProgram(int argc, char *argv[])
 {
     bool showWindow = false;
@@ -102,6 +115,9 @@ int runProgram(int argc, char *argv[])
     HanapotApplication app(argc, argv);
     QApplication::setApplicationName(u"Hanapot"_s);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before the first box the program may show.
+    QTranslator toolkitTexts;
+    installToolkitTranslation(toolkitTexts);
     installAAFontSubstitutes();
     MessageBoxes messages;
 

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void rulesRoundTrip();
     void removedRulesDoNotLinger();
     void damagedSection();
+    void rulesTurnedOffStayOff();
 };
 
 void TestPasteKeyRules::classMatching_data()
@@ -139,8 +140,10 @@ void TestPasteKeyRules::fileWithoutTheSectionIsLeftAlone()
 
     IniFile ini(path);
     TSettings read;
+    read.pasteKeyRulesEnabled = false;
     readMainWindowSettings(ini, read);
-    QCOMPARE(read.pasteKeyRulesEnabled, false);
+    // A terminal pastes out of the box: no program the shipped rules name pastes on Ctrl+V.
+    QCOMPARE(read.pasteKeyRulesEnabled, true);
     QCOMPARE(read.pasteKeyRules, shippedPasteKeyRules());
 
     writeSettings(ini, read);
@@ -194,7 +197,7 @@ void TestPasteKeyRules::damagedSection()
     IniFile ini(path);
     TSettings read;
     readMainWindowSettings(ini, read);
-    QCOMPARE(read.pasteKeyRulesEnabled, false); // not a number: the default
+    QCOMPARE(read.pasteKeyRulesEnabled, true); // not a number: the default
     QCOMPARE(read.pasteKeyRules, (QList<PasteKeyRule>{{u"xterm"_s, ShiftInsert}, {u"kitty"_s, 4}}));
 
     // Switched on by hand, without a table: the shipped rules.
@@ -203,6 +206,21 @@ void TestPasteKeyRules::damagedSection()
     readMainWindowSettings(switchedOn, read);
     QCOMPARE(read.pasteKeyRulesEnabled, true);
     QCOMPARE(read.pasteKeyRules, shippedPasteKeyRules());
+}
+
+void TestPasteKeyRules::rulesTurnedOffStayOff()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"hanapot.ini"_s);
+    QVERIFY(test::writeFile(path, "[PasteKeyRules]\r\nEnabled=0\r\n"_ba));
+    IniFile ini(path);
+    TSettings read;
+    readMainWindowSettings(ini, read);
+    QCOMPARE(read.pasteKeyRulesEnabled, false);
+    QCOMPARE(read.pasteKeyRules, shippedPasteKeyRules());
+    // The next run reads the same choice.
+    writeSettings(ini, read);
+    QCOMPARE(ini.readString(u"PasteKeyRules", u"Enabled", {}), u"0"_s);
 }
 
 QTEST_GUILESS_MAIN(TestPasteKeyRules)

@@ -74,6 +74,7 @@ class TestE2eGenres final : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void kaomojiGenreAddedRenamedAndDeleted();
+    void enterOnTheDeleteQuestionKeepsTheGenre();
     void aaRenameKeepsEveryEntry();
     void dotDotGenreReachesNothing();
     void aaRenameKilledAfterTheMoveIsWholeAtTheNextStart();
@@ -110,9 +111,9 @@ void TestE2eGenres::kaomojiGenreAddedRenamedAndDeleted()
     QVERIFY(install.exists(u"Data/FaceMark/renamed.txt"_s));
     QVERIFY(!install.exists(u"Data/FaceMark/new.txt"_s));
 
-    // Back in the list, the Delete key asks, and Yes deletes.
+    // Back in the list, the Delete key asks, and Yes (its key Y) deletes.
     QVERIFY(pressKeys(u"shift+Tab shift+Tab shift+Tab Delete"_s));
-    QVERIFY(answerMessageBox(pid));
+    QVERIFY(answerMessageBox(pid, u"y"_s));
     QVERIFY(waitForCatalogue(install, "[FMItem]\r\nCount=1\r\n0=kao\r\n1=two\r\n["));
     QVERIFY(!install.exists(u"Data/FaceMark/renamed.txt"_s));
     QCOMPARE(install.readFile(u"Data/FaceMark/kao.txt"_s), "(^_^)\r\n"_ba);
@@ -120,6 +121,26 @@ void TestE2eGenres::kaomojiGenreAddedRenamedAndDeleted()
 
     QVERIFY(pressKeys(u"Escape"_s));
     QVERIFY(waitFor([&] { return !isViewable(*editor); }, 20000));
+}
+
+// A genre goes with every item in it: Enter alone on the question keeps it.
+void TestE2eGenres::enterOnTheDeleteQuestionKeepsTheGenre()
+{
+    Session session(2, "Count=1\r\n0=G\r\n1=K\r\n"_ba);
+    QVERIFY(session.start());
+    const PortableInstall &install = session.install;
+    const auto before = install.snapshot();
+    const auto editor = session.openEditor(u"ジャンル編集 [アスキーアート]"_s);
+    QVERIFY2(editor, "the AA genre editor did not open");
+    QVERIFY(pressKeys(u"Delete"_s));
+    QVERIFY(answerMessageBox(session.hanapot.pid(), u"Return"_s));
+    QVERIFY(pressKeys(u"Escape"_s));
+    QVERIFY(waitFor([&] { return !isViewable(*editor); }, 20000));
+    session.hanapot.terminate();
+    QVERIFY(session.hanapot.waitForExit());
+    QVERIFY(install.readFile(u"GenreList.ini"_s).contains("[AAItem]\r\nCount=1\r\n0=G\r\n1=K\r\n"));
+    QCOMPARE(install.readFile(u"Data/AA/G/cat.txt"_s), before.value(u"Data/AA/G/cat.txt"_s));
+    QCOMPARE(install.readFile(u"Data/AA/G/G.lst"_s), "cat\r\ndog\r\n"_ba);
 }
 
 void TestE2eGenres::aaRenameKeepsEveryEntry()
@@ -168,7 +189,7 @@ void TestE2eGenres::dotDotGenreReachesNothing()
     QVERIFY(answerMessageBox(pid));
     // Deleting the ".." of the catalogue: the question, then "no such file", Yes to both.
     QVERIFY(pressKeys(u"shift+Tab shift+Tab Down Delete"_s));
-    QVERIFY(answerMessageBox(pid));
+    QVERIFY(answerMessageBox(pid, u"y"_s));
     QVERIFY(answerMessageBox(pid));
     QVERIFY(waitForCatalogue(install, "[AAItem]\r\nCount=0\r\n0=G\r\n["));
     QVERIFY(pressKeys(u"Escape"_s));

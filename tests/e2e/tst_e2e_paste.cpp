@@ -180,6 +180,7 @@ private Q_SLOTS:
     void terminalGetsTheTextThenTheLineBreak();
     void shiftStillHeldDoesNotChangeThePasteKeys();
     void searchInTheMainWindowPastesIntoTheEditor();
+    void hotKeyMenuPastesIntoATerminalWithFreshSettings();
 };
 
 void TestE2ePaste::initTestCase()
@@ -361,6 +362,53 @@ void TestE2ePaste::searchInTheMainWindowPastesIntoTheEditor()
     QCOMPARE(log.keys(), CtrlV);
     QCOMPARE(activeWindow(), editor.window);
     scene.checkHistoryAndQuit();
+}
+
+// A first run: no settings file at all. The user types in xterm, presses the hot key and picks
+// the kaomoji from the menu; Ctrl+V is no paste there, and the kaomoji arrives all the same.
+void TestE2ePaste::hotKeyMenuPastesIntoATerminalWithFreshSettings()
+{
+    PortableInstall install(PortableInstall::Seed::Empty);
+    IsolatedEnvironment env;
+    QVERIFY(install.isValid());
+    QVERIFY(env.isValid());
+    for (const QString &file : {u"お気に入り.txt"_s, u"履歴.txt"_s, u"ポップアップメニュー.txt"_s})
+        QVERIFY(install.writeFile(u"Data/Other/"_s + file, {}));
+    QVERIFY(install.writeFile(
+        u"GenreList.ini"_s,
+        "[FMItem]\r\nCount=0\r\n0=kao\r\n[FMPopupMenu]\r\nCount=0\r\n0=kao\r\n"_ba));
+    QVERIFY(install.writeFile(u"Data/FaceMark/kao.txt"_s, (Kaomoji + u"\r\n"_s).toUtf8()));
+    QVERIFY(!install.exists(u"hanapot.ini"_s));
+    HanapotProcess hanapot(install, env);
+    QVERIFY(hanapot.start());
+    QVERIFY(waitFor([&] { return trayIconOfPid(hanapot.pid()); }, 20000));
+    // A first start shows the main window; the user then goes to the terminal.
+    QVERIFY(waitForWindow(hanapot.pid(), u"Hanapot"_s, 20000));
+
+    // The terminal hands every character to `cat` as it comes; `cat` writes it to a file.
+    const QString typed = env.homeDir() + u"/typed.txt"_s;
+    env.set(u"LC_ALL"_s, u"C.UTF-8"_s);
+    HanapotProcess terminal(u"xterm"_s, env);
+    QVERIFY(terminal.start({u"-u8"_s, u"-fa"_s, u"Monospace"_s, u"-T"_s, u"terminal"_s, u"-e"_s,
+                            u"sh"_s, u"-c"_s, u"stty -icanon && exec cat > \"$0\""_s, typed}));
+    const auto window = waitForWindow(terminal.pid(), u"terminal"_s, 20000);
+    QVERIFY(window);
+    QVERIFY(activateWindow(*window));
+    QVERIFY(movePointer(geometry(*window).center()));
+
+    QVERIFY(pressKeys(u"shift+ctrl+b"_s));
+    const auto menu = waitForPopupMenu(hanapot.pid());
+    QVERIFY2(menu, "the hot key opened no menu");
+    // The genre, its submenu, its kaomoji.
+    QVERIFY(pressKeys(u"Down Right Return"_s));
+    const auto read = [&typed] {
+        QFile file(typed);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QVERIFY2(waitFor([&] { return read() == Kaomoji.toUtf8(); }, 20000), read().constData());
+    QCOMPARE(activeWindow(), window);
+    hanapot.terminate();
+    QVERIFY(hanapot.waitForExit());
 }
 
 QTEST_MAIN(TestE2ePaste)

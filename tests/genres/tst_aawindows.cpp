@@ -22,6 +22,7 @@ using hanapot::TfrmAAPreview;
 using hanapot::TfrmMain;
 using hanapot::test::Fixture;
 using hanapot::test::onModal;
+using Answer = hanapot::UserMessages::Answer;
 
 namespace {
 
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void editWritesBackEveryCharacter_data();
     void editWritesBackEveryCharacter();
     void aFailedCheckKeepsTheWindowOpen();
+    void escapeAsksBeforeDroppingAChangedPicture_data();
+    void escapeAsksBeforeDroppingAChangedPicture();
     void closingStoresFontAndSize_data();
     void closingStoresFontAndSize();
     void fontButtonTakesNameAndSizeOnly();
@@ -183,6 +186,78 @@ void TestAAWindows::aFailedCheckKeepsTheWindowOpen()
     QCOMPARE(w.result(), 0);
     QVERIFY(w.edtTitle->hasFocus());
     QCOMPARE(w.Memo->toPlainText(), u"x"_s);
+    QCOMPARE(f.titles().count(), 3);
+}
+
+void TestAAWindows::escapeAsksBeforeDroppingAChangedPicture_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("typed"); // appended to the picture; "-": the picture is cleared
+    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    const int newEntry = int(AAAddRules::Mode::New);
+    const int edit = int(AAAddRules::Mode::Edit);
+    const int clipboard = int(AAAddRules::Mode::FromClipboard);
+    QTest::newRow("typed, Escape, No")
+        << newEntry << u"x"_s << false << QList<Answer>{Answer::No} << true << false;
+    QTest::newRow("typed, close box, No")
+        << newEntry << u"x"_s << true << QList<Answer>{Answer::No} << true << false;
+    QTest::newRow("typed, Escape, Yes")
+        << newEntry << u"x"_s << false << QList<Answer>{Answer::Yes} << true << true;
+    QTest::newRow("edited, Escape, No")
+        << edit << u"-"_s << false << QList<Answer>{Answer::No} << true << false;
+    QTest::newRow("nothing typed")
+        << newEntry << QString() << false << QList<Answer>{} << false << true;
+    QTest::newRow("edit as loaded")
+        << edit << QString() << true << QList<Answer>{} << false << true;
+    QTest::newRow("clipboard as loaded")
+        << clipboard << QString() << false << QList<Answer>{} << false << true;
+}
+
+// A picture typed or changed is not thrown away by a stray Escape or the close box: the question
+// keeps it unless the user says otherwise, and Enter alone keeps it too.
+void TestAAWindows::escapeAsksBeforeDroppingAChangedPicture()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, typed);
+    QFETCH(bool, closeBox);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    AAFixture f;
+    f.titles().setSelectedIndex(0);
+    TfrmAAAdd w(AAAddRules(f.data->paths(), u"G"_s, f.titles(), AAAddRules::Mode(mode), 0),
+                f.data->settings(), f.messages, u"clip"_s);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString loaded = w.Memo->toPlainText();
+    if (typed == u"-"_s) {
+        w.Memo->clear();
+    } else if (!typed.isEmpty()) {
+        w.Memo->setFocus();
+        QTest::keyClicks(w.Memo, typed);
+    }
+    const QString before = w.Memo->toPlainText();
+    f.messages.answers = answers;
+    if (closeBox)
+        w.close();
+    else
+        QTest::keyClick(w.edtTitle, Qt::Key_Escape);
+    if (asked) {
+        QCOMPARE(f.messages.texts(), QStringList{u"入力した内容を破棄しますか？"_s});
+        QCOMPARE(f.messages.shown.first().caption, u"Hanapot"_s);
+        QCOMPARE(f.messages.shown.first().icon, hanapot::UserMessages::Icon::Question);
+        QVERIFY(f.messages.shown.first().defaultNo);
+    } else {
+        QVERIFY(f.messages.shown.isEmpty());
+    }
+    QCOMPARE(w.isVisible(), !closed);
+    if (!closed) {
+        QCOMPARE(w.Memo->toPlainText(), before);
+        QVERIFY(before != loaded);
+    }
     QCOMPARE(f.titles().count(), 3);
 }
 

@@ -494,6 +494,8 @@ void TestGenreWindows::deleteQuestionsAndAnswers()
     w->btnGenreDelete->click();
     QCOMPARE(f.messages.texts(), questions);
     QCOMPARE(f.messages.shown.first().icon, UserMessages::Icon::Question);
+    // The whole genre goes on Yes: Enter alone must keep it.
+    QVERIFY(f.messages.shown.first().defaultNo);
     // The missing file is a warning, asked as one.
     if (questions.size() > 1)
         QCOMPARE(f.messages.shown.at(1).icon, UserMessages::Icon::Warning);

@@ -32,6 +32,8 @@ struct Rig final {
     Rig()
     {
         settings.autoPasteInterval = 0;
+        // The steps of a paste with the one paste key; the cases of the rules turn them on.
+        settings.pasteKeyRulesEnabled = false;
         desktop.setPreviousWindow(Editor);
         desktop.setFocusWindow(OurWindow);
         engine = std::make_unique<PasteEngine>(desktop.clipboard(), desktop.keyInjector(),

@@ -1,12 +1,20 @@
 // Commands from outside wait until the program can act on them.
 
+#include "program/start.h"
 #include "program/startup.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using hanapot::PendingCommands;
@@ -33,6 +41,7 @@ private Q_SLOTS:
     void commandsWaitWhileAModalWindowIsOpen();
     void commandsWaitWhileANestedLoopRuns();
     void popupWaitsForTheEndOfStartupOnly();
+    void toolkitTextsAreJapanese();
 };
 
 // The tests drive the event loop with QTest's waits, outside any QEventLoop: level 0 is the
@@ -149,6 +158,23 @@ void TestStartup::popupWaitsForTheEndOfStartupOnly()
     QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 3, 20000);
     QCOMPARE(ready.at(2).at(0).toString(), u"quit"_s);
     QVERIFY(commands.waiting().isEmpty());
+}
+
+// Whatever the desktop's language, a question's buttons and a text box's menu speak Japanese, as
+// the rest of the program does.
+void TestStartup::toolkitTextsAreJapanese()
+{
+    QTranslator translator;
+    QVERIFY(hanapot::installToolkitTranslation(translator));
+    QMessageBox box(QMessageBox::Question, u"Hanapot"_s, u"?"_s,
+                    QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), u"はい(&Y)"_s);
+    QCOMPARE(box.button(QMessageBox::No)->text(), u"いいえ(&N)"_s);
+    QLineEdit edit;
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QVERIFY2(menu->actions().constFirst()->text().startsWith(u"元に戻す"_s),
+             qPrintable(menu->actions().constFirst()->text()));
+    QVERIFY(QCoreApplication::removeTranslator(&translator));
 }
 
 QTEST_MAIN(TestStartup)

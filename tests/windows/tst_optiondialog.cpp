@@ -508,8 +508,8 @@ void TestOptionDialog::startUpButtonsNeedAnAutostartFolder()
 void TestOptionDialog::pasteKeyRulesAreEditedOnACopy()
 {
     using hanapot::PasteKeyRulesValue;
-    Fixture f;
-    const PasteKeyRulesValue defaults{false, hanapot::shippedPasteKeyRules()};
+    Fixture f("[PasteKeyRules]\r\nEnabled=0\r\n"_ba);
+    const PasteKeyRulesValue saved{false, hanapot::shippedPasteKeyRules()};
     const PasteKeyRulesValue edited{true, {{u"xterm"_s, 4}}};
     QList<PasteKeyRulesValue> offered;
 
@@ -547,7 +547,7 @@ void TestOptionDialog::pasteKeyRulesAreEditedOnACopy()
         else
             d.btnCancel->click();
     }
-    QCOMPARE(offered, (QList<PasteKeyRulesValue>{defaults, edited, defaults, edited}));
+    QCOMPARE(offered, (QList<PasteKeyRulesValue>{saved, edited, saved, edited}));
     QCOMPARE(f.data->settings().pasteKeyRulesEnabled, true);
     QCOMPARE(f.data->settings().pasteKeyRules, edited.rules);
 }
