@@ -229,6 +229,10 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
     list->setItemDelegate(new ListRowDelegate(m_data.settings(), true, list));
     // The history keeps its order.
     list->setDragEnabled(tab != tsHistory);
+    if (tab == tsFavorite)
+        list->setEmptyText(u"お気に入りはありません"_s);
+    else if (tab == tsHistory)
+        list->setEmptyText(u"履歴はありません"_s);
     left->addWidget(list);
     row->addLayout(left, 1);
 

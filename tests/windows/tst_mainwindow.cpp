@@ -2,7 +2,9 @@
 #include "program/programfixture.h"
 #include "widgets/itemlistview.h"
 #include "windows/mainwindow.h"
+#include "windows/searchwindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void enterPressesTheFocusedButton();
     void deleteAsksAndReselects();
     void focusAloneSelectsNothing();
+    void emptyListsAndSearchesSaySo();
     void clipboardRegistration();
     void autoCloseHidesUnlessHeldOpen();
     void usesRecordTheHistoryExceptFromIt_data();
@@ -255,6 +258,72 @@ void TestMainWindow::focusAloneSelectsNothing()
     // The row the focus made current is drawn selected once the list selects it.
     kaomoji.setSelectedIndex(0);
     QVERIFY(w.lbKaomoji->selectionModel()->isRowSelected(0));
+}
+
+namespace {
+
+// What a screen reader reads of a list besides its name.
+QString description(QWidget *view)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+    return iface ? iface->text(QAccessible::Description) : QString();
+}
+
+// Whether the list draws its text in its area: the same list without the text looks otherwise.
+bool drawsEmptyText(hanapot::PlaceholderListView &view)
+{
+    const QImage with = view.viewport()->grab().toImage();
+    const QString text = view.emptyText();
+    view.setEmptyText({});
+    const QImage without = view.viewport()->grab().toImage();
+    view.setEmptyText(text);
+    return with != without;
+}
+
+} // namespace
+
+void TestMainWindow::emptyListsAndSearchesSaySo()
+{
+    Fixture f;
+    TfrmMain &w = *f.window;
+    f.showTab(TfrmMain::tsFavorite);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(description(w.lbFavorite), QString());
+
+    // The user deletes both favourites (the questions answered Yes).
+    for (int i = 0; i < 2; ++i) {
+        f.data->favorites().setSelectedIndex(0);
+        w.UpdateListButtons();
+        w.sbDelete1->click();
+    }
+    QVERIFY(f.data->favorites().items().isEmpty());
+    QCOMPARE(description(w.lbFavorite), u"お気に入りはありません"_s);
+    QVERIFY(drawsEmptyText(*w.lbFavorite));
+
+    f.showTab(TfrmMain::tsHistory);
+    QCOMPARE(description(w.lbHistory), QString());
+    w.sbHistoryAllDelete->click();
+    QCOMPARE(description(w.lbHistory), u"履歴はありません"_s);
+    QVERIFY(drawsEmptyText(*w.lbHistory));
+    w.AddToHistory(u"used"_s);
+    QCOMPARE(description(w.lbHistory), QString());
+
+    // The main window's search, and the search window.
+    w.openSearch(u"zzz"_s);
+    QVERIFY(w.lbSearch->isVisible());
+    QCOMPARE(description(w.lbSearch), u"見つかりませんでした"_s);
+    QVERIFY(drawsEmptyText(*qobject_cast<hanapot::PlaceholderListView *>(w.lbSearch)));
+    w.edtSearch->setText(u"k1"_s);
+    QCOMPARE(w.lbSearch->model()->rowCount(), 1);
+    QCOMPARE(description(w.lbSearch), QString());
+
+    hanapot::TfrmSearch search;
+    search.open(hanapot::buildSearchIndex(*f.data), QPoint(0, 0));
+    QCOMPARE(description(search.lbSearch), QString()); // nothing asked yet
+    search.edtSearch->setText(u"zzz"_s);
+    QCOMPARE(description(search.lbSearch), u"見つかりませんでした"_s);
+    QVERIFY(drawsEmptyText(*search.lbSearch));
 }
 
 void TestMainWindow::clipboardRegistration()
