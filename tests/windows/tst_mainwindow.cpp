@@ -15,8 +15,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void deleteAsksAndReselects();
     void focusAloneSelectsNothing();
     void emptyListsAndSearchesSaySo();
+    void addButtonsShowTheirMenuAndMenusTheirKeys();
     void clipboardRegistration();
     void autoCloseHidesUnlessHeldOpen();
     void usesRecordTheHistoryExceptFromIt_data();
@@ -324,6 +327,85 @@ void TestMainWindow::emptyListsAndSearchesSaySo()
     search.edtSearch->setText(u"zzz"_s);
     QCOMPARE(description(search.lbSearch), u"見つかりませんでした"_s);
     QVERIFY(drawsEmptyText(*search.lbSearch));
+}
+
+namespace {
+
+// Records what the user is shown: the arrows drawn, and the menu entries' texts as drawn.
+class RecordingStyle final : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        primitives.append(element);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option))
+            menuTexts.append(item->text);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    // What `widget` draws, in this style.
+    void draw(QWidget *widget)
+    {
+        primitives.clear();
+        menuTexts.clear();
+        widget->setStyle(this);
+        static_cast<void>(widget->grab());
+        widget->setStyle(nullptr);
+    }
+
+    mutable QList<PrimitiveElement> primitives;
+    mutable QStringList menuTexts;
+};
+
+} // namespace
+
+void TestMainWindow::addButtonsShowTheirMenuAndMenusTheirKeys()
+{
+    Fixture f;
+    TfrmMain &w = *f.window;
+    f.showTab(TfrmMain::tsFavorite);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    RecordingStyle style;
+    const auto drawsArrow = [&style](QWidget *button) {
+        style.draw(button);
+        return style.primitives.contains(QStyle::PE_IndicatorArrowDown);
+    };
+    for (QToolButton *add : {w.sbAdd1, w.sbAdd2, w.sbAdd4})
+        QVERIFY(drawsArrow(add));
+    for (QToolButton *other : {w.sbEdit1, w.sbDelete1, w.sbOption1})
+        QVERIFY(!drawsArrow(other));
+
+    // The entries of the lists' menus show the keys that do the same in the list.
+    const auto drawn = [&style](QMenu *menu) {
+        style.draw(menu);
+        return style.menuTexts;
+    };
+    for (QMenu *menu : {w.pmMain, w.pmHistory, w.pmAAMain}) {
+        const QStringList texts = drawn(menu);
+        QVERIFY2(texts.contains(u"自動貼り付け(&A)\tEnter"_s), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.contains(u"削除(&D)\tDel"_s), qPrintable(texts.join(u'|')));
+    }
+
+    // Only shown there: on the tab bar the keys still do nothing to the list.
+    f.data->favorites().setSelectedIndex(0);
+    w.UpdateListButtons();
+    QTabBar *tabs = w.pcMain->tabBar();
+    tabs->setFocus();
+    QTest::keyClick(tabs, Qt::Key_Delete);
+    QTest::keyClick(tabs, Qt::Key_Enter);
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.data->favorites().count(), 2);
+    QCOMPARE(f.platform.clipboardWrites(), 0);
+    // In the list, Delete asks once, as before.
+    w.lbFavorite->setFocus();
+    f.messages.setNextAnswer(hanapot::UserMessages::Answer::No);
+    QTest::keyClick(w.lbFavorite, Qt::Key_Delete);
+    QCOMPARE(f.messages.shown.size(), 1);
 }
 
 void TestMainWindow::clipboardRegistration()
