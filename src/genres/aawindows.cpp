@@ -198,6 +198,10 @@ TfrmAAAdd::TfrmAAAdd(AAAddRules rules, TSettings &settings, UserMessages &messag
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox, 1);
     layout->addLayout(bottom);
+    // Tab goes the way the eye does: the font button sits at the bottom left, before the buttons.
+    setTabOrder(Memo, sbFont);
+    setTabOrder(sbFont, btnOK);
+    setTabOrder(btnOK, btnCancel);
 
     setMemoFont(settings.aaFontName, settings.aaFontSize);
     const AAAddRules::Start start = m_rules.start(clipboardText, messages);
@@ -273,6 +277,9 @@ TfrmAAPreview::TfrmAAPreview(const QString &text, TSettings &settings, QWidget *
     Memo = makeMemo(GroupBox);
     Memo->setReadOnly(true);
     Memo->setAccessibleName(u"プレビュー"_s);
+    // Nothing is typed here: the bars show only when the picture is larger than the box.
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     group->addWidget(Memo, 1);
     btnClose = new QPushButton(u"閉じる"_s, this);
     btnClose->setAccessibleName(btnClose->text());
@@ -284,6 +291,8 @@ TfrmAAPreview::TfrmAAPreview(const QString &text, TSettings &settings, QWidget *
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox, 1);
     layout->addLayout(bottom);
+    setTabOrder(Memo, sbFont);
+    setTabOrder(sbFont, btnClose);
 
     setMemoFont(settings.aaFontName, settings.aaFontSize);
     Memo->setPlainText(withLfLineBreaks(text));

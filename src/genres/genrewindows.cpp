@@ -265,8 +265,11 @@ void GenreEditorWindow::updateButtons()
     btnGenreAdd->setEnabled(writable && !edtGenreAdd->text().isEmpty());
     btnGenreNameEdit->setEnabled(writable && any && !edtGenreNameEdit->text().isEmpty());
     btnGenreDelete->setEnabled(writable && m_editor.genres().size() > 1);
-    btnGenreUp->setEnabled(writable && any);
-    btnGenreDown->setEnabled(writable && any);
+    // The first genre cannot go up, nor the last down.
+    const int selected = m_editor.selected();
+    btnGenreUp->setEnabled(writable && any && selected > 0);
+    btnGenreDown->setEnabled(writable && any && selected >= 0 &&
+                             selected < m_editor.genres().size() - 1);
     edtGenreNameEdit->setEnabled(any);
 }
 
@@ -360,6 +363,7 @@ void GenreEditorWindow::move(bool up)
     if (!(up ? m_editor.moveUp() : m_editor.moveDown()))
         return;
     fillNames();
+    updateButtons();
     ApplyGenresToMain();
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/appdata.h"
 #include "core/windowrules.h"
+#include "notifications.h"
 #include "widgets/monitors.h"
 #include "windows/mainwindow.h"
 #include "windows/miniwindow.h"
@@ -137,7 +138,7 @@ void Conductor::copy(const QString &text, PasteEngine::History history)
 
 void Conductor::autoPaste(const QString &text, PasteEngine::History history)
 {
-    m_paste->autoPaste(text, history);
+    pasteAndReport(text, history);
 }
 
 bool Conductor::mainWindowShowing() const

@@ -31,6 +31,7 @@ class WindowSystem;
 } // namespace platform
 
 class AppData;
+class Notifications;
 class TfrmIcon;
 class TfrmMain;
 class TfrmSearch;
@@ -103,6 +104,10 @@ public:
     void btnPopupMenuEventIconVisibleClick();
     void btnPopupMenuEventIconSizeClick();
     void mnuIconPosFixClick();
+    // What the user is told of out of sight of the windows; the tray icon's messages unless
+    // replaced (tests record them).
+    Notifications &notifications() noexcept { return *m_notifications; }
+    void setNotifications(std::unique_ptr<Notifications> notifications);
 
     // --- The hot key, the popup menu and the search window (conductor_popup.cpp) -------------
     // The hot key is registered and released through `hotKeys` (not owned). Called once the
@@ -194,6 +199,9 @@ private:
 
     // The popup menu (conductor_popup.cpp).
     OpenWindows openWindows() const;
+    // Pastes `text` into the window the user was working in, and tells the user when it did
+    // not get there.
+    void pasteAndReport(const QString &text, PasteEngine::History history);
     void runPopupCommand(const PopupCommand &command);
     std::optional<QString> readPopupAAEntry(const PopupCommandSteps &steps);
     // Opens the search window at `at`; the paste target has been remembered already.
@@ -214,6 +222,7 @@ private:
     platform::DesktopServices *m_desktop = nullptr;
     platform::AutostartFolder *m_autostart = nullptr;
     std::unique_ptr<PasteEngine> m_paste;
+    std::unique_ptr<Notifications> m_notifications;
     std::unique_ptr<TfrmMain> m_main;
     std::unique_ptr<TfrmIcon> m_mini;
     // The options dialog and the About box while they exist.

@@ -10,6 +10,7 @@
 #include "genres/genrewindows.h"
 #include "lists/addeditdialogs.h"
 #include "lists/searchresults.h"
+#include "notifications.h"
 #include "platform/globalhotkeys.h"
 #include "popup/popupmenuview.h"
 #include "windows/mainwindow.h"
@@ -38,10 +39,14 @@ void Conductor::setHotKeys(platform::GlobalHotKeys *hotKeys)
 {
     m_hotKeys = hotKeys;
     FHotKeyId = hotKeyAtom(HotKeyAtomName);
-    // A key another program holds is not the user's to fix here: the backend logs it, and the
-    // menu still opens from the mini window and from `hanapot --popup`.
-    if (m_hotKeys)
-        m_hotKeys->registerHotKey(FHotKeyId, ShortCutToHotKey(m_data->settings().hotKey));
+    if (!m_hotKeys)
+        return;
+    // A key another program holds leaves the program without its usual way in; no box waits for
+    // an answer at the start, the menu still opens from the mini window and `hanapot --popup`,
+    // but the user hears of it. No key at all is the user's choice.
+    const TShortCut key = m_data->settings().hotKey;
+    if (!m_hotKeys->registerHotKey(FHotKeyId, ShortCutToHotKey(key)) && key != 0)
+        m_notifications->notify(Notifications::Kind::Warning, hotKeyNotRegisteredText(key));
 }
 
 void Conductor::releaseHotKey()
@@ -152,7 +157,7 @@ void Conductor::runPopupCommand(const PopupCommand &command)
     const auto history =
         steps.addToHistory ? PasteEngine::History::Record : PasteEngine::History::Leave;
     if (steps.paste) {
-        m_paste->autoPaste(*text, history);
+        pasteAndReport(*text, history);
     } else {
         m_paste->copy(*text, history);
         m_paste->forgetTarget();
@@ -212,9 +217,9 @@ void Conductor::showSearchWindow(const QPoint &at)
 void Conductor::useSearchEntry(const SearchEntry &entry)
 {
     if (entry.source != SearchSource::AA) {
-        m_paste->autoPaste(entry.text, entry.source == SearchSource::History
-                                           ? PasteEngine::History::Leave
-                                           : PasteEngine::History::Record);
+        pasteAndReport(entry.text, entry.source == SearchSource::History
+                                       ? PasteEngine::History::Leave
+                                       : PasteEngine::History::Record);
         return;
     }
     std::optional<QString> text;
@@ -230,7 +235,18 @@ void Conductor::useSearchEntry(const SearchEntry &entry)
         FHoldOpen = false;
         return;
     }
-    m_paste->autoPaste(*text, PasteEngine::History::Leave);
+    pasteAndReport(*text, PasteEngine::History::Leave);
+}
+
+void Conductor::pasteAndReport(const QString &text, PasteEngine::History history)
+{
+    const QPointer<Conductor> alive(this);
+    const PasteOutcome outcome = m_paste->autoPaste(text, history);
+    // The paste waits with the event loop running: the program may have ended meanwhile.
+    if (!alive)
+        return;
+    if (const std::optional<QString> failed = pasteFailedText(outcome))
+        m_notifications->notify(Notifications::Kind::Warning, *failed);
 }
 
 } // namespace hanapot

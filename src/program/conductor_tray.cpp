@@ -1,6 +1,7 @@
 // The tray icon, its menu and the mini window's commands in it.
 #include "conductor.h"
 #include "core/appdata.h"
+#include "notifications.h"
 #include "widgets/appicon.h"
 #include "windows/mainwindow.h"
 #include "windows/miniwindow.h"
@@ -53,6 +54,7 @@ void Conductor::makeTray(std::unique_ptr<QSystemTrayIcon> tray)
         tray = showTrayIcon();
     TrayIcon = tray.release();
     TrayIcon->setParent(this);
+    m_notifications = std::make_unique<TrayNotifications>(*TrayIcon);
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
@@ -60,6 +62,11 @@ void Conductor::makeTray(std::unique_ptr<QSystemTrayIcon> tray)
                 else if (reason == QSystemTrayIcon::Context)
                     TrayIconMouseUp();
             });
+}
+
+void Conductor::setNotifications(std::unique_ptr<Notifications> notifications)
+{
+    m_notifications = std::move(notifications);
 }
 
 void Conductor::makeMiniWindowMenu()

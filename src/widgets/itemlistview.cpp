@@ -6,11 +6,63 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace hanapot {
 
-ItemListView::ItemListView(QWidget *parent) : QListView(parent)
+void PlaceholderListView::setEmptyText(const QString &text)
+{
+    if (text == m_emptyText)
+        return;
+    m_emptyText = text;
+    emptinessMayHaveChanged();
+}
+
+bool PlaceholderListView::showsEmptyText() const
+{
+    return !m_emptyText.isEmpty() && (model() == nullptr || model()->rowCount() == 0);
+}
+
+void PlaceholderListView::setModel(QAbstractItemModel *newModel)
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_modelConnections))
+        disconnect(c);
+    m_modelConnections.clear();
+    QListView::setModel(newModel);
+    if (newModel != nullptr) {
+        using M = QAbstractItemModel;
+        const auto changed = &PlaceholderListView::emptinessMayHaveChanged;
+        m_modelConnections = {connect(newModel, &M::rowsInserted, this, changed),
+                              connect(newModel, &M::rowsRemoved, this, changed),
+                              connect(newModel, &M::modelReset, this, changed),
+                              connect(newModel, &M::layoutChanged, this, changed)};
+    }
+    emptinessMayHaveChanged();
+}
+
+void PlaceholderListView::emptinessMayHaveChanged()
+{
+    // A screen reader reads the description with the list's name: "お気に入り,
+    // お気に入りはありません".
+    const QString description = showsEmptyText() ? m_emptyText : QString();
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
+    viewport()->update();
+}
+
+void PlaceholderListView::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (!showsEmptyText())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const QRect area = viewport()->rect().adjusted(4, 4, -4, -4);
+    painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_emptyText);
+}
+
+ItemListView::ItemListView(QWidget *parent) : PlaceholderListView(parent)
 {
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QListView>
 #include <QPoint>
 #include <optional>
@@ -8,12 +9,36 @@ namespace hanapot {
 
 class TItemList;
 
+// A list view that says so, in its own area and to screen readers, while it has nothing to show,
+// rather than showing an empty box.
+class PlaceholderListView : public QListView {
+    Q_OBJECT
+public:
+    explicit PlaceholderListView(QWidget *parent = nullptr) : QListView(parent) {}
+
+    // The text shown while the model has no rows; none while it is empty.
+    void setEmptyText(const QString &text);
+    const QString &emptyText() const noexcept { return m_emptyText; }
+    // Whether the text is what the list shows now.
+    bool showsEmptyText() const;
+    void setModel(QAbstractItemModel *model) override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void emptinessMayHaveChanged();
+
+    QString m_emptyText;
+    QList<QMetaObject::Connection> m_modelConnections;
+};
+
 // The view of one of the main window's item lists. It reports what the user does in terms the
 // list rules understand: a row pressed (the row under the pointer, -1 below the last item), the
 // right button released, the Delete key, a drag of the selected item over a row and its drop.
 // A drag starts when the left button is held and the pointer has moved DragThreshold pixels; it
 // never leaves the list.
-class ItemListView final : public QListView {
+class ItemListView final : public PlaceholderListView {
     Q_OBJECT
 public:
     explicit ItemListView(QWidget *parent = nullptr);

@@ -3,6 +3,7 @@
 #include "core/appdata.h"
 #include "core/usermessages.h"
 #include "core/windowrules.h"
+#include "menuentry.h"
 #include "widgets/appicon.h"
 #include "widgets/itemlistview.h"
 #include "widgets/listdelegate.h"
@@ -13,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -68,6 +70,39 @@ private:
 
     mutable bool m_measured = false;
 };
+
+// A button that opens a menu (dropDownMenu): the style's menu arrow says so before it is pressed.
+class MenuButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void initStyleOption(QStyleOptionToolButton *option) const override
+    {
+        QToolButton::initStyleOption(option);
+        option->features |= QStyleOptionToolButton::HasMenu;
+    }
+};
+
+// The look of every button of the pages: a caption, or a picture with its caption as the tip.
+void setUpButton(QToolButton &b, const QString &text, const QString &icon)
+{
+    QToolButton *button = &b;
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    if (icon.isEmpty()) {
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAccessibleName(text);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        button->setIcon(deferredIcon(u":/buttons/"_s + icon));
+        button->setIconSize(QSize(16, 16));
+        button->setToolTip(text);
+        button->setAccessibleName(text);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+}
 
 class PageTabWidget final : public QTabWidget {
 public:
@@ -173,20 +208,7 @@ TfrmMain::~TfrmMain() = default;
 QToolButton *TfrmMain::makeButton(QWidget *parent, const QString &text, const QString &icon)
 {
     auto *button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::TabFocus);
-    if (icon.isEmpty()) {
-        button->setText(text);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setAccessibleName(text);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    } else {
-        button->setIcon(deferredIcon(u":/buttons/"_s + icon));
-        button->setIconSize(QSize(16, 16));
-        button->setToolTip(text);
-        button->setAccessibleName(text);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
+    setUpButton(*button, text, icon);
     return button;
 }
 
@@ -229,6 +251,10 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
     list->setItemDelegate(new ListRowDelegate(m_data.settings(), true, list));
     // The history keeps its order.
     list->setDragEnabled(tab != tsHistory);
+    if (tab == tsFavorite)
+        list->setEmptyText(u"お気に入りはありません"_s);
+    else if (tab == tsHistory)
+        list->setEmptyText(u"履歴はありません"_s);
     left->addWidget(list);
     row->addLayout(left, 1);
 
@@ -249,13 +275,20 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
         column->addWidget(button);
         return button;
     };
+    // 登録 opens a menu of the ways to add.
+    auto addMenuButton = [&] {
+        auto *button = new MenuButton(page);
+        setUpButton(*button, u"登録"_s, {});
+        column->addWidget(button);
+        return button;
+    };
     QToolButton *option = nullptr;
     QToolButton *quit = nullptr;
     switch (tab) {
     case tsFavorite:
         sbAutoPaste1 = autoPaste;
         sbCopy1 = copy;
-        sbAdd1 = add(u"登録"_s);
+        sbAdd1 = addMenuButton();
         sbEdit1 = add(u"編集"_s);
         sbDelete1 = add(u"削除"_s);
         break;
@@ -263,7 +296,7 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
         sbAutoPaste2 = autoPaste;
         sbCopy2 = copy;
         sbGenreEdit = genreEdit;
-        sbAdd2 = add(u"登録"_s);
+        sbAdd2 = addMenuButton();
         sbEdit2 = add(u"編集"_s);
         sbDelete2 = add(u"削除"_s);
         break;
@@ -272,7 +305,7 @@ QWidget *TfrmMain::makeTab(Tab tab, TItemList &model, ItemListView *&list, QComb
         sbCopy4 = copy;
         sbAAGenreEdit = genreEdit;
         sbAAPreview = add(u"プレビュー"_s);
-        sbAdd4 = add(u"登録"_s);
+        sbAdd4 = addMenuButton();
         sbEdit4 = add(u"編集"_s);
         sbDelete4 = add(u"削除"_s);
         break;
@@ -298,6 +331,7 @@ void TfrmMain::makeMenus()
 {
     pmMain = new QMenu(this);
     mnuAutoPaste = pmMain->addAction(u"自動貼り付け(&A)"_s);
+    showKey(mnuAutoPaste, Qt::Key_Enter);
     mnuCopy = pmMain->addAction(u"コピー(&C)"_s);
     pmMain->addSeparator();
     mnuFavoriteAdd = pmMain->addAction(u"お気に入りに登録(&F)"_s);
@@ -307,6 +341,7 @@ void TfrmMain::makeMenus()
     mnuClipAdd = pmMain->addAction(u"クリップボードから登録(&V)"_s);
     mnuEdit = pmMain->addAction(u"編集(&E)"_s);
     mnuDelete = pmMain->addAction(u"削除(&D)"_s);
+    showKey(mnuDelete, Qt::Key_Delete);
     pmMain->addSeparator();
     QMenu *move = pmMain->addMenu(u"移動(&M)"_s);
     mnuMove = move->menuAction();
@@ -325,9 +360,11 @@ void TfrmMain::makeMenus()
 
     pmHistory = new QMenu(this);
     mnuAutoPasteHistory = pmHistory->addAction(u"自動貼り付け(&A)"_s);
+    showKey(mnuAutoPasteHistory, Qt::Key_Enter);
     mnuCopyHistory = pmHistory->addAction(u"コピー(&C)"_s);
     pmHistory->addSeparator();
     mnuHistoryDelete = pmHistory->addAction(u"削除(&D)"_s);
+    showKey(mnuHistoryDelete, Qt::Key_Delete);
     mnuHitstoryAllDelete = pmHistory->addAction(u"履歴を全て削除(&H)"_s);
 
     makeAAMenus();

@@ -25,6 +25,7 @@ void TfrmMain::makeAAMenus()
 {
     pmAAMain = new QMenu(this);
     mnuAutoPasteAA = pmAAMain->addAction(u"自動貼り付け(&A)"_s);
+    showKey(mnuAutoPasteAA, Qt::Key_Enter);
     mnuCopyAA = pmAAMain->addAction(u"コピー(&C)"_s);
     pmAAMain->addSeparator();
     mnuAAPreview = pmAAMain->addAction(u"プレビュー(&P)"_s);
@@ -33,6 +34,7 @@ void TfrmMain::makeAAMenus()
     mnuAAClipAdd = pmAAMain->addAction(u"クリップボードから登録(&V)"_s);
     mnuAAEdit = pmAAMain->addAction(u"編集(&E)"_s);
     mnuAADelete = pmAAMain->addAction(u"削除(&D)"_s);
+    showKey(mnuAADelete, Qt::Key_Delete);
     pmAAMain->addSeparator();
     QMenu *move = pmAAMain->addMenu(u"移動(&M)"_s);
     mnuAAMove = move->menuAction();

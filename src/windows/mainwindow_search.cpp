@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "widgets/itemlistview.h"
 #include "windows/programservices.h"
+#include "windows/searchwindow.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ void TfrmMain::makeSearchWidgets()
     edtSearch->setClearButtonEnabled(true);
     edtSearch->hide();
     m_searchResults = new SearchResults(this);
-    lbSearch = new QListView(this);
+    lbSearch = new PlaceholderListView(this);
     lbSearch->setObjectName(u"lbSearch"_s);
     lbSearch->setAccessibleName(u"検索結果"_s);
     lbSearch->setModel(m_searchResults);
@@ -99,6 +100,9 @@ void TfrmMain::closeSearch()
 
 void TfrmMain::searchTextChanged(const QString &text)
 {
+    // An empty box has looked for nothing yet.
+    if (auto *results = qobject_cast<PlaceholderListView *>(lbSearch))
+        results->setEmptyText(text.isEmpty() ? QString() : noSearchResultsText());
     m_searchResults->setQuery(text);
     const bool searching = !text.isEmpty();
     lbSearch->setVisible(searching);

@@ -194,7 +194,7 @@ QWidget *TfrmOption::makeFunctionsPage()
     alpha->addWidget(TrackBarAlphaBlendValue, 2, 1, 1, 2);
     alpha->addWidget(Label7, 3, 1, Qt::AlignLeft);
     alpha->addWidget(Label14, 3, 2, Qt::AlignRight);
-    column->addWidget(group(u"ウィンドウの半透明化の設定 [2000, XP]"_s, alpha));
+    column->addWidget(group(u"ウィンドウの半透明化の設定"_s, alpha));
 
     cbOption4 = checkBox(u"cbOption4"_s, u"リストの背景を色分けする"_s);
     pnlKisuu = named(new ColorField(u"奇数行"_s), u"pnlKisuu"_s);

@@ -1,19 +1,24 @@
 #include "windows/searchwindow.h"
 
 #include "lists/searchresults.h"
+#include "widgets/itemlistview.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListView>
 #include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace hanapot {
+
+QString noSearchResultsText()
+{
+    return u"見つかりませんでした"_s;
+}
 
 TfrmSearch::TfrmSearch(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -27,7 +32,7 @@ TfrmSearch::TfrmSearch(QWidget *parent)
     edtSearch->setAccessibleName(u"検索"_s);
     edtSearch->setPlaceholderText(u"検索 (Esc で閉じる)"_s);
     m_results = new SearchResults(this);
-    lbSearch = new QListView(this);
+    lbSearch = new PlaceholderListView(this);
     lbSearch->setObjectName(u"lbSearch"_s);
     lbSearch->setAccessibleName(u"検索結果"_s);
     lbSearch->setModel(m_results);
@@ -41,6 +46,8 @@ TfrmSearch::TfrmSearch(QWidget *parent)
     resize(320, 240);
 
     connect(edtSearch, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // An empty box has looked for nothing yet.
+        lbSearch->setEmptyText(text.isEmpty() ? QString() : noSearchResultsText());
         m_results->setQuery(text);
         if (m_results->rowCount() > 0)
             lbSearch->setCurrentIndex(m_results->index(0));

@@ -5,11 +5,14 @@
 #include <QWidget>
 
 class QLineEdit;
-class QListView;
 
 namespace hanapot {
 
+class PlaceholderListView;
 class SearchResults;
+
+// What a search results list says while nothing matches the query.
+QString noSearchResultsText();
 
 // The small search window that `hanapot --search` opens at the pointer: a query box over the
 // results, taking the keyboard at once. Enter or a double-click chooses a result; Escape, the
@@ -25,7 +28,7 @@ public:
     void open(SearchIndex index, const QPoint &at);
 
     QLineEdit *edtSearch = nullptr;
-    QListView *lbSearch = nullptr;
+    PlaceholderListView *lbSearch = nullptr;
 
 Q_SIGNALS:
     // The window has closed on a choice; the entry is to be used.

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void closingStoresFontAndSize_data();
     void closingStoresFontAndSize();
     void fontButtonTakesNameAndSizeOnly();
+    void tabReachesTheFontButtonWhereItStands();
+    void previewShowsScrollBarsOnlyWhenNeeded();
     void defaultFontIsDrawnWithTheMetricCompatibleGothic();
     void previewShowsTheEntryReadOnly();
     void windowsAreDrawnInTheProgramFont();
@@ -368,6 +371,63 @@ void TestAAWindows::fontButtonTakesNameAndSizeOnly()
     w.setFontPicker([](const QFont &, QWidget *) { return std::optional<QFont>(); });
     w.sbFontClick();
     QCOMPARE(w.sbFont->text(), u"IPAGothic (20pt)"_s);
+}
+
+namespace {
+
+// The controls Tab visits from `first`, in order, until it comes back to it.
+QList<QWidget *> tabRound(QWidget *first)
+{
+    QList<QWidget *> visited;
+    first->setFocus();
+    for (int i = 0; i < 12; ++i) {
+        QWidget *now = QApplication::focusWidget();
+        if (now == nullptr || (i > 0 && now == first))
+            break;
+        visited.append(now);
+        QTest::keyClick(now, Qt::Key_Tab);
+    }
+    return visited;
+}
+
+} // namespace
+
+// The font button stands at the bottom left, before the window's own buttons.
+void TestAAWindows::tabReachesTheFontButtonWhereItStands()
+{
+    AAFixture f;
+    TfrmAAAdd add(AAAddRules(f.data->paths(), u"G"_s, f.titles(), AAAddRules::Mode::New, 0),
+                  f.data->settings(), f.messages, QString());
+    add.show();
+    QVERIFY(QTest::qWaitForWindowActive(&add));
+    add.edtTitle->setText(u"t"_s);
+    add.Memo->setPlainText(u"x"_s);
+    QCOMPARE(tabRound(add.edtTitle),
+             (QList<QWidget *>{add.edtTitle, add.Memo, add.sbFont, add.btnOK, add.btnCancel}));
+
+    TfrmAAPreview preview(u"x"_s, f.data->settings());
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowActive(&preview));
+    QCOMPARE(tabRound(preview.Memo),
+             (QList<QWidget *>{preview.Memo, preview.sbFont, preview.btnClose}));
+}
+
+void TestAAWindows::previewShowsScrollBarsOnlyWhenNeeded()
+{
+    AAFixture f;
+    TfrmAAPreview small(u"(・∀・)"_s, f.data->settings());
+    small.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&small));
+    QVERIFY(!small.Memo->horizontalScrollBar()->isVisible());
+    QVERIFY(!small.Memo->verticalScrollBar()->isVisible());
+
+    // Wider and taller than the box.
+    const QString line = QString(300, u'＿');
+    TfrmAAPreview large(QStringList(200, line).join(u'\n'), f.data->settings());
+    large.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&large));
+    QTRY_VERIFY(large.Memo->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(large.Memo->verticalScrollBar()->isVisible());
 }
 
 // The settings keep the Windows name; the text is drawn with IPA P Gothic.

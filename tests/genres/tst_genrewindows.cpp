@@ -150,6 +150,8 @@ private Q_SLOTS:
     void missingFirstListAtSetUpLeavesAUsableEditor();
     void movesReorderTheMainWindow_data() { addKinds(); }
     void movesReorderTheMainWindow();
+    void moveButtonsStopAtTheEnds_data() { addKinds(); }
+    void moveButtonsStopAtTheEnds();
     void tabButtonsOpenTheEditors_data() { addKinds(); }
     void tabButtonsOpenTheEditors();
 };
@@ -219,7 +221,9 @@ void TestGenreWindows::withoutGenresOnlyAddWorks()
     QCOMPARE(f.comboItems(aa), QStringList{u"最初"_s});
     QVERIFY(QFileInfo(f.fileOf(aa, u"最初"_s)).isFile());
     QVERIFY(w->btnGenreNameEdit->isEnabled());
-    QVERIFY(w->btnGenreUp->isEnabled());
+    // The only genre is first and last: it can go neither up nor down.
+    QVERIFY(!w->btnGenreUp->isEnabled());
+    QVERIFY(!w->btnGenreDown->isEnabled());
     QVERIFY(!w->btnGenreDelete->isEnabled());
     QVERIFY(f.messages.shown.isEmpty());
 }
@@ -594,6 +598,27 @@ void TestGenreWindows::movesReorderTheMainWindow()
     QCOMPARE(f.shown(aa), aa ? (QStringList{u"Bt"_s, u"Bu"_s}) : (QStringList{u"B1"_s, u"B2"_s}));
     QCOMPARE(f.popup(aa), (QStringList{u"c"_s, u"a"_s}));
     QVERIFY(f.messages.shown.isEmpty());
+}
+
+void TestGenreWindows::moveButtonsStopAtTheEnds()
+{
+    QFETCH(bool, aa);
+    GenreFixture f;
+    const auto w = f.editor(aa);
+    QVERIFY(w);
+    const auto states = [&w] {
+        return std::pair{w->btnGenreUp->isEnabled(), w->btnGenreDown->isEnabled()};
+    };
+    QCOMPARE(states(), std::pair(false, true)); // the first, as the editor opens
+    pressRow(w->lbGenreName, 2);
+    QCOMPARE(states(), std::pair(true, false)); // the last
+    w->lbGenreName->setFocus();
+    QTest::keyClick(w->lbGenreName, Qt::Key_Up);
+    QCOMPARE(states(), std::pair(true, true));
+    // Moved to the top, the genre can go no further up.
+    w->btnGenreUp->click();
+    QCOMPARE(items(w->lbGenreName), (QStringList{u"B"_s, u"A"_s, u"C"_s}));
+    QCOMPARE(states(), std::pair(false, true));
 }
 
 void TestGenreWindows::tabButtonsOpenTheEditors()

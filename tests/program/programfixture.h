@@ -9,6 +9,7 @@
 #include "platform/fake/fakepasteplatform.h"
 #include "platform/fake/fakewindowlayer.h"
 #include "program/conductor.h"
+#include "program/notifications.h"
 #include "windows/mainwindow.h"
 #include "windows/miniwindow.h"
 
@@ -25,6 +26,29 @@
 namespace hanapot::test {
 
 using namespace Qt::Literals::StringLiterals;
+
+// Keeps what the program would have shown in the tray's messages.
+class RecordedNotifications final : public Notifications {
+public:
+    struct Notified {
+        Kind kind;
+        QString text;
+        friend bool operator==(const Notified &, const Notified &) = default;
+    };
+    explicit RecordedNotifications(QList<Notified> &into) : m_into(into) {}
+    void notify(Kind kind, const QString &text) override { m_into.append({kind, text}); }
+
+private:
+    QList<Notified> &m_into;
+};
+
+// A warning in the tray with `text`; none when the text is empty.
+inline QList<RecordedNotifications::Notified> trayWarning(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    return {{Notifications::Kind::Warning, text}};
+}
 
 // The program over a small portable installation: favourites f1, f2; one genre 喜 with kaomoji
 // k1, k2, k3; history h1.
@@ -53,6 +77,7 @@ struct Fixture {
                                               ProgramPlatform{platform.clipboard(),
                                                               platform.keyInjector(),
                                                               platform.windowSystem(), &layer});
+        program->setNotifications(std::make_unique<RecordedNotifications>(notified));
         window = &program->mainWindow();
         paste = &program->pasteEngine();
     }
@@ -74,6 +99,8 @@ struct Fixture {
     hanapot::platform::FakeWindowLayer layer;
     hanapot::platform::FakePastePlatform platform;
     AppData *data = nullptr;
+    // The tray's messages, in order.
+    QList<RecordedNotifications::Notified> notified;
     std::unique_ptr<Conductor> program;
     TfrmMain *window = nullptr;
     TfrmIcon *mini() const { return &program->miniWindow(); }

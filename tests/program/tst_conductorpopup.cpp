@@ -152,6 +152,8 @@ private Q_SLOTS:
     void holdOpenAroundTheMenu();
     void chosenEntryIsUsed_data();
     void chosenEntryIsUsed();
+    void pasteThatFailsIsNotified_data();
+    void pasteThatFailsIsNotified();
     void unreadableAAEntryIsReported_data();
     void unreadableAAEntryIsReported();
     void closingKeepsTheHotKeyAndQuitReleasesIt();
@@ -164,13 +166,20 @@ void TestConductorPopup::hotKeyIsRegisteredAtCreation_data()
     QTest::addColumn<bool>("heldElsewhere");
     QTest::addColumn<quint32>("key");
     QTest::addColumn<quint32>("modifiers");
+    QTest::addColumn<QString>("notified");
 
     QTest::newRow("default Shift+Ctrl+B")
-        << QByteArray() << false << 0x42u << (hanapot::MOD_SHIFT | hanapot::MOD_CONTROL);
+        << QByteArray() << false << 0x42u << (hanapot::MOD_SHIFT | hanapot::MOD_CONTROL)
+        << QString();
     QTest::newRow("stored Alt+F12")
-        << "[HotKey]\r\nHotKey=Alt+F12\r\n"_ba << false << 0x7Bu << hanapot::MOD_ALT;
+        << "[HotKey]\r\nHotKey=Alt+F12\r\n"_ba << false << 0x7Bu << hanapot::MOD_ALT << QString();
     QTest::newRow("held by another program")
-        << QByteArray() << true << 0x42u << (hanapot::MOD_SHIFT | hanapot::MOD_CONTROL);
+        << QByteArray() << true << 0x42u << (hanapot::MOD_SHIFT | hanapot::MOD_CONTROL)
+        << u"ホットキー「Shift+Ctrl+"
+           u"B」を登録できませんでした。\n設定で別のキーを選ぶか、デスクトップの"
+           u"キー設定で「hanapot --popup」を割り当ててください。"_s;
+    // The user chose to have none: nothing failed.
+    QTest::newRow("no hot key") << "[HotKey]\r\nHotKey=\r\n"_ba << false << 0u << 0u << QString();
 }
 
 void TestConductorPopup::hotKeyIsRegisteredAtCreation()
@@ -179,6 +188,7 @@ void TestConductorPopup::hotKeyIsRegisteredAtCreation()
     QFETCH(bool, heldElsewhere);
     QFETCH(quint32, key);
     QFETCH(quint32, modifiers);
+    QFETCH(QString, notified);
 
     Fixture f(settings, seedPopup);
     FakeGlobalHotKeys hotKeys;
@@ -190,9 +200,10 @@ void TestConductorPopup::hotKeyIsRegisteredAtCreation()
     QCOMPARE(f.program->FHotKeyId, id);
     QCOMPARE(hotKeys.registrations,
              (QList<FakeGlobalHotKeys::Registration>{{id, hanapot::HotKeyArgs{key, modifiers}}}));
-    QCOMPARE(hotKeys.registered(id).has_value(), !heldElsewhere);
-    // A key that could not be had is not the user's to hear about.
+    QCOMPARE(hotKeys.registered(id).has_value(), !heldElsewhere && key != 0);
+    // A key that could not be had is told in the tray, with no box to answer at the start.
     QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.notified, hanapot::test::trayWarning(notified));
 
     // The menu still opens from the mini window.
     ScriptedUser user(*f.program);
@@ -396,6 +407,65 @@ void TestConductorPopup::chosenEntryIsUsed()
     QCOMPARE(p.f.platform.activationRequests(), pasted ? QList<hanapot::platform::NativeWindow>{42}
                                                        : QList<hanapot::platform::NativeWindow>{});
     QCOMPARE(p.f.platform.sentStrokes().isEmpty(), !pasted);
+    QVERIFY(p.f.messages.shown.isEmpty());
+}
+
+void TestConductorPopup::pasteThatFailsIsNotified_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("fromMainWindow");
+    QTest::addColumn<QString>("notified");
+
+    const QString kept = u"\nテキストはクリップボードにあります。"_s;
+    QTest::newRow("pasted") << QString() << false << QString();
+    QTest::newRow("auto-paste off") << u"off"_s << false << QString();
+    QTest::newRow("no window to paste into")
+        << u"no target"_s << false << u"貼り付け先のウィンドウが見つかりませんでした。"_s + kept;
+    QTest::newRow("no window, from the main window")
+        << u"no target"_s << true << u"貼り付け先のウィンドウが見つかりませんでした。"_s + kept;
+    QTest::newRow("window not activated")
+        << u"activation"_s << false
+        << u"貼り付け先のウィンドウに切り替えられませんでした。"_s + kept;
+    QTest::newRow("focus moved on")
+        << u"focus"_s << false
+        << u"貼り付けの途中で別のウィンドウに切り替わったため、貼り付けを中止しました。"_s + kept;
+    QTest::newRow("keys not sent")
+        << u"keys"_s << false << u"貼り付けのキーを送れませんでした。"_s + kept;
+}
+
+void TestConductorPopup::pasteThatFailsIsNotified()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, fromMainWindow);
+    QFETCH(QString, notified);
+
+    PopupFixture p;
+    auto &platform = p.f.platform;
+    if (failure == u"off"_s)
+        p.f.data->settings().autoPasteAutoPaste = false;
+    else if (failure == u"no target"_s)
+        platform.setPreviousWindow(std::nullopt);
+    else if (failure == u"activation"_s)
+        platform.setActivationSucceeds(false);
+    else if (failure == u"keys"_s)
+        platform.setKeysSucceed(false);
+    else if (failure == u"focus"_s)
+        platform.setObserver([&platform](const QString &entry) {
+            if (entry.startsWith(u"activate"_s))
+                platform.setFocusWindow(7);
+        });
+    if (fromMainWindow) {
+        p.f.showTab(TfrmMain::tsFavorite);
+        p.f.data->favorites().setSelectedIndex(1);
+        p.f.window->sbAutoPaste1->click();
+    } else {
+        p.user.pick = QStringList{u"お気に入り"_s, u"f2"_s};
+        p.pressHotKey();
+    }
+    platform.setObserver(nullptr);
+
+    QCOMPARE(platform.clipboardText(), u"f2"_s);
+    QCOMPARE(p.f.notified, hanapot::test::trayWarning(notified));
     QVERIFY(p.f.messages.shown.isEmpty());
 }
 

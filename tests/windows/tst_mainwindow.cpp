@@ -2,7 +2,9 @@
 #include "program/programfixture.h"
 #include "widgets/itemlistview.h"
 #include "windows/mainwindow.h"
+#include "windows/searchwindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -13,8 +15,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +47,8 @@ private Q_SLOTS:
     void enterPressesTheFocusedButton();
     void deleteAsksAndReselects();
     void focusAloneSelectsNothing();
+    void emptyListsAndSearchesSaySo();
+    void addButtonsShowTheirMenuAndMenusTheirKeys();
     void clipboardRegistration();
     void autoCloseHidesUnlessHeldOpen();
     void usesRecordTheHistoryExceptFromIt_data();
@@ -255,6 +261,151 @@ void TestMainWindow::focusAloneSelectsNothing()
     // The row the focus made current is drawn selected once the list selects it.
     kaomoji.setSelectedIndex(0);
     QVERIFY(w.lbKaomoji->selectionModel()->isRowSelected(0));
+}
+
+namespace {
+
+// What a screen reader reads of a list besides its name.
+QString description(QWidget *view)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+    return iface ? iface->text(QAccessible::Description) : QString();
+}
+
+// Whether the list draws its text in its area: the same list without the text looks otherwise.
+bool drawsEmptyText(hanapot::PlaceholderListView &view)
+{
+    const QImage with = view.viewport()->grab().toImage();
+    const QString text = view.emptyText();
+    view.setEmptyText({});
+    const QImage without = view.viewport()->grab().toImage();
+    view.setEmptyText(text);
+    return with != without;
+}
+
+} // namespace
+
+void TestMainWindow::emptyListsAndSearchesSaySo()
+{
+    Fixture f;
+    TfrmMain &w = *f.window;
+    f.showTab(TfrmMain::tsFavorite);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(description(w.lbFavorite), QString());
+
+    // The user deletes both favourites (the questions answered Yes).
+    for (int i = 0; i < 2; ++i) {
+        f.data->favorites().setSelectedIndex(0);
+        w.UpdateListButtons();
+        w.sbDelete1->click();
+    }
+    QVERIFY(f.data->favorites().items().isEmpty());
+    QCOMPARE(description(w.lbFavorite), u"お気に入りはありません"_s);
+    QVERIFY(drawsEmptyText(*w.lbFavorite));
+
+    f.showTab(TfrmMain::tsHistory);
+    QCOMPARE(description(w.lbHistory), QString());
+    w.sbHistoryAllDelete->click();
+    QCOMPARE(description(w.lbHistory), u"履歴はありません"_s);
+    QVERIFY(drawsEmptyText(*w.lbHistory));
+    w.AddToHistory(u"used"_s);
+    QCOMPARE(description(w.lbHistory), QString());
+
+    // The main window's search, and the search window.
+    w.openSearch(u"zzz"_s);
+    QVERIFY(w.lbSearch->isVisible());
+    QCOMPARE(description(w.lbSearch), u"見つかりませんでした"_s);
+    QVERIFY(drawsEmptyText(*qobject_cast<hanapot::PlaceholderListView *>(w.lbSearch)));
+    w.edtSearch->setText(u"k1"_s);
+    QCOMPARE(w.lbSearch->model()->rowCount(), 1);
+    QCOMPARE(description(w.lbSearch), QString());
+
+    hanapot::TfrmSearch search;
+    search.open(hanapot::buildSearchIndex(*f.data), QPoint(0, 0));
+    QCOMPARE(description(search.lbSearch), QString()); // nothing asked yet
+    search.edtSearch->setText(u"zzz"_s);
+    QCOMPARE(description(search.lbSearch), u"見つかりませんでした"_s);
+    QVERIFY(drawsEmptyText(*search.lbSearch));
+}
+
+namespace {
+
+// Records what the user is shown: the arrows drawn, and the menu entries' texts as drawn.
+class RecordingStyle final : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        primitives.append(element);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option))
+            menuTexts.append(item->text);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    // What `widget` draws, in this style.
+    void draw(QWidget *widget)
+    {
+        primitives.clear();
+        menuTexts.clear();
+        widget->setStyle(this);
+        static_cast<void>(widget->grab());
+        widget->setStyle(nullptr);
+    }
+
+    mutable QList<PrimitiveElement> primitives;
+    mutable QStringList menuTexts;
+};
+
+} // namespace
+
+void TestMainWindow::addButtonsShowTheirMenuAndMenusTheirKeys()
+{
+    Fixture f;
+    TfrmMain &w = *f.window;
+    f.showTab(TfrmMain::tsFavorite);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    RecordingStyle style;
+    const auto drawsArrow = [&style](QWidget *button) {
+        style.draw(button);
+        return style.primitives.contains(QStyle::PE_IndicatorArrowDown);
+    };
+    for (QToolButton *add : {w.sbAdd1, w.sbAdd2, w.sbAdd4})
+        QVERIFY(drawsArrow(add));
+    for (QToolButton *other : {w.sbEdit1, w.sbDelete1, w.sbOption1})
+        QVERIFY(!drawsArrow(other));
+
+    // The entries of the lists' menus show the keys that do the same in the list.
+    const auto drawn = [&style](QMenu *menu) {
+        style.draw(menu);
+        return style.menuTexts;
+    };
+    for (QMenu *menu : {w.pmMain, w.pmHistory, w.pmAAMain}) {
+        const QStringList texts = drawn(menu);
+        QVERIFY2(texts.contains(u"自動貼り付け(&A)\tEnter"_s), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.contains(u"削除(&D)\tDel"_s), qPrintable(texts.join(u'|')));
+    }
+
+    // Only shown there: on the tab bar the keys still do nothing to the list.
+    f.data->favorites().setSelectedIndex(0);
+    w.UpdateListButtons();
+    QTabBar *tabs = w.pcMain->tabBar();
+    tabs->setFocus();
+    QTest::keyClick(tabs, Qt::Key_Delete);
+    QTest::keyClick(tabs, Qt::Key_Enter);
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(f.data->favorites().count(), 2);
+    QCOMPARE(f.platform.clipboardWrites(), 0);
+    // In the list, Delete asks once, as before.
+    w.lbFavorite->setFocus();
+    f.messages.setNextAnswer(hanapot::UserMessages::Answer::No);
+    QTest::keyClick(w.lbFavorite, Qt::Key_Delete);
+    QCOMPARE(f.messages.shown.size(), 1);
 }
 
 void TestMainWindow::clipboardRegistration()

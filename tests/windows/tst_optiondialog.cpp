@@ -119,7 +119,7 @@ void TestOptionDialog::controlsHaveTheirCaptions()
     for (const QGroupBox *g : d.findChildren<QGroupBox *>())
         groups.append(g->title());
     for (const QString &title :
-         {u"ウィンドウの設定"_s, u"履歴の設定"_s, u"ウィンドウの半透明化の設定 [2000, XP]"_s,
+         {u"ウィンドウの設定"_s, u"履歴の設定"_s, u"ウィンドウの半透明化の設定"_s,
           u"ミニウィンドウの設定"_s, u"スタートアップ登録"_s, u"データ読み込み"_s})
         QVERIFY2(groups.contains(title), qPrintable(title));
     QCOMPARE(d.cbPasteKey->count(), 6);
