@@ -31,6 +31,9 @@ void ListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         background = userColors ? toQColor(m_settings.listColorSelectColor, palette)
                                 : palette.color(QPalette::Highlight);
     }
+    // The row colours are the user's and the text colour the theme's: a dark theme's light text
+    // would vanish on the light stripes.
+    text = readableTextColor(background, text);
     painter->save();
     painter->fillRect(option.rect, background);
     painter->setPen(text);

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void rowColours_data();
     void rowColours();
     void systemColoursComeFromThePalette();
+    void textReadsOnThePaintedRow_data();
+    void textReadsOnThePaintedRow();
 };
 
 namespace {
@@ -23,6 +25,19 @@ namespace {
 QColor rgb(hanapot::TColor c)
 {
     return hanapot::toQColor(c, QPalette());
+}
+
+// A dark theme: light text on dark windows.
+QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    dark.setColor(QPalette::HighlightedText, QColor(0xfc, 0xfc, 0xfc));
+    return dark;
 }
 
 } // namespace
@@ -82,6 +97,51 @@ void TestListDelegate::systemColoursComeFromThePalette()
     QCOMPARE(hanapot::toQColor(0xFF00000D, palette), QColor(Qt::darkGreen)); // clHighlight
     QCOMPARE(rgb(0x000000FF), QColor(Qt::red));
     QCOMPARE(hanapot::fromQColor(QColor(Qt::blue)), 0x00FF0000u);
+}
+
+// Whatever the theme gives the text, it is drawn in a colour that reads on the row's background
+// as painted: the user's stripes and selection colour, or the theme's own.
+void TestListDelegate::textReadsOnThePaintedRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<hanapot::TColor>("selectColor");
+    const hanapot::TColor defaultSelect = TSettings{}.listColorSelectColor;
+    QTest::newRow("odd row, lavender") << 0 << defaultSelect;
+    QTest::newRow("even row, the window colour") << 1 << defaultSelect;
+    QTest::newRow("selected row") << 2 << defaultSelect;
+    QTest::newRow("selected row in a light colour") << 2 << hanapot::TColor{0x00C0FFFF};
+}
+
+void TestListDelegate::textReadsOnThePaintedRow()
+{
+    QFETCH(int, row);
+    QFETCH(hanapot::TColor, selectColor);
+
+    TSettings settings;
+    settings.listColorSelectColor = selectColor;
+    hanapot::TItemList list;
+    // Full blocks: their inside is drawn in the text colour itself, with no smoothing.
+    const QString block = u"\u2588\u2588\u2588\u2588"_s;
+    list.setContent({{block, block, block}, hanapot::TextEncoding::Cp932});
+    QListView view;
+    view.setPalette(darkPalette());
+    view.setModel(&list);
+    view.setItemDelegate(new hanapot::ListRowDelegate(settings, true, &view));
+    view.resize(160, 120);
+    view.setCurrentIndex(list.index(2));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QImage image = view.viewport()->grab().toImage();
+    const QRect rect = view.visualRect(list.index(row));
+    const QColor background = image.pixelColor(rect.right() - 2, rect.center().y());
+    double best = 1;
+    for (int x = rect.left(); x < rect.left() + 60; ++x) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            best = std::max(best, hanapot::contrastRatio(image.pixelColor(x, y), background));
+    }
+    QVERIFY2(best >= hanapot::ReadableContrast,
+             qPrintable(u"%1 on %2"_s.arg(best).arg(background.name())));
 }
 
 QTEST_MAIN(TestListDelegate)
