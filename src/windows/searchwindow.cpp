@@ -1,6 +1,7 @@
 #include "windows/searchwindow.h"
 
 #include "lists/searchresults.h"
+#include "widgets/listdelegate.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace hanapot {
 
-TfrmSearch::TfrmSearch(QWidget *parent)
+TfrmSearch::TfrmSearch(const TSettings &settings, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint)
 {
@@ -31,6 +32,7 @@ TfrmSearch::TfrmSearch(QWidget *parent)
     lbSearch->setObjectName(u"lbSearch"_s);
     lbSearch->setAccessibleName(u"検索結果"_s);
     lbSearch->setModel(m_results);
+    lbSearch->setItemDelegate(new ListRowDelegate(settings, true, lbSearch));
     lbSearch->setUniformItemSizes(true);
     lbSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbSearch->setFocusPolicy(Qt::NoFocus);

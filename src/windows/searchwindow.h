@@ -10,6 +10,7 @@ class QListView;
 namespace hanapot {
 
 class SearchResults;
+struct TSettings;
 
 // The small search window that `hanapot --search` opens at the pointer: a query box over the
 // results, taking the keyboard at once. Enter or a double-click chooses a result; Escape, the
@@ -17,7 +18,8 @@ class SearchResults;
 class TfrmSearch final : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmSearch(QWidget *parent = nullptr);
+    // The results are drawn in the list colours of `settings`, which outlive the window.
+    explicit TfrmSearch(const TSettings &settings, QWidget *parent = nullptr);
     ~TfrmSearch() override;
 
     // Shows the window with the query box empty, over `index`, its top-left corner at `at` (kept
