@@ -2,9 +2,12 @@
 #include "core/settings.h"
 #include "widgets/colors.h"
 #include "widgets/listdelegate.h"
+#include "widgets/programfont.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QListView>
+#include <QPainter>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,6 +21,8 @@ private Q_SLOTS:
     void systemColoursComeFromThePalette();
     void textReadsOnThePaintedRow_data();
     void textReadsOnThePaintedRow();
+    void rowsFollowTheDesktopFont();
+    void backslashIsDrawnAsABackslash();
 };
 
 namespace {
@@ -73,7 +78,7 @@ void TestListDelegate::rowColours()
     QListView view;
     view.setModel(&list);
     view.setItemDelegate(new hanapot::ListRowDelegate(settings, true, &view));
-    view.resize(120, 5 * hanapot::ListRowDelegate::RowHeight + 2 * view.frameWidth());
+    view.resize(120, 5 * hanapot::ListRowDelegate::rowHeight(view.font()) + 2 * view.frameWidth());
     view.setCurrentIndex(list.index(selected));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -81,7 +86,8 @@ void TestListDelegate::rowColours()
     const QImage image = view.viewport()->grab().toImage();
     for (int row = 0; row < expected.size(); ++row) {
         // Sample the right end of the row, clear of the text.
-        const QColor actual = image.pixelColor(image.width() - 3, row * 16 + 8);
+        const QColor actual =
+            image.pixelColor(image.width() - 3, view.visualRect(list.index(row)).center().y());
         QVERIFY2(actual == expected.at(row), qPrintable(u"row %1: %2 instead of %3"_s.arg(row).arg(
                                                  actual.name(), expected.at(row).name())));
     }
@@ -142,6 +148,78 @@ void TestListDelegate::textReadsOnThePaintedRow()
     }
     QVERIFY2(best >= hanapot::ReadableContrast,
              qPrintable(u"%1 on %2"_s.arg(best).arg(background.name())));
+}
+
+// A larger desktop font makes the lists' text and rows larger with it.
+void TestListDelegate::rowsFollowTheDesktopFont()
+{
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPixelSize(20);
+    QApplication::setFont(large);
+    const QFont font = hanapot::programFont();
+    QApplication::setFont(desktop);
+    QCOMPARE(QFontInfo(font).pixelSize(), 20);
+
+    TSettings settings;
+    hanapot::TItemList list;
+    list.setContent({{u"(ﾟДﾟ)"_s, u"k2"_s}, hanapot::TextEncoding::Cp932});
+    QListView view;
+    view.setFont(font);
+    view.setModel(&list);
+    view.setItemDelegate(new hanapot::ListRowDelegate(settings, true, &view));
+    view.resize(160, 120);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int row = view.visualRect(list.index(0)).height();
+    QVERIFY2(row >= QFontMetrics(font).height() + 2, qPrintable(QString::number(row)));
+    QCOMPARE(view.visualRect(list.index(1)).top(), row);
+}
+
+// The lists show what a use pastes: ¯\_(ツ)_/¯, not ¯¥_(ツ)_/¯ as the Japanese Gothic faces
+// draw it. A backslash falls from the top left to the bottom right; a yen sign stands upright.
+void TestListDelegate::backslashIsDrawnAsABackslash()
+{
+    QFont font = hanapot::programFont();
+    font.setPixelSize(64);
+    QImage image(96, 96, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, u"\\"_s);
+    }
+    // The ink's mean column in the upper and in the lower half of what is drawn.
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    QVERIFY(bottom > top);
+    const int middle = (top + bottom) / 2;
+    const auto meanColumn = [&image](int from, int to) {
+        double sum = 0;
+        int count = 0;
+        for (int y = from; y <= to; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    sum += x;
+                    ++count;
+                }
+            }
+        }
+        return count > 0 ? sum / count : 0.0;
+    };
+    const double upper = meanColumn(top, middle);
+    const double lower = meanColumn(middle + 1, bottom);
+    QVERIFY2(lower - upper > (bottom - top) / 8.0,
+             qPrintable(u"%1 over %2 (%3)"_s.arg(upper).arg(lower).arg(QFontInfo(font).family())));
 }
 
 QTEST_MAIN(TestListDelegate)
