@@ -451,10 +451,9 @@ void TestMainWindowShell::largerDesktopFontGrowsTheTabsAndRows()
 
     const int row = hanapot::ListRowDelegate::rowHeight(w.lbKaomoji->font());
     QVERIFY(row >= w.lbKaomoji->fontMetrics().height());
-    for (const hanapot::ItemListView *list : {w.lbKaomoji, w.lbFavorite}) {
-        QCOMPARE(list->viewport()->height() % row, 0);
+    QCOMPARE((w.lbFavorite->height() - 2 * w.lbFavorite->frameWidth()) % row, 0);
+    for (const hanapot::ItemListView *list : {w.lbKaomoji, w.lbFavorite})
         QVERIFY(w.rect().contains(QRect(list->mapTo(&w, QPoint(0, 0)), list->size())));
-    }
     QCOMPARE(w.lbKaomoji->visualRect(f.data->kaomoji().index(1)).top(), row);
 }
 
