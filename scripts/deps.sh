@@ -11,7 +11,7 @@ build_pkgs=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6 qt6-translations-l10n
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libx11-xcb-dev
   libbenchmark-dev
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
 test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils xterm
   desktop-file-utils libglib2.0-bin)

@@ -4,6 +4,7 @@
 #include "core/usermessages.h"
 #include "platform/windowlayer.h"
 #include "widgets/dialogflags.h"
+#include "widgets/listdelegate.h"
 #include "widgets/programfont.h"
 
 #include <QEvent>
@@ -89,6 +90,7 @@ void GenreEditorWindow::build()
     lbGenreName->setObjectName(name(u"lbGenreName", u"lbAAGenreName"));
     lbGenreName->setAccessibleName(u"ジャンル一覧"_s);
     lbGenreName->setFixedSize(150, 220);
+    lbGenreName->setItemDelegate(new ListRowDelegate(m_data.settings(), false, lbGenreName));
     lblGenre->setBuddy(lbGenreName);
     namesColumn->addWidget(lblGenre);
     namesColumn->addWidget(lbGenreName);
@@ -102,6 +104,7 @@ void GenreEditorWindow::build()
     lbPreview->setAccessibleName(u"プレビュー"_s);
     lbPreview->setFixedSize(150, 220);
     lbPreview->setSelectionMode(QAbstractItemView::NoSelection);
+    lbPreview->setItemDelegate(new ListRowDelegate(m_data.settings(), false, lbPreview));
     lblPreview->setBuddy(lbPreview);
     previewColumn->addWidget(lblPreview);
     previewColumn->addWidget(lbPreview);

@@ -92,7 +92,7 @@ QWidget *TfrmPMGenreAdd::makePage(GenrePickerPage &page, PageControls &controls,
         view->setObjectName(name);
         view->setAccessibleName(label);
         view->setItemDelegate(new ListRowDelegate(m_data.settings(), true, view));
-        view->setMinimumHeight(10 * ListRowDelegate::RowHeight);
+        view->setMinimumHeight(10 * ListRowDelegate::rowHeight(view->font()));
         view->bindList(list);
         return view;
     };

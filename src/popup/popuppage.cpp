@@ -81,7 +81,7 @@ void PopupMenuPage::setUpControls()
     lbPopupMenu->setAccessibleName(itemGroup->title());
     lbPopupMenu->setItemDelegate(new ListRowDelegate(m_data.settings(), true, lbPopupMenu));
     lbPopupMenu->setDragEnabled(true);
-    lbPopupMenu->setMinimumHeight(8 * ListRowDelegate::RowHeight);
+    lbPopupMenu->setMinimumHeight(8 * ListRowDelegate::rowHeight(lbPopupMenu->font()));
 
     btnPopupMenuAdd = makeButton<QPushButton>(u"btnPopupMenuAdd"_s, u"登録"_s, itemGroup);
     btnPopupMenuEdit = makeButton<QPushButton>(u"btnPopupMenuEdit"_s, u"編集"_s, itemGroup);

@@ -198,7 +198,7 @@ void Conductor::searchCommand()
 void Conductor::showSearchWindow(const QPoint &at)
 {
     if (m_searchWindow == nullptr) {
-        auto *window = new TfrmSearch(m_main.get());
+        auto *window = new TfrmSearch(m_data->settings(), m_main.get());
         connect(window, &TfrmSearch::chosen, this, [this](const SearchEntry &entry) {
             FPopupShowing = false;
             useSearchEntry(entry);

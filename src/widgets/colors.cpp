@@ -1,5 +1,8 @@
 #include "colors.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace hanapot {
 namespace {
 
@@ -78,6 +81,37 @@ TColor fromQColor(const QColor &color)
     const QColor rgb = color.toRgb();
     return static_cast<TColor>(rgb.red()) | (static_cast<TColor>(rgb.green()) << 8) |
            (static_cast<TColor>(rgb.blue()) << 16);
+}
+
+namespace {
+
+double relativeLuminance(const QColor &color)
+{
+    const auto linear = [](float channel) {
+        const double c = channel;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
+           0.0722 * linear(rgb.blueF());
+}
+
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableTextColor(const QColor &background, const QColor &preferred)
+{
+    if (contrastRatio(preferred, background) >= ReadableContrast)
+        return preferred;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrastRatio(black, background) >= contrastRatio(white, background) ? black : white;
 }
 
 } // namespace hanapot

@@ -103,15 +103,17 @@ void ItemListView::bindList(TItemList &list)
     connect(&list, &TItemList::topIndexChanged, this, &ItemListView::setTopIndex);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, &list, &TItemList::setTopIndex);
     connect(this, &ItemListView::resized, &list, [this, &list] {
-        list.setVisibleRowCount(std::max(1, viewport()->height() / ListRowDelegate::RowHeight));
+        list.setVisibleRowCount(
+            std::max(1, viewport()->height() / ListRowDelegate::rowHeight(font())));
     });
     follow();
 }
 
 std::optional<int> ItemListView::autoScrollStepAt(int row) const
 {
-    return autoScrollStep(row, topIndex(),
-                          autoScrollVisibleRows(viewport()->height(), ListRowDelegate::RowHeight));
+    return autoScrollStep(
+        row, topIndex(),
+        autoScrollVisibleRows(viewport()->height(), ListRowDelegate::rowHeight(font())));
 }
 
 int ItemListView::topIndex() const
@@ -128,7 +130,7 @@ void ItemListView::setTopIndex(int row)
 
 int ItemListView::visibleRows() const
 {
-    return (viewport()->height() - 1) / ListRowDelegate::RowHeight;
+    return (viewport()->height() - 1) / ListRowDelegate::rowHeight(font());
 }
 
 int ItemListView::rowAt(QPoint pos) const

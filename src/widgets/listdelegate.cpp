@@ -2,8 +2,11 @@
 
 #include "colors.h"
 #include "core/settings.h"
+#include "programfont.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 namespace hanapot {
 
@@ -31,10 +34,14 @@ void ListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         background = userColors ? toQColor(m_settings.listColorSelectColor, palette)
                                 : palette.color(QPalette::Highlight);
     }
+    // The row colours are the user's and the text colour the theme's: a dark theme's light text
+    // would vanish on the light stripes.
+    text = readableTextColor(background, text);
     painter->save();
     painter->fillRect(option.rect, background);
     painter->setPen(text);
-    painter->setFont(option.font);
+    // Whatever the window's face, a row shows what a use pastes.
+    painter->setFont(listFont(option.font));
     const QRect textRect = option.rect.adjusted(2, 2, 0, 0);
     const QString shown = index.data(Qt::DisplayRole).toString();
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
@@ -49,8 +56,13 @@ void ListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(RowHeight);
+    size.setHeight(rowHeight(option.font));
     return size;
+}
+
+int ListRowDelegate::rowHeight(const QFont &font)
+{
+    return std::max(RowHeight, QFontMetrics(listFont(font)).height() + 2);
 }
 
 } // namespace hanapot

@@ -35,9 +35,8 @@ LinkLabel::LinkLabel(const QString &text, QUrl url, QWidget *parent)
     : QLabel(text, parent), m_url(std::move(url))
 {
     setTextFormat(Qt::PlainText);
-    QPalette navy = palette();
-    navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
-    setPalette(navy);
+    // The theme's link colour, which reads on the theme's window colour, dark or light.
+    setForegroundRole(QPalette::Link);
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);

@@ -124,7 +124,7 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, ProgramServices &pr
     setWindowTitle(u"Hanapot"_s);
     setWindowIcon(appIcon());
     setFont(programFont());
-    setMinimumSize(250, 296);
+    setMinimumSize(MinimumWidth, MinimumHeight);
 
     pcMain = new PageTabWidget(this);
     pcMain->setObjectName(u"pcMain"_s);
@@ -141,7 +141,7 @@ TfrmMain::TfrmMain(AppData &appData, UserMessages &messages, ProgramServices &pr
         tabs->setAccessibleName(u"リストの選択"_s);
     // Window managers that honour size increments let the user drag the height in whole rows.
     setBaseSize(0, ExtraHeight + 2 * lbFavorite->frameWidth());
-    setSizeIncrement(1, ListRowDelegate::RowHeight);
+    setSizeIncrement(1, ListRowDelegate::RowHeight); // the font's rows once it is laid out
 
     makeMenus();
     makeSearch(*layout);

@@ -138,6 +138,9 @@ protected:
 private:
     // The window is this much taller than the favourites list (tab bar and margins).
     static constexpr int ExtraHeight = 34;
+    // The least size of the window in the standard font.
+    static constexpr int MinimumWidth = 250;
+    static constexpr int MinimumHeight = 296;
 
     // Construction (mainwindow.cpp).
     QWidget *makeTab(Tab tab, TItemList &model, ItemListView *&list, QComboBox **genres);

@@ -3,6 +3,7 @@
 #include "lists/searchresults.h"
 #include "mainwindow.h"
 #include "widgets/itemlistview.h"
+#include "widgets/listdelegate.h"
 #include "windows/programservices.h"
 #include "windows/searchwindow.h"
 
@@ -58,6 +59,7 @@ void TfrmMain::makeSearchWidgets()
     lbSearch->setObjectName(u"lbSearch"_s);
     lbSearch->setAccessibleName(u"検索結果"_s);
     lbSearch->setModel(m_searchResults);
+    lbSearch->setItemDelegate(new ListRowDelegate(m_data.settings(), true, lbSearch));
     lbSearch->setUniformItemSizes(true);
     lbSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbSearch->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -10,12 +10,15 @@
 #include "windows/programservices.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -105,24 +108,37 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
 }
 
 // The lists show whole rows only, and the window follows the favourites list: it is always
-// ExtraHeight taller than that list.
+// ExtraHeight taller than that list. Rows, tab bar, genre boxes and buttons are as high as the
+// font needs; the sizes below are those of the standard 12-pixel font, and grow with a larger one.
 void TfrmMain::FormResize()
 {
-    if (m_resizing || !lbFavorite)
+    if (m_resizing || !lbFavorite || !sbAAGenreEdit)
         return;
     m_resizing = true;
     const int frame = 2 * lbFavorite->frameWidth();
-    const int row = ListRowDelegate::RowHeight;
-    int rows = std::max(2, (height() - ExtraHeight - frame) / row);
-    if (rows * row + frame + ExtraHeight < minimumHeight())
+    const int row = ListRowDelegate::rowHeight(lbFavorite->font());
+    const int growth = row - ListRowDelegate::RowHeight;
+    const int extra = ExtraHeight + growth;
+    const int genreBox = GenreBoxHeight + growth;
+    for (QComboBox *genres : {cbMain, cbAA})
+        genres->setFixedHeight(genreBox - 2);
+    for (QToolButton *edit : {sbGenreEdit, sbAAGenreEdit})
+        edit->setFixedSize(genreBox, genreBox - 2);
+    // Every tab whole in the tab bar, and room for the tallest column of buttons.
+    setMinimumSize(std::max(MinimumWidth, pcMain->tabBar()->sizeHint().width() + 4),
+                   MinimumHeight + 8 * growth);
+    setBaseSize(0, extra + frame);
+    setSizeIncrement(1, row);
+    int rows = std::max(2, (std::max(height(), minimumHeight()) - extra - frame) / row);
+    if (rows * row + frame + extra < minimumHeight())
         ++rows;
     const int favorite = rows * row + frame;
     lbFavorite->setFixedHeight(favorite);
     lbHistory->setFixedHeight(favorite);
-    lbKaomoji->setFixedHeight(favorite - GenreBoxHeight);
-    lbAA->setFixedHeight(favorite - GenreBoxHeight);
-    if (height() != favorite + ExtraHeight)
-        resize(width(), favorite + ExtraHeight);
+    lbKaomoji->setFixedHeight(favorite - genreBox);
+    lbAA->setFixedHeight(favorite - genreBox);
+    if (height() != favorite + extra)
+        resize(width(), favorite + extra);
     m_resizing = false;
     if (isVisible())
         m_data.scheduleSave();

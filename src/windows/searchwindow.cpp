@@ -2,6 +2,7 @@
 
 #include "lists/searchresults.h"
 #include "widgets/itemlistview.h"
+#include "widgets/listdelegate.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -20,7 +21,7 @@ QString noSearchResultsText()
     return u"見つかりませんでした"_s;
 }
 
-TfrmSearch::TfrmSearch(QWidget *parent)
+TfrmSearch::TfrmSearch(const TSettings &settings, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint)
 {
@@ -36,6 +37,7 @@ TfrmSearch::TfrmSearch(QWidget *parent)
     lbSearch->setObjectName(u"lbSearch"_s);
     lbSearch->setAccessibleName(u"検索結果"_s);
     lbSearch->setModel(m_results);
+    lbSearch->setItemDelegate(new ListRowDelegate(settings, true, lbSearch));
     lbSearch->setUniformItemSizes(true);
     lbSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbSearch->setFocusPolicy(Qt::NoFocus);

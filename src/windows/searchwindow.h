@@ -10,6 +10,7 @@ namespace hanapot {
 
 class PlaceholderListView;
 class SearchResults;
+struct TSettings;
 
 // What a search results list says while nothing matches the query.
 QString noSearchResultsText();
@@ -20,7 +21,8 @@ QString noSearchResultsText();
 class TfrmSearch final : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmSearch(QWidget *parent = nullptr);
+    // The results are drawn in the list colours of `settings`, which outlive the window.
+    explicit TfrmSearch(const TSettings &settings, QWidget *parent = nullptr);
     ~TfrmSearch() override;
 
     // Shows the window with the query box empty, over `index`, its top-left corner at `at` (kept

@@ -138,11 +138,17 @@ void TestAboutBox::showsNameVersionCreditsAndAddresses()
 void TestAboutBox::linksLookLikeLinks()
 {
     TfrmVersion box(nullptr);
+    // The links take the theme's link colour: a fixed navy would vanish on a dark window.
+    QPalette dark = box.palette();
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+    box.setPalette(dark);
     QList<LinkLabel *> links = box.lblCredits;
     links << box.lblHomePage << box.lblMail;
     QSet<QString> names;
     for (LinkLabel *link : std::as_const(links)) {
-        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
+        QCOMPARE(link->palette().color(link->foregroundRole()), dark.color(QPalette::Link));
         QVERIFY(link->font().underline());
         QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(link->focusPolicy() & Qt::TabFocus);

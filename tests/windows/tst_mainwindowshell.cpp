@@ -15,12 +15,14 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void minimumSizeKeepsEveryButtonWhole();
     void firstShowingLaysOutTheTabsAndTheStartPage_data();
     void firstShowingLaysOutTheTabsAndTheStartPage();
+    void largerDesktopFontGrowsTheTabsAndRows();
     void translucencyNeverHidesTheWindow_data();
     void translucencyNeverHidesTheWindow();
     void stayOnTopSwitchesInPlace();
@@ -423,6 +426,35 @@ void TestMainWindowShell::everyControlHasAnAccessibleName()
         f.messages, &w);
     edit.show();
     QCOMPARE(unnamedControls(edit), QStringList{});
+}
+
+// With a larger desktop font the window draws in it: every tab fits the tab bar, the genre box
+// shows its text whole, and the lists still show whole rows, of the larger font's height.
+void TestMainWindowShell::largerDesktopFontGrowsTheTabsAndRows()
+{
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPixelSize(22);
+    QApplication::setFont(large);
+    const auto restore = qScopeGuard([&desktop] { QApplication::setFont(desktop); });
+    Fixture f("[Other]\r\nTabGenreSave=1\r\nTabIndex=1\r\n"_ba);
+    TfrmMain &w = *f.window;
+    showAndWait(w);
+    QApplication::processEvents();
+
+    QCOMPARE(QFontInfo(w.lbKaomoji->font()).pixelSize(), 22);
+    const QTabBar *bar = w.pcMain->tabBar();
+    const QRect last = bar->tabRect(bar->count() - 1);
+    QVERIFY2(last.right() < bar->width(),
+             qPrintable(u"%1 of %2"_s.arg(last.right()).arg(bar->width())));
+    QVERIFY(w.cbMain->height() >= w.cbMain->fontMetrics().height());
+
+    const int row = hanapot::ListRowDelegate::rowHeight(w.lbKaomoji->font());
+    QVERIFY(row >= w.lbKaomoji->fontMetrics().height());
+    QCOMPARE((w.lbFavorite->height() - 2 * w.lbFavorite->frameWidth()) % row, 0);
+    for (const hanapot::ItemListView *list : {w.lbKaomoji, w.lbFavorite})
+        QVERIFY(w.rect().contains(QRect(list->mapTo(&w, QPoint(0, 0)), list->size())));
+    QCOMPARE(w.lbKaomoji->visualRect(f.data->kaomoji().index(1)).top(), row);
 }
 
 QTEST_MAIN(TestMainWindowShell)
