@@ -321,7 +321,7 @@ void TestMainWindow::emptyListsAndSearchesSaySo()
     QCOMPARE(w.lbSearch->model()->rowCount(), 1);
     QCOMPARE(description(w.lbSearch), QString());
 
-    hanapot::TfrmSearch search;
+    hanapot::TfrmSearch search(f.data->settings());
     search.open(hanapot::buildSearchIndex(*f.data), QPoint(0, 0));
     QCOMPARE(description(search.lbSearch), QString()); // nothing asked yet
     search.edtSearch->setText(u"zzz"_s);
