@@ -2,6 +2,7 @@
 # Runs a command inside a private X session: Xvfb, the openbox window manager and the trayer
 # notification area. The session is torn down when the command ends; its exit code is returned.
 #   scripts/xsession.sh ctest -L e2e
+# The screen is 1280 × 800 unless HANAPOT_XSESSION_SCREEN says otherwise ("1366x768").
 set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: $0 command [args...]" >&2; exit 2; }
 
@@ -29,7 +30,7 @@ wait_for() { # seconds, description, test command...
 
 # Xvfb picks a free display and tells us its number.
 exec 3>"$workdir/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${HANAPOT_XSESSION_SCREEN:-1280x800}x24" -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
 wait_for 10 "Xvfb" test -s "$workdir/display"

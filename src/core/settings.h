@@ -54,8 +54,10 @@ struct TSettings final {
     int aaPreviewHeight = 400;                              // AA.PreviewHeight
     int windowAlphaBlendValue = 60; // Window.AlphaBlendValue, opacity in percent
     int historyMaxItem = 50;        // History.MaxItem
-    int miniWindowTop = 200;        // MiniWindow.Top
-    int miniWindowLeft = 200;       // MiniWindow.Left
+    // MiniWindow.Top and .Left: by default beside the main window's default place, left of its
+    // frame, where it covers nothing of the main window.
+    int miniWindowTop = 200;
+    int miniWindowLeft = 150;
 
     // [PasteKeyRules]: the paste key chosen by the class of the target window. In use unless the
     // user turns it off, so that a terminal pastes out of the box: the shipped rules name only

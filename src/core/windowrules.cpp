@@ -76,6 +76,16 @@ QPoint centredOver(const QRect &owner, const QSize &size, const QRect &monitor)
     return fitToMonitor(QRect(centred, size), monitor);
 }
 
+QRect fitWhollyOnMonitor(const QRect &form, const QRect &monitor, const QSize &minimum)
+{
+    const QSize size = form.size().boundedTo(monitor.size()).expandedTo(minimum);
+    QPoint at = fitToMonitor(QRect(form.topLeft(), size), monitor);
+    // The title bar is what the user moves the window by: it stays on the monitor.
+    at.setX(std::max(at.x(), monitor.left()));
+    at.setY(std::max(at.y(), monitor.top()));
+    return QRect(at, size);
+}
+
 namespace {
 
 // Edges as 64-bit numbers: stored values may lie anywhere in the int range, and their sums
@@ -109,13 +119,11 @@ qint64 distance(qint64 x, const Span &span)
     return 0;
 }
 
-// True when the top edge of the window lies on `monitor` far enough for the user to grab it.
-bool titleReachable(qint64 left, qint64 top, qint64 width, const QRect &monitor)
+// True when the whole window lies on `monitor`.
+bool whollyOn(qint64 left, qint64 top, qint64 width, qint64 height, const QRect &monitor)
 {
-    const Span across{left, left + width};
-    const qint64 grip = std::min<qint64>(width, TitleGripWidth);
-    return top >= monitor.top() && top + TitleGripHeight <= vertical(monitor).end &&
-           across.overlap(horizontal(monitor)) >= grip;
+    return Span{left, left + width}.overlap(horizontal(monitor)) == width &&
+           Span{top, top + height}.overlap(vertical(monitor)) == height;
 }
 
 struct Frame64 final {
@@ -175,10 +183,10 @@ QRect reachableFrame(const Frame64 &window, const QList<QRect> &monitors, const 
     // A window that had to shrink is put wholly on the monitor.
     const bool shrunk = width + height != wanted;
     const QSize size(static_cast<int>(width), static_cast<int>(height));
-    const bool reachable = std::any_of(monitors.cbegin(), monitors.cend(), [&](const QRect &m) {
-        return titleReachable(left, top, width, m);
+    const bool onScreen = std::any_of(monitors.cbegin(), monitors.cend(), [&](const QRect &m) {
+        return whollyOn(left, top, width, height, m);
     });
-    if (reachable && !shrunk)
+    if (onScreen && !shrunk)
         return QRect(QPoint(static_cast<int>(left), static_cast<int>(top)), size);
     // Far-off values are first brought next to the monitor, so that the rectangle fits in int.
     const qint64 nearLeft =
@@ -186,7 +194,7 @@ QRect reachableFrame(const Frame64 &window, const QList<QRect> &monitors, const 
     const qint64 nearTop =
         std::clamp<qint64>(top, qint64{monitor->top()} - height, vertical(*monitor).end);
     const QRect near(QPoint(static_cast<int>(nearLeft), static_cast<int>(nearTop)), size);
-    return QRect(fitToMonitor(near, *monitor), size);
+    return fitWhollyOnMonitor(near, *monitor, size);
 }
 
 } // namespace

@@ -35,18 +35,24 @@ struct StoredGeometry final {
     int height = 0;
 };
 
-// The part of a window's top edge that must lie on a monitor for the user to reach its title
-// bar: this high, and this wide (or the whole width of a narrower window).
+// Where a window goes to lie wholly on `monitor` (a monitor's work area), given its frame
+// `form`: it is made no larger than the monitor, though not below `minimum`, and pulled onto it.
+// A window larger than the monitor even at its minimum keeps its top-left corner, with the title
+// bar, on the monitor.
+QRect fitWhollyOnMonitor(const QRect &form, const QRect &monitor, const QSize &minimum = {});
+
+// The part of a window's top edge that tells which monitor a window belongs to: the monitor
+// under this much of its title bar (or the nearest to it).
 constexpr int TitleGripHeight = 20;
 constexpr int TitleGripWidth = 48;
 
-// Where a window goes so that the user can reach it. `window` is the client area; the window
+// Where a window goes so that the user sees all of it. `window` is the client area; the window
 // manager's `frame` (with the title bar at its top) lies around it. The framed window is made at
 // least `minimum` (client size) and at most as large as the monitor under its title bar (the
-// nearest monitor when none is); it keeps its place when the top edge of the frame already lies
-// on a monitor (`TitleGrip...`) and it did not have to shrink, else the whole framed window is
-// pulled onto that monitor as fitToMonitor does. `monitors` are the monitors' work areas; with
-// none, only the minimum applies. The result is the client area again.
+// nearest monitor when none is); it keeps its place when the framed window lies wholly on a
+// monitor and did not have to shrink, else it is pulled onto the monitor under its title bar as
+// fitWhollyOnMonitor does. `monitors` are the monitors' work areas; with none, only the minimum
+// applies. The result is the client area again.
 QRect reachableGeometry(const StoredGeometry &window, const QList<QRect> &monitors,
                         const QSize &minimum, const QMargins &frame = {});
 

@@ -96,22 +96,30 @@ int Conductor::runDialog(QWidget &dialog, bool belowCaption, bool keepSize)
     if (!keepSize)
         dialog.adjustSize();
     TfrmMain &main = *m_main;
+    // The dialog has not been framed yet: it is taken to get a frame like the main window's, and
+    // its client area is placed inside that frame.
+    const QMargins frame = main.frameMargins();
+    const QSize size = dialog.size().grownBy(frame);
+    const QRect area = workAreaOf(main);
+    QRect dialogFrame;
     if (main.isVisible()) {
-        // The caption's height is what the window manager's frame adds above the window; the
-        // dialog's frame is taken to be like the main window's.
-        const QMargins frame = main.frameMargins();
+        // The caption's height is what the window manager's frame adds above the window.
         FCaptionHeight = frame.top();
         const QPoint frameTopLeft = main.geometry().topLeft() - QPoint(frame.left(), frame.top());
-        const QPoint at = frameTopLeft + QPoint(0, belowCaption ? FCaptionHeight : 0);
-        const QPoint dialogFrame =
-            fitToMonitor(QRect(at, dialog.size().grownBy(frame)), monitorOf(main));
-        // The dialog has not been framed yet: its client area is placed inside the frame it
-        // will get.
-        dialog.setGeometry(QRect(dialogFrame + QPoint(frame.left(), frame.top()), dialog.size()));
+        dialogFrame = QRect(frameTopLeft + QPoint(0, belowCaption ? FCaptionHeight : 0), size);
     } else {
-        const QRect monitor = monitorOf(main);
-        dialog.move(monitor.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+        // Centred on the screen: the frame has yet to be seen, the client area is centred.
+        const QPoint client = area.center() - QPoint(dialog.width() / 2, dialog.height() / 2);
+        dialogFrame = QRect(client - QPoint(frame.left(), frame.top()), size);
     }
+    if (area.isValid()) {
+        // All of the dialog is seen: one the user may resize (the AA windows, with the size they
+        // were left at) is made no larger than the work area; one of a fixed size larger than it
+        // keeps its title bar there.
+        const QSize smallest = dialog.minimumSize().expandedTo(dialog.minimumSizeHint());
+        dialogFrame = fitWhollyOnMonitor(dialogFrame, area, smallest.grownBy(frame));
+    }
+    dialog.setGeometry(dialogFrame.marginsRemoved(frame));
     const bool onTop = m_data->settings().windowStayOnTop;
     if (onTop)
         setStayOnTop(false);

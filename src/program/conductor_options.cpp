@@ -86,25 +86,26 @@ void Conductor::openOptions(OptionsPlacement placement, bool popupPage, const QP
     connect(&dialog, &TfrmOption::versionRequested, this,
             [this, &dialog] { openAboutBoxOver(dialog); });
     m_frmOption = &dialog;
-    if (placement == OptionsPlacement::AtPoint) {
-        const QRect monitor = monitorNearest(popupPoint);
-        const QSize size = dialog.size().grownBy(main.frameMargins());
-        dialog.move(monitor.isValid() ? fitToMonitor(QRect(popupPoint, size), monitor)
-                                      : popupPoint);
-    } else if (mainWasVisible) {
-        // The dialog's frame goes where the main window's frame is, kept on that monitor; the
-        // dialog is taken to get a frame like the main window's.
-        const QMargins frame = main.frameMargins();
-        const QPoint mainFrame = main.geometry().topLeft() - QPoint(frame.left(), frame.top());
-        const QRect monitor = monitorNearest(main.geometry().center());
-        const QRect dialogFrame(mainFrame, dialog.size().grownBy(frame));
-        const QPoint at = monitor.isValid() ? fitToMonitor(dialogFrame, monitor) : mainFrame;
-        dialog.move(at);
-    } else {
-        const QRect monitor = monitorOf(main);
-        if (monitor.isValid())
-            dialog.move(monitor.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
-    }
+    // The dialog is taken to get a frame like the main window's; a window is moved by its
+    // frame's corner. All of it goes on the monitor: on a small one the pages scroll above the
+    // buttons.
+    const QMargins frame = main.frameMargins();
+    const QRect area = placement == OptionsPlacement::AtPoint ? workAreaNearest(popupPoint)
+                       : mainWasVisible ? workAreaNearest(main.geometry().center())
+                                        : workAreaOf(main);
+    if (area.isValid())
+        dialog.fitWithin(area.size().shrunkBy(frame));
+    const QSize framed = dialog.size().grownBy(frame);
+    QPoint at;
+    if (placement == OptionsPlacement::AtPoint)
+        at = popupPoint;
+    else if (mainWasVisible) // where the main window's frame is
+        at = main.geometry().topLeft() - QPoint(frame.left(), frame.top());
+    else
+        at = area.center() - QPoint(dialog.width() / 2, dialog.height() / 2);
+    if (area.isValid())
+        at = fitWhollyOnMonitor(QRect(at, framed), area).topLeft();
+    dialog.move(at);
 
     // Step 4.
     const bool onTop = m_data->settings().windowStayOnTop;
@@ -164,7 +165,10 @@ void Conductor::openAboutBoxOver(QWidget &dialog)
         const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                              outer.right() - inner.right(), outer.bottom() - inner.bottom());
         // A window is moved by its frame's corner.
-        box.move(centredOver(outer, box.size().grownBy(frame), monitorOf(dialog)));
+        const QSize framed = box.size().grownBy(frame);
+        const QRect area = workAreaOf(dialog);
+        box.move(
+            fitWhollyOnMonitor(QRect(centredOver(outer, framed, area), framed), area).topLeft());
     } else {
         const QRect monitor = monitorOf(dialog);
         box.move(monitor.center() - QPoint(box.width() / 2, box.height() / 2));

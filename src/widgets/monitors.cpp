@@ -15,7 +15,9 @@ QRect monitorOf(const QWidget &window)
     return screen ? screen->geometry() : QRect();
 }
 
-QRect monitorNearest(const QPoint &point)
+namespace {
+
+const QScreen *screenNearest(const QPoint &point)
 {
     const QScreen *best = QGuiApplication::screenAt(point);
     if (!best) {
@@ -35,7 +37,29 @@ QRect monitorNearest(const QPoint &point)
     }
     if (!best)
         best = QGuiApplication::primaryScreen();
-    return best ? best->geometry() : QRect();
+    return best;
+}
+
+} // namespace
+
+QRect monitorNearest(const QPoint &point)
+{
+    const QScreen *screen = screenNearest(point);
+    return screen ? screen->geometry() : QRect();
+}
+
+QRect workAreaOf(const QWidget &window)
+{
+    const QScreen *screen = window.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect workAreaNearest(const QPoint &point)
+{
+    const QScreen *screen = screenNearest(point);
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 } // namespace hanapot

@@ -53,8 +53,9 @@ QMargins TfrmMain::frameMargins() const
     // A hidden window has no frame; the one it had when last shown is the one it gets again.
     if (!m_knownFrame.isNull())
         return m_knownFrame;
-    // Not framed yet: a title bar of the style's height is taken to lie above the window.
-    return {0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
+    // Not framed yet: a title bar of the style's height is taken to lie above the window, and a
+    // thin border around it, so that the first showing leaves room for a frame.
+    return {1, style()->pixelMetric(QStyle::PM_TitleBarHeight), 1, 1};
 }
 
 // Whenever the window is shown it is brought where its title bar can be reached, no larger than

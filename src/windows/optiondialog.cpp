@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -31,6 +33,22 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace hanapot {
 namespace {
+
+// However little room there is, the dialog keeps the tabs, a few rows of a page and the buttons.
+constexpr int SmallestHeight = 200;
+
+// The pages' scroll area asks for all of the pages: the dialog keeps its whole size wherever the
+// screen has room for it, and only a smaller screen makes the pages scroll.
+class PageScrollArea final : public QScrollArea {
+public:
+    explicit PageScrollArea(QWidget *parent) : QScrollArea(parent) {}
+
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
 
 std::optional<QColor> platformColorChooser(const QColor &initial, QWidget *parent)
 {
@@ -92,8 +110,15 @@ TfrmOption::TfrmOption(AppData &appData, UserMessages &messages, OptionEffects e
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
+    // The buttons stay below the pages, in sight, however small the dialog has to be.
+    auto *pages = new PageScrollArea(this);
+    pages->setObjectName(u"pageScroller"_s);
+    pages->setAccessibleName(u"オプション設定のページ"_s);
+    pages->setFrameShape(QFrame::NoFrame);
+    pages->setWidgetResizable(true);
+    pages->setWidget(pcOption);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pcOption);
+    layout->addWidget(pages);
     layout->addLayout(buttons);
 
     IncTimer.setInterval(options::IncDelay);
@@ -116,12 +141,23 @@ TfrmOption::TfrmOption(AppData &appData, UserMessages &messages, OptionEffects e
     });
 
     FormCreate(pageIndex);
-    setFixedSize(sizeHint());
+    m_wholeSize = sizeHint();
+    m_smallestSize = minimumSizeHint().expandedTo(QSize(0, SmallestHeight));
+    setFixedSize(m_wholeSize);
     // The keyboard starts at the page tabs; Tab goes on into the page shown.
     pcOption->tabBar()->setFocus();
 }
 
 TfrmOption::~TfrmOption() = default;
+
+void TfrmOption::fitWithin(const QSize &room)
+{
+    QSize size = m_wholeSize;
+    // Pages that scroll up and down get the width of their scroll bar as well.
+    if (size.height() > room.height())
+        size.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    setFixedSize(size.boundedTo(room).expandedTo(m_smallestSize));
+}
 
 void TfrmOption::FormCreate(int pageIndex)
 {

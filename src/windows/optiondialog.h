@@ -64,6 +64,10 @@ public:
                QWidget *parent = nullptr);
     ~TfrmOption() override;
 
+    // The dialog's size is fixed: its whole size when `room` (a client size) holds it, else no
+    // larger than `room`, the pages scrolling above the buttons.
+    void fitWithin(const QSize &room);
+
     // The page shown now: the page the next opening shows.
     int pageIndex() const;
     void showPage(int index);
@@ -182,6 +186,8 @@ private:
     platform::WindowLayer *m_layer = nullptr;
     platform::AutostartFolder *m_autostart = nullptr;
     QString m_executable;
+    QSize m_wholeSize;
+    QSize m_smallestSize;
     int m_historyMax = 0;
     int m_arrowDirection = 0;
     bool m_heldLong = false;

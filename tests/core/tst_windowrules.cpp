@@ -14,6 +14,8 @@ private Q_SLOTS:
     void osNames();
     void fitToMonitor_data();
     void fitToMonitor();
+    void fitWhollyOnMonitor_data();
+    void fitWhollyOnMonitor();
     void autoCloseSamples_data();
     void autoCloseSamples();
     void reachableGeometry_data();
@@ -78,6 +80,30 @@ void TestWindowRules::fitToMonitor()
     QCOMPARE(hanapot::fitToMonitor(form, QRect(100, 50, 1000, 800)), expected);
 }
 
+void TestWindowRules::fitWhollyOnMonitor_data()
+{
+    QTest::addColumn<QRect>("form");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("expected");
+    // The monitor is 1000 × 800 at (100, 50).
+    QTest::newRow("inside stays") << QRect(200, 100, 300, 200) << QSize()
+                                  << QRect(200, 100, 300, 200);
+    QTest::newRow("below and right")
+        << QRect(1000, 800, 300, 200) << QSize() << QRect(800, 650, 300, 200);
+    QTest::newRow("taller than the monitor shrinks")
+        << QRect(300, -200, 400, 1000) << QSize(100, 100) << QRect(300, 50, 400, 800);
+    QTest::newRow("larger even at its minimum: top-left corner wins")
+        << QRect(0, 0, 1200, 900) << QSize(1100, 850) << QRect(100, 50, 1100, 850);
+}
+
+void TestWindowRules::fitWhollyOnMonitor()
+{
+    QFETCH(QRect, form);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, expected);
+    QCOMPARE(hanapot::fitWhollyOnMonitor(form, QRect(100, 50, 1000, 800), minimum), expected);
+}
+
 void TestWindowRules::autoCloseSamples_data()
 {
     QTest::addColumn<QPoint>("pointer");
@@ -111,8 +137,10 @@ void TestWindowRules::reachableGeometry_data()
     QTest::newRow("on screen stays") << QList{200, 200, 320, 310} << QRect(200, 200, 320, 310);
     QTest::newRow("on the second monitor stays")
         << QList{2500, 100, 320, 310} << QRect(2500, 100, 320, 310);
-    QTest::newRow("partly off the right edge, title reachable, stays")
-        << QList{1800, 300, 320, 310} << QRect(1800, 300, 320, 310);
+    QTest::newRow("across two monitors: onto the one under its title")
+        << QList{1800, 300, 320, 310} << QRect(1600, 300, 320, 310);
+    QTest::newRow("partly off the bottom edge, title on screen: pulled up")
+        << QList{200, 900, 320, 310} << QRect(200, 770, 320, 310);
     QTest::newRow("below the minimum grows")
         << QList{200, 200, 10, 66} << QRect(200, 200, 250, 296);
     QTest::newRow("huge size shrinks to the monitor")

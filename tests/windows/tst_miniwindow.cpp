@@ -109,6 +109,7 @@ private Q_SLOTS:
     void creationFollowsTheSettings_data();
     void creationFollowsTheSettings();
     void placeOffEveryMonitorIsBroughtOnScreen();
+    void freshSettingsKeepItOffTheMainWindow();
     void clickOpensTheMainWindowBesideIt_data();
     void clickOpensTheMainWindowBesideIt();
     void clickKeepsTheMainWindowOnTheMiniWindowsMonitor();
@@ -140,19 +141,22 @@ void TestMiniWindow::creationFollowsTheSettings_data()
     QTest::addColumn<bool>("big");
     QTest::addColumn<bool>("onTop");
     QTest::addColumn<int>("alpha");
-    QTest::newRow("defaults") << QByteArray() << QPoint(200, 200) << false << false << 255;
+    QTest::newRow("defaults") << QByteArray() << QPoint(150, 200) << false << false << 255;
+    QTest::newRow("a stored place is kept, the default's too")
+        << "[MiniWindow]\r\nTop=200\r\nLeft=200\r\n"_ba << QPoint(200, 200) << false << false
+        << 255;
     QTest::newRow("placed, large, on top")
         << "[Window]\r\nStayOnTop=1\r\n[MiniWindow]\r\nTop=120\r\nLeft=340\r\nBigIcon=1\r\n"_ba
         << QPoint(340, 120) << true << true << 255;
     QTest::newRow("translucent")
         << "[Window]\r\nAlphaBlend=1\r\nAlphaBlendMini=1\r\nAlphaBlendValue=50\r\n"_ba
-        << QPoint(200, 200) << false << false << 128;
+        << QPoint(150, 200) << false << false << 128;
     QTest::newRow("only the main window translucent")
         << "[Window]\r\nAlphaBlend=1\r\nAlphaBlendMain=1\r\nAlphaBlendValue=50\r\n"_ba
-        << QPoint(200, 200) << false << false << 255;
+        << QPoint(150, 200) << false << false << 255;
     QTest::newRow("translucency switched off")
         << "[Window]\r\nAlphaBlend=0\r\nAlphaBlendMini=1\r\nAlphaBlendValue=50\r\n"_ba
-        << QPoint(200, 200) << false << false << 255;
+        << QPoint(150, 200) << false << false << 255;
 }
 
 void TestMiniWindow::creationFollowsTheSettings()
@@ -201,6 +205,19 @@ void TestMiniWindow::placeOffEveryMonitorIsBroughtOnScreen()
              qPrintable(u"%1,%2"_s.arg(mini.x()).arg(mini.y())));
     QCOMPARE(m.f.data->settings().miniWindowLeft, mini.x());
     QCOMPARE(m.f.data->settings().miniWindowTop, mini.y());
+}
+
+// Both windows at their default places, the mini window in its large size: it covers nothing of
+// the main window (its tab bar least of all).
+void TestMiniWindow::freshSettingsKeepItOffTheMainWindow()
+{
+    MiniFixture m("[MiniWindow]\r\nBigIcon=1\r\n"_ba);
+    m.f.window->show();
+    showAndWait(*m.mini);
+    QVERIFY(QTest::qWaitForWindowExposed(m.f.window));
+    const QRect main = m.f.window->frameGeometry();
+    QVERIFY2(!main.intersects(m.mini->frameGeometry()),
+             qPrintable(u"%1,%2"_s.arg(m.mini->x()).arg(m.mini->y())));
 }
 
 void TestMiniWindow::clickOpensTheMainWindowBesideIt_data()
