@@ -118,7 +118,8 @@ void TestPasteKeyRulesDialog::aNewRuleIsTypedIn()
     QApplication::setActiveWindow(&d);
     QVERIFY(QTest::qWaitForWindowActive(&d));
 
-    QTest::mouseClick(d.cbEnabled, Qt::LeftButton);
+    // On the box itself: the check box spans the dialog's width, wider than its caption.
+    QTest::mouseClick(d.cbEnabled, Qt::LeftButton, {}, QPoint(6, d.cbEnabled->height() / 2));
     QTest::mouseClick(d.btnAdd, Qt::LeftButton);
     // The class is being edited at once.
     QWidget *editor = QApplication::focusWidget();
