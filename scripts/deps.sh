@@ -15,7 +15,7 @@ build_pkgs=(
 )
 test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils xterm
   desktop-file-utils libglib2.0-bin)
-shot_pkgs=(imagemagick)
+shot_pkgs=(imagemagick qt6ct)
 bench_pkgs=(copyq)
 
 wanted=("${build_pkgs[@]}")

@@ -6,7 +6,7 @@
 # (docs/options-*.png), its genre picker (docs/genre-picker.png) and the kaomoji genre editor
 # (docs/genre-editor.png), the search in the main window (docs/search.png) and in its own window
 # (docs/search-window.png), and the table of paste keys (docs/paste-keys.png), with ImageMagick's
-# `import`.
+# `import`; last the main window under a dark theme (docs/main-dark.png).
 # Run it in an X session:
 #   scripts/xsession.sh scripts/screenshots.sh [build-dir]
 set -euo pipefail
@@ -190,6 +190,24 @@ sleep 0.6
 import -window "$search" -frame "$here/docs/search-window.png"
 xdotool key Escape
 sleep 0.4
+"$dir/hanapot" --quit || kill "$pid"
+wait "$pid" 2>/dev/null || true
+
+# The main window under a dark theme: qt6ct's "darker" colours with the Fusion style.
+mkdir -p "$dir/.config/qt6ct"
+printf '[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\ncustom_palette=true\nstyle=Fusion\n' \
+  >"$dir/.config/qt6ct/qt6ct.conf"
+QT_QPA_PLATFORMTHEME=qt6ct "$dir/hanapot" --show &
+pid=$!
+window=
+for ((n = 0; n < 100; n++)); do
+  window=$(main_window)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+xdotool windowactivate "$window"
+sleep 0.6
+import -window "$window" -frame "$here/docs/main-dark.png"
 "$dir/hanapot" --quit || kill "$pid"
 wait "$pid" 2>/dev/null || true
 echo "pictures in docs/"

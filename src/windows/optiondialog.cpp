@@ -41,7 +41,12 @@ constexpr int SmallestHeight = 200;
 // screen has room for it, and only a smaller screen makes the pages scroll.
 class PageScrollArea final : public QScrollArea {
 public:
-    explicit PageScrollArea(QWidget *parent) : QScrollArea(parent) {}
+    explicit PageScrollArea(QWidget *parent) : QScrollArea(parent)
+    {
+        // Not a stop of its own in the Tab order: the keyboard goes from the pages' controls
+        // straight to the buttons, and a control that takes the focus is scrolled into sight.
+        setFocusPolicy(Qt::NoFocus);
+    }
 
     QSize sizeHint() const override
     {
