@@ -85,22 +85,19 @@ protected:
 };
 
 // The look of every button of the pages: a caption, or a picture with its caption as the tip.
-void setUpButton(QToolButton &b, const QString &text, const QString &icon)
+void setUpButton(QToolButton &button, const QString &text, const QString &icon)
 {
-    QToolButton *button = &b;
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::TabFocus);
+    button.setAutoRaise(true);
+    button.setFocusPolicy(Qt::TabFocus);
+    button.setAccessibleName(text);
+    button.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (icon.isEmpty()) {
-        button->setText(text);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setAccessibleName(text);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button.setText(text);
+        button.setToolButtonStyle(Qt::ToolButtonTextOnly);
     } else {
-        button->setIcon(deferredIcon(u":/buttons/"_s + icon));
-        button->setIconSize(QSize(16, 16));
-        button->setToolTip(text);
-        button->setAccessibleName(text);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button.setIcon(deferredIcon(u":/buttons/"_s + icon));
+        button.setIconSize(QSize(16, 16));
+        button.setToolTip(text);
     }
 }
 
