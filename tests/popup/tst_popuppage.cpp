@@ -9,8 +9,8 @@
 #include "popup/hotkeyedit.h"
 #include "popup/popuppage.h"
 #include "popupdatafixture.h"
-#include "widgets/listdelegate.h"
 #include "program/programfixture.h"
+#include "widgets/listdelegate.h"
 
 #include <QCheckBox>
 #include <QDialog>
