@@ -150,8 +150,7 @@ int runProgram(int argc, char *argv[])
     // Which desktop the backends work with: the first thing to know of a report from a user.
     const platform::Session session =
         platform::classifySession(platform::currentSessionEnvironment());
-    qInfo("Hanapot: the session is %s (Qt platform %s)",
-          qUtf8Printable(platform::describeSession(session)),
+    qInfo("Hanapot: session %s, Qt platform %s", qUtf8Printable(platform::describeSession(session)),
           qUtf8Printable(QGuiApplication::platformName()));
     // The session's end or Ctrl+C: Quit, as soon as the program can act on it.
     platform::UnixSignals signals_;
