@@ -1,6 +1,11 @@
 // The program's connection to the compositor and the globals it offers.
 #include "waylandglobals.h"
 
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wlr-data-control-unstable-v1-client-protocol.h"
+#include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
+
 #include <wayland-client.h>
 
 namespace hanapot::platform {
@@ -9,19 +14,21 @@ void WaylandGlobals::announce(std::uint32_t name, const QByteArray &interface,
                               std::uint32_t version)
 {
     const WaylandGlobal global{name, version};
-    if (interface == "wl_seat") {
+    // The names come from the protocols' own descriptions, where the program has them; the XML
+    // of ext-data-control is not in the tree yet, as nothing binds it.
+    if (interface == wl_seat_interface.name) {
         // A second seat is left alone: the keys and the selection go to the first one.
         if (!seat.offered())
             seat = global;
-    } else if (interface == "zwp_virtual_keyboard_manager_v1") {
+    } else if (interface == zwp_virtual_keyboard_manager_v1_interface.name) {
         virtualKeyboardManager = global;
-    } else if (interface == "zwlr_data_control_manager_v1") {
+    } else if (interface == zwlr_data_control_manager_v1_interface.name) {
         wlrDataControlManager = global;
     } else if (interface == "ext_data_control_manager_v1") {
         extDataControlManager = global;
-    } else if (interface == "zwlr_foreign_toplevel_manager_v1") {
+    } else if (interface == zwlr_foreign_toplevel_manager_v1_interface.name) {
         foreignToplevelManager = global;
-    } else if (interface == "xdg_activation_v1") {
+    } else if (interface == xdg_activation_v1_interface.name) {
         xdgActivation = global;
     }
 }
