@@ -17,8 +17,10 @@ private Q_SLOTS:
 
 void TestWaylandGlobals::initTestCase()
 {
+    // Outside a Wayland session (the X session of the e2e tier) there is nothing to test;
+    // scripts/waylandsession.sh fails on its own when its compositor does not come up.
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        QFAIL("WAYLAND_DISPLAY is not set: run this test inside scripts/waylandsession.sh");
+        QSKIP("WAYLAND_DISPLAY is not set: run this test inside scripts/waylandsession.sh");
 }
 
 void TestWaylandGlobals::findsTheGlobalsOfSway()
