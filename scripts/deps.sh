@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Hanapot needs, when they are missing.
 #   scripts/deps.sh build   what building and running the program needs
-#   scripts/deps.sh test    that, plus the X server, window manager, tray host and tools of the tests
+#   scripts/deps.sh test    that, plus the X server, window manager, tray host and tools of the tests,
+#                           and the headless sway the Wayland tests run in
 #   scripts/deps.sh shots   that, plus what scripts/screenshots.sh takes the README's pictures with
 #   scripts/deps.sh bench   the test set, plus the program bench/compare.sh measures Hanapot against
 set -euo pipefail
@@ -10,11 +11,13 @@ build_pkgs=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6 qt6-translations-l10n
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libx11-xcb-dev
+  libwayland-dev wayland-protocols libxkbcommon-dev qt6-wayland
   libbenchmark-dev
   fonts-ipafont-gothic fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
 test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils xterm
-  desktop-file-utils libglib2.0-bin)
+  desktop-file-utils libglib2.0-bin
+  sway foot wl-clipboard)
 shot_pkgs=(imagemagick qt6ct)
 bench_pkgs=(copyq)
 

@@ -25,8 +25,9 @@ run_suite() { # build dir, extra cmake args...
   cmake --build "$dir" -j "$jobs"
   # Each tier gets a clean, private environment: no desktop bus, no user settings.
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L 'logic|widget'
-  if ctest --test-dir "$dir" -N -L e2e | grep -q 'Total Tests: [1-9]'; then
-    "$here/scripts/xsession.sh" ctest --test-dir "$dir" --output-on-failure -L e2e
+  # A label is a pattern to ctest: -L e2e alone would take the e2e-wayland tests too.
+  if ctest --test-dir "$dir" -N -L '^e2e$' | grep -q 'Total Tests: [1-9]'; then
+    "$here/scripts/xsession.sh" ctest --test-dir "$dir" --output-on-failure -L '^e2e$'
   fi
 }
 

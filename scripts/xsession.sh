@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a private X session: Xvfb, the openbox window manager and the trayer
 # notification area. The session is torn down when the command ends; its exit code is returned.
-#   scripts/xsession.sh ctest -L e2e
+#   scripts/xsession.sh ctest -L '^e2e$'
 # The screen is 1280 × 800 unless HANAPOT_XSESSION_SCREEN says otherwise ("1366x768").
 set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: $0 command [args...]" >&2; exit 2; }

@@ -14,6 +14,7 @@
 #include "platform/desktopservices.h"
 #include "platform/globalhotkeys.h"
 #include "platform/pastebackends.h"
+#include "platform/session.h"
 #include "platform/singleinstance.h"
 #include "platform/unixsignals.h"
 #include "platform/windowlayer.h"
@@ -146,6 +147,11 @@ int runProgram(int argc, char *argv[])
         messages.error(instance.errorString());
         return Failed;
     }
+    // Which desktop the backends work with: the first thing to know of a report from a user.
+    const platform::Session session =
+        platform::classifySession(platform::currentSessionEnvironment());
+    qInfo("Hanapot: session %s, Qt platform %s", qUtf8Printable(platform::describeSession(session)),
+          qUtf8Printable(QGuiApplication::platformName()));
     // The session's end or Ctrl+C: Quit, as soon as the program can act on it.
     platform::UnixSignals signals_;
     QObject::connect(&signals_, &platform::UnixSignals::terminationRequested, &commands,
