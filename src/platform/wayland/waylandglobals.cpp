@@ -6,7 +6,11 @@
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
 
+#include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
 #include <wayland-client.h>
+
+#include <cstring>
 
 namespace hanapot::platform {
 
@@ -86,6 +90,75 @@ void WaylandConnection::RegistryDestroyer::operator()(wl_registry *registry) con
 }
 
 WaylandConnection::~WaylandConnection() = default;
+
+void WaylandConnection::startEventPump()
+{
+    if (m_notifier || broken())
+        return;
+    m_pumpContext = std::make_unique<QObject>();
+    m_notifier = std::make_unique<QSocketNotifier>(wl_display_get_fd(display()),
+                                                   QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_pumpContext.get(),
+                     [this] { readAndDispatch(); });
+    // Requests made from a slot are sent before the loop sleeps, as the toolkit does with its
+    // own connection; events already read are dispatched then too.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_pumpContext.get(),
+                         [this] {
+                             if (broken())
+                                 return;
+                             wl_display_dispatch_pending(display());
+                             flush();
+                         });
+    }
+    flush();
+}
+
+void WaylandConnection::readAndDispatch()
+{
+    if (broken()) {
+        m_notifier->setEnabled(false);
+        return;
+    }
+    wl_display *const d = display();
+    // Events another read queued already are dispatched first; then the socket is read (the
+    // notifier says it has data, so this does not block) and what came is dispatched.
+    while (wl_display_prepare_read(d) != 0) {
+        if (wl_display_dispatch_pending(d) < 0)
+            break;
+    }
+    if (wl_display_read_events(d) < 0 || wl_display_dispatch_pending(d) < 0 || broken())
+        m_notifier->setEnabled(false);
+    else
+        flush();
+}
+
+bool WaylandConnection::roundTrip()
+{
+    if (broken())
+        return false;
+    return wl_display_roundtrip(display()) >= 0 && !broken();
+}
+
+void WaylandConnection::flush()
+{
+    if (!broken())
+        wl_display_flush(display());
+}
+
+bool WaylandConnection::broken() const
+{
+    const int error = wl_display_get_error(display());
+    if (error == 0)
+        return false;
+    if (!m_reportedBroken) {
+        m_reportedBroken = true;
+        qWarning("Hanapot: the connection to the Wayland compositor broke (%s); keys and the "
+                 "clipboard go through the toolkit alone from now on",
+                 std::strerror(error));
+    }
+    return true;
+}
 
 std::unique_ptr<WaylandConnection> WaylandConnection::open(const char *socketName)
 {

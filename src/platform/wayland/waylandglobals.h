@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <cstdint>
 #include <memory>
+
+class QSocketNotifier;
 
 struct wl_display;
 struct wl_registry;
@@ -64,6 +67,19 @@ public:
     const WaylandGlobals &globals() const { return m_globals; }
     WaylandCapabilities capabilities() const { return capabilitiesOf(m_globals); }
 
+    // From now on the compositor's events are read and dispatched from the event loop of the
+    // calling thread, and the requests made meanwhile are sent before the loop sleeps. Until
+    // then (and in a program without an event loop) roundTrip() is the only way events arrive.
+    void startEventPump();
+    // Sends the requests made so far and dispatches every event the compositor sent in answer.
+    // False once the connection has broken.
+    bool roundTrip();
+    // Sends the requests made so far without waiting for an answer.
+    void flush();
+    // True once the compositor closed the connection or reported a protocol error; nothing sent
+    // after that arrives. The reason was logged once.
+    bool broken() const;
+
 private:
     struct DisplayCloser final {
         void operator()(wl_display *display) const;
@@ -78,6 +94,13 @@ private:
     std::unique_ptr<wl_display, DisplayCloser> m_display;
     std::unique_ptr<wl_registry, RegistryDestroyer> m_registry;
     WaylandGlobals m_globals;
+    // The event pump: reads when the socket has data, flushes before the loop sleeps. Declared
+    // after the display, so that it goes first.
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<QObject> m_pumpContext;
+    mutable bool m_reportedBroken = false;
+
+    void readAndDispatch();
 };
 
 } // namespace hanapot::platform
