@@ -175,6 +175,7 @@ public:
     // follows the stay-on-top setting and steps down while a dialog is open.
     bool windowsKeptOnTop() const override;
     void bringProgramToFront() override;
+    void handFocusBack() override;
 
     bool FHoldOpen = false;
     int FCaptionHeight = 0;

@@ -245,8 +245,12 @@ void Conductor::pasteAndReport(const QString &text, PasteEngine::History history
     // The paste waits with the event loop running: the program may have ended meanwhile.
     if (!alive)
         return;
+    // Where no keys can be sent the text waiting on the clipboard is how the program works
+    // there, not a fault.
+    const auto kind = outcome == PasteOutcome::KeysUnavailable ? Notifications::Kind::Information
+                                                               : Notifications::Kind::Warning;
     if (const std::optional<QString> failed = pasteFailedText(outcome))
-        m_notifications->notify(Notifications::Kind::Warning, *failed);
+        m_notifications->notify(kind, *failed);
 }
 
 } // namespace hanapot

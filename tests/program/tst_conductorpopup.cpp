@@ -431,6 +431,13 @@ void TestConductorPopup::pasteThatFailsIsNotified_data()
         << u"貼り付けの途中で別のウィンドウに切り替わったため、貼り付けを中止しました。"_s + kept;
     QTest::newRow("keys not sent")
         << u"keys"_s << false << u"貼り付けのキーを送れませんでした。"_s + kept;
+    // Not a fault of the paste: the desktop lets no program send keys (or the user said no).
+    QTest::newRow("no way to send keys")
+        << u"no keys"_s << false
+        << u"クリップボードにコピーしました。Ctrl+V で貼り付けてください。"_s;
+    QTest::newRow("no way to send keys, from the main window")
+        << u"no keys"_s << true
+        << u"クリップボードにコピーしました。Ctrl+V で貼り付けてください。"_s;
 }
 
 void TestConductorPopup::pasteThatFailsIsNotified()
@@ -449,6 +456,8 @@ void TestConductorPopup::pasteThatFailsIsNotified()
         platform.setActivationSucceeds(false);
     else if (failure == u"keys"_s)
         platform.setKeysSucceed(false);
+    else if (failure == u"no keys"_s)
+        platform.setKeyAvailability(hanapot::platform::FakePastePlatform::KeyAvailability::None);
     else if (failure == u"focus"_s)
         platform.setObserver([&platform](const QString &entry) {
             if (entry.startsWith(u"activate"_s))
@@ -465,7 +474,11 @@ void TestConductorPopup::pasteThatFailsIsNotified()
     platform.setObserver(nullptr);
 
     QCOMPARE(platform.clipboardText(), u"f2"_s);
-    QCOMPARE(p.f.notified, hanapot::test::trayWarning(notified));
+    if (failure == u"no keys"_s)
+        QCOMPARE(p.f.notified, (QList<hanapot::test::RecordedNotifications::Notified>{
+                                   {hanapot::Notifications::Kind::Information, notified}}));
+    else
+        QCOMPARE(p.f.notified, hanapot::test::trayWarning(notified));
     QVERIFY(p.f.messages.shown.isEmpty());
 }
 
