@@ -62,6 +62,16 @@ bool ToplevelTracker::ours(const Toplevel &toplevel) const
     return !m_ownAppId.isEmpty() && toplevel.shown.appId == m_ownAppId;
 }
 
+std::vector<NativeWindow> ToplevelTracker::windows() const
+{
+    std::vector<NativeWindow> windows;
+    for (const auto &[window, toplevel] : m_toplevels) {
+        if (toplevel.complete)
+            windows.push_back(window);
+    }
+    return windows;
+}
+
 bool ToplevelTracker::exists(NativeWindow window) const
 {
     return find(window) != nullptr;

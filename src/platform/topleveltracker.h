@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace hanapot::platform {
 
@@ -33,6 +34,8 @@ public:
     void close(NativeWindow window);
 
     const QString &ownAppId() const { return m_ownAppId; }
+    // The windows that exist, in the order they were announced.
+    std::vector<NativeWindow> windows() const;
     bool exists(NativeWindow window) const;
     bool isOurs(NativeWindow window) const;
     bool isActivated(NativeWindow window) const;
