@@ -43,8 +43,11 @@ public:
     // organisation domain when there is one ("com.example.hanapot").
     static QString ownAppId();
 
-    // `connection` is the program's own and outlives this; its event pump is started here, as
-    // the windows' changes come as events. `ownAppId` names the program's windows.
+    // `connection` is the program's own and outlives this. Where the compositor lists its
+    // windows, the connection's event pump is started here: their changes come as events. Qt
+    // gives a window its app_id when it makes it, so the program sets its desktop file name, if
+    // it does, before this is made and before its first window. `ownAppId` names the program's
+    // windows.
     explicit WaylandWindowSystem(WaylandConnection &connection,
                                  const QString &ownAppId = WaylandWindowSystem::ownAppId());
     WaylandWindowSystem(const WaylandWindowSystem &) = delete;
