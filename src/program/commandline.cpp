@@ -1,6 +1,7 @@
 // The command line of a second invocation: its options and the hand-over to the running copy.
 #include "commandline.h"
 
+#include "core/outsidecommand.h"
 #include "platform/singleinstance.h"
 
 #include <QCommandLineParser>
@@ -53,7 +54,16 @@ std::optional<int> handleCommandLine(int argc, char *argv[], bool &showWindow)
                             : parser.isSet(search) ? u"search"_s
                                                    : u"show"_s;
     using Sent = platform::SingleInstance::Sent;
-    switch (platform::SingleInstance::send(QString::fromLatin1(InstanceName), command)) {
+    // A desktop that started us from its own shortcut hands us a token with which the window the
+    // running copy opens may take the focus (Wayland compositors refuse it otherwise).
+    const OutsideCommand outside{command, qEnvironmentVariable("XDG_ACTIVATION_TOKEN")};
+    const QString line = outsideCommandLine(outside);
+    Sent sent = platform::SingleInstance::send(QString::fromLatin1(InstanceName), line);
+    // A copy of an earlier version refuses the token it does not know; without it the menu
+    // still opens.
+    if (sent == Sent::Refused && line != command)
+        sent = platform::SingleInstance::send(QString::fromLatin1(InstanceName), command);
+    switch (sent) {
     case Sent::Accepted:
         return Done;
     case Sent::NotRunning:

@@ -3,12 +3,12 @@
 #include "conductor.h"
 
 #include "core/appdata.h"
+#include "core/outsidecommand.h"
 #include "core/windowrules.h"
 #include "notifications.h"
 #include "widgets/monitors.h"
 #include "windows/mainwindow.h"
 #include "windows/miniwindow.h"
-#include "windows/searchwindow.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -43,16 +43,21 @@ Conductor::~Conductor()
     m_main.reset();
 }
 
-void Conductor::runCommand(const QString &command)
+void Conductor::runCommand(const QString &line)
 {
-    if (command == u"show"_s)
+    const std::optional<OutsideCommand> command = parseOutsideCommand(line);
+    if (!command)
+        return;
+    m_activationToken = command->activationToken;
+    if (command->name == u"show"_s)
         mnuHanapotOpenClick();
-    else if (command == u"quit"_s)
+    else if (command->name == u"quit"_s)
         sbQuit1Click();
-    else if (command == u"popup"_s)
+    else if (command->name == u"popup"_s)
         popupCommand();
-    else if (command == u"search"_s)
+    else if (command->name == u"search"_s)
         searchCommand();
+    m_activationToken.clear();
 }
 
 void Conductor::mnuHanapotOpenClick()
@@ -178,9 +183,11 @@ void Conductor::bringProgramToFront()
 
 void Conductor::handFocusBack()
 {
-    // The search window stays up after a choice until the text is on the clipboard.
-    if (m_searchWindow != nullptr && m_searchWindow->isVisible())
-        m_searchWindow->hide();
+    // The palette and the search window stay up after a choice until the text is on the
+    // clipboard: on Wayland the clipboard can be set only while a window of ours has the focus,
+    // and the compositor gives the focus back to the user's window only once ours has closed.
+    closePalette();
+    closeSearchWindow();
 }
 
 } // namespace hanapot

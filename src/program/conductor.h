@@ -79,9 +79,10 @@ public:
     PasteEngine &pasteEngine() noexcept { return *m_paste; }
 
     // --- Start and quit (conductor.cpp) -------------------------------------------------------
-    // A command from outside (a later invocation, a termination request): "show", "quit",
-    // "popup" or "search".
-    void runCommand(const QString &command);
+    // A command from outside (a later invocation, a termination request) as it came over the
+    // socket: "show", "quit", "popup" or "search", the last two with the invocation's activation
+    // token (core/outsidecommand.h).
+    void runCommand(const QString &line);
     // The tray menu's "メインウィンドウを表示(&O)" and `--show`.
     void mnuHanapotOpenClick();
     // Ends the program after saving everything; quitFinished follows once it is done.
@@ -244,6 +245,8 @@ private:
     // Where the popup menu was last opened: its edit entry opens the options dialog there.
     QPoint m_popupPoint;
     PopupMenuRunner m_popupMenuRunner;
+    // The activation token of the command being run, for the window it opens.
+    QString m_activationToken;
     TfrmSearch *m_searchWindow = nullptr; // made at the first search; a child of the main window
     std::unique_ptr<PopupPalette> m_popupPalette;
     bool m_quitting = false;

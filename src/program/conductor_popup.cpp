@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -68,6 +69,28 @@ bool onWayland()
 {
     return QGuiApplication::platformName().startsWith(u"wayland"_s);
 }
+
+// Hands the window that opens meanwhile the activation token the command came with. Qt's Wayland
+// plug-in gives the compositor the token in XDG_ACTIVATION_TOKEN when a window asks for the
+// focus; other platforms do not read it. It is not left behind for other windows.
+class ActivationTokenScope final {
+public:
+    explicit ActivationTokenScope(QString &token) : m_set(!token.isEmpty())
+    {
+        if (m_set)
+            qputenv("XDG_ACTIVATION_TOKEN", std::exchange(token, {}).toLatin1());
+    }
+    ActivationTokenScope(const ActivationTokenScope &) = delete;
+    ActivationTokenScope &operator=(const ActivationTokenScope &) = delete;
+    ~ActivationTokenScope()
+    {
+        if (m_set)
+            qunsetenv("XDG_ACTIVATION_TOKEN");
+    }
+
+private:
+    bool m_set;
+};
 
 } // namespace
 
@@ -145,6 +168,7 @@ bool Conductor::openPopupMenu(PopupOpener opener, const QPoint &at)
         if (!m_popupPalette)
             m_popupPalette = std::make_unique<PopupPalette>();
         // A Wayland client knows no position on the desktop: the compositor places the window.
+        const ActivationTokenScope token(m_activationToken);
         chosen = m_popupPalette->exec(menu, onWayland() ? QPoint() : at);
     } else {
         PopupMenuView view(m_main.get());
@@ -250,6 +274,7 @@ void Conductor::showSearchWindow(const QPoint &at)
     }
     // While it is open, the hot key and --popup leave it alone, as they do an open menu.
     FPopupShowing = true;
+    const ActivationTokenScope token(m_activationToken);
     m_searchWindow->open(buildSearchIndex(*m_data), at);
 }
 

@@ -7,6 +7,7 @@
 #include "core/appdata.h"
 #include "core/datapaths.h"
 #include "core/inifile.h"
+#include "core/outsidecommand.h"
 #include "genres/aafonts.h"
 #include "genres/genrejournal.h"
 #include "maintenance/importstaging.h"
@@ -126,15 +127,17 @@ int runProgram(int argc, char *argv[])
     PendingCommands commands;
     platform::SingleInstance instance(QString::fromLatin1(InstanceName));
     QObject::connect(&instance, &platform::SingleInstance::commandReceived, &commands,
-                     [&commands](const QString &command, QString *reply) {
-                         if (command == u"show"_s || command == u"quit"_s) {
-                             commands.enqueue(command);
-                             *reply = u"accepted"_s;
-                         } else if (command == u"popup"_s || command == u"search"_s) {
-                             // Like the hot key: not held back by a box, only by the guards.
-                             commands.enqueue(command, PendingCommands::Wait::UntilStarted);
-                             *reply = u"accepted"_s;
-                         }
+                     [&commands](const QString &line, QString *reply) {
+                         const std::optional<OutsideCommand> command = parseOutsideCommand(line);
+                         if (!command)
+                             return;
+                         // Like the hot key, the menu and the search window are held back by
+                         // the guards only, not by a box.
+                         const bool opensWindow =
+                             command->name == u"popup"_s || command->name == u"search"_s;
+                         commands.enqueue(line, opensWindow ? PendingCommands::Wait::UntilStarted
+                                                            : PendingCommands::Wait::UntilIdle);
+                         *reply = u"accepted"_s;
                      });
     switch (instance.tryAcquire()) {
     case platform::SingleInstance::Acquired::Yes:
