@@ -129,6 +129,9 @@ void TestWaylandPaste::otherProgramsReadTheText_data()
 
     QTest::newRow("clipboard") << QStringLiteral("顔文字 (´・ω・`)")
                                << QStringList{QStringLiteral("-n")};
+    // More than a pipe holds: the rest is written as the reader takes it in.
+    QTest::newRow("large") << QStringLiteral("(´・ω・`)\n").repeated(20000)
+                           << QStringList{QStringLiteral("-n")};
     QTest::newRow("primary") << QStringLiteral("（＾ｖ＾）ﾉ primary")
                              << QStringList{QStringLiteral("-p"), QStringLiteral("-n")};
 }

@@ -16,6 +16,8 @@ namespace hanapot::platform {
 namespace {
 
 // The keysym each virtual key stands for, as on X11: the left-hand modifiers, the lower-case v.
+// Insert is the navigation block's whatever the "extended" flag says: the keypad's key has
+// KP_Insert on its first level, never Insert.
 std::optional<xkb_keysym_t> keysymOf(quint8 virtualKey)
 {
     switch (virtualKey) {
@@ -294,7 +296,7 @@ std::optional<WaylandKeymap> seatKeymap(WaylandConnection &connection)
     return std::move(answer.keymap);
 }
 
-// A keymap in a sealed anonymous file, the way a keyboard hands its keymap over; -1 on failure.
+// A keymap in an anonymous file, the way a keyboard hands its keymap over; -1 on failure.
 int keymapFile(const QByteArray &text)
 {
     const int fd = memfd_create("hanapot-keymap", MFD_CLOEXEC);
@@ -341,15 +343,15 @@ std::unique_ptr<WaylandKeyInjector> WaylandKeyInjector::create(WaylandConnection
         injector->m_manager, injector->m_seat);
 
     // The whole keymap, once: the target reads every later key through it.
-    const int fd = keymapFile(injector->m_keymap.text());
+    const QByteArray text = injector->m_keymap.text();
+    const int fd = keymapFile(text);
     if (fd < 0) {
         qWarning("Hanapot: the keyboard map could not be handed to the compositor; auto-paste "
                  "only copies");
         return nullptr;
     }
-    zwp_virtual_keyboard_v1_keymap(
-        injector->m_keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
-        static_cast<std::uint32_t>(injector->m_keymap.text().size() + 1));
+    zwp_virtual_keyboard_v1_keymap(injector->m_keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                   static_cast<std::uint32_t>(text.size() + 1));
     // The request took its own copy of the descriptor.
     close(fd);
     if (!connection.roundTrip())
