@@ -141,8 +141,6 @@ void TestWaylandPaste::otherProgramsReadTheText()
     QFETCH(QString, text);
     QFETCH(QStringList, arguments);
 
-    // No window of ours exists, let alone has the focus.
-    QVERIFY(!QGuiApplication::focusWindow());
     const quint64 fetchedBefore = m_clipboard->fetchCount().value();
     m_clipboard->setText(text, /*alsoPrimary=*/true);
     QCOMPARE(runToEnd(QStringLiteral("wl-paste"), arguments), text.toUtf8());
@@ -210,12 +208,9 @@ void TestWaylandPaste::shiftInsertAndEnterReachATerminal()
 
 int main(int argc, char **argv)
 {
-    // Outside a Wayland session there is no compositor for the toolkit to connect to; the test
-    // skips itself then.
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    else
-        qputenv("QT_QPA_PLATFORM", "wayland");
+    // The backends have their own connection to the compositor; the test's toolkit needs
+    // none, and has no window that could take the focus.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     TestWaylandPaste test;
     return QTest::qExec(&test, argc, argv);
