@@ -93,8 +93,19 @@ PasteOutcome PasteEngine::pasteInto(std::optional<platform::NativeWindow> rememb
     const int interval = std::max(m_settings.autoPasteInterval, 0);
     const bool returnKey = m_settings.autoPasteReturnKey;
 
-    if (m_programWindows != nullptr && m_programWindows->windowsKeptOnTop())
-        m_programWindows->bringProgramToFront();
+    if (m_programWindows != nullptr) {
+        m_programWindows->handFocusBack();
+        if (!busy.engineAlive())
+            return PasteOutcome::Interrupted;
+        if (m_programWindows->windowsKeptOnTop())
+            m_programWindows->bringProgramToFront();
+    }
+    // Without a way to send keys the user pastes; the window they were in gets the focus back
+    // from the desktop as the program's window closes.
+    if (!m_keys.available()) {
+        qInfo("Hanapot: keys cannot be sent on this desktop; the text waits on the clipboard");
+        return PasteOutcome::KeysUnavailable;
+    }
 
     // The window that was active at the hot key, while it can still take the text; the menu
     // that opened since is ours and never a target.
@@ -148,8 +159,10 @@ PasteOutcome PasteEngine::pasteInto(std::optional<platform::NativeWindow> rememb
         return PasteOutcome::FocusLost;
     }
     const std::optional<quint64> fetchedBefore = m_clipboard.fetchCount();
+    // A desktop may turn out to refuse keys only when asked (the user declined the portal's
+    // question): that is no failure of this paste, the user pastes.
     if (!pasteKeys.isEmpty() && !m_keys.send(pasteKeys))
-        return PasteOutcome::KeysFailed;
+        return m_keys.available() ? PasteOutcome::KeysFailed : PasteOutcome::KeysUnavailable;
     if (!returnKey)
         return PasteOutcome::Pasted;
 

@@ -25,6 +25,12 @@ public:
     // program itself to the front. The window walk skips the program's windows wherever they
     // stand, so on X11 this may do little; it is the place for whatever a desktop needs first.
     virtual void bringProgramToFront() = 0;
+    // Called once the text is on the clipboard, before the focus is handed back: closes the
+    // program's window that was opened for the choice (the hot-key menu's palette, the search
+    // window) if it is still up. Where the desktop gives the focus back only when that window
+    // closes (Wayland), the clipboard could be set only while it had the focus, so it stays up
+    // until now.
+    virtual void handFocusBack() {}
 
 protected:
     ProgramWindows() = default;
@@ -41,6 +47,7 @@ enum class PasteOutcome {
     ActivationFailed, // the previous window could not be made active; no keys were sent
     FocusLost,        // the focus left the previous window during a wait; no further keys were sent
     KeysFailed,       // the keys (or the Enter after them) could not be synthesised
+    KeysUnavailable,  // the desktop offers no way to synthesise keys; the text is on the clipboard
     Interrupted,      // the program began to end during the wait; no keys were sent
 };
 

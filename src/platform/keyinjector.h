@@ -64,6 +64,11 @@ public:
     // letting go of a hot key finish, so that send() need not step in.
     virtual bool waitForModifiersReleased(int timeoutMs) = 0;
 
+    // False when keys cannot be synthesised on this desktop at all, or the user refused it: a
+    // paste then ends with the text on the clipboard for the user to paste. True while send()
+    // may work, even if it has not been tried yet.
+    virtual bool available() const { return true; }
+
 protected:
     KeyInjector() = default;
     KeyInjector(const KeyInjector &) = default;

@@ -22,6 +22,7 @@ class NullKeyInjector final : public KeyInjector {
 public:
     bool send(const QList<KeyStroke> &strokes) override;
     bool waitForModifiersReleased(int timeoutMs) override;
+    bool available() const override { return false; }
 };
 
 } // namespace hanapot::platform

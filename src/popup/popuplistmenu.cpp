@@ -213,16 +213,23 @@ int PopupListView::preferredWidth(int sample) const
 int PopupListView::stepRow(const PopupSubmenuModel &model, int current, Step step, int pageRows,
                            bool wrap)
 {
-    const int count = model.rowCount();
+    return stepRow(
+        model.rowCount(), [&model](int row) { return model.isChoosable(row); }, current, step,
+        pageRows, wrap);
+}
+
+int PopupListView::stepRow(int count, const std::function<bool(int)> &isChoosable, int current,
+                           Step step, int pageRows, bool wrap)
+{
     // The first row that can be chosen from `from` on in direction `dir`, or -1.
     auto search = [&](int from, int dir) {
         for (int row = from; row >= 0 && row < count; row += dir) {
-            if (model.isChoosable(row))
+            if (isChoosable(row))
                 return row;
         }
         return -1;
     };
-    const int stay = model.isChoosable(current) ? current : -1;
+    const int stay = current >= 0 && current < count && isChoosable(current) ? current : -1;
     switch (step) {
     case Step::Home:
         return search(0, 1);

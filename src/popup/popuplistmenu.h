@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <functional>
 
 namespace hanapot {
 
@@ -75,6 +76,9 @@ public:
     // be chosen. Up and Down wrap around at the ends when `wrap` is set, as the style's menus do.
     static int stepRow(const PopupSubmenuModel &model, int current, Step step, int pageRows,
                        bool wrap);
+    // The same over any `count` rows of which `isChoosable` tells the ones that can be chosen.
+    static int stepRow(int count, const std::function<bool(int)> &isChoosable, int current,
+                       Step step, int pageRows, bool wrap);
 
 Q_SIGNALS:
     void chosen(int row);

@@ -8,6 +8,7 @@
 #include "widgets/monitors.h"
 #include "windows/mainwindow.h"
 #include "windows/miniwindow.h"
+#include "windows/searchwindow.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -173,6 +174,13 @@ void Conductor::bringProgramToFront()
 {
     // The window walk passes over the program's own windows wherever they stand; nothing has to
     // move on X11 before the focus goes back.
+}
+
+void Conductor::handFocusBack()
+{
+    // The search window stays up after a choice until the text is on the clipboard.
+    if (m_searchWindow != nullptr && m_searchWindow->isVisible())
+        m_searchWindow->hide();
 }
 
 } // namespace hanapot

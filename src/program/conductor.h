@@ -3,6 +3,7 @@
 #include "paste/pasteengine.h"
 #include "popup/popupguard.h"
 #include "popup/popupmenu.h"
+#include "popup/popuppalette.h"
 #include "windows/programservices.h"
 
 #include <QObject>
@@ -127,10 +128,21 @@ public:
         std::function<std::optional<PopupCommand>(PopupMenuModel &menu, const QPoint &at)>;
     // Replaces the menu widget (tests script the user's choice); an empty runner restores it.
     void setPopupMenuRunner(PopupMenuRunner runner);
+    // Where a menu cannot open by itself at the pointer (Wayland), or with HANAPOT_POPUP_PALETTE=1
+    // in the environment, the menu is a window of the program's own, made at its first opening
+    // and kept for the next. A choice leaves it on screen while the command runs, so that the
+    // program is still the window in front as it sets the clipboard; closePalette() takes it
+    // away, at the latest once the command has run.
+    static bool popupAsPalette();
+    PopupPalette *popupPalette() const noexcept { return m_popupPalette.get(); }
+    void closePalette();
     // `hanapot --search` and the popup menu's "検索(&F)...": the search window at the pointer; the
     // result chosen there goes to the window the user was working in, as the menu's entries do.
     void searchCommand();
     TfrmSearch *searchWindow() const noexcept { return m_searchWindow; }
+    // Takes away the search window left on screen by its choice, at the latest once the choice
+    // has been used.
+    void closeSearchWindow();
     void useSearchEntry(const SearchEntry &entry) override;
 
     // --- The options dialog, the About box and the help (conductor_options.cpp) --------------
@@ -175,6 +187,7 @@ public:
     // follows the stay-on-top setting and steps down while a dialog is open.
     bool windowsKeptOnTop() const override;
     void bringProgramToFront() override;
+    void handFocusBack() override;
 
     bool FHoldOpen = false;
     int FCaptionHeight = 0;
@@ -232,6 +245,7 @@ private:
     QPoint m_popupPoint;
     PopupMenuRunner m_popupMenuRunner;
     TfrmSearch *m_searchWindow = nullptr; // made at the first search; a child of the main window
+    std::unique_ptr<PopupPalette> m_popupPalette;
     bool m_quitting = false;
 };
 

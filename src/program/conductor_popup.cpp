@@ -18,6 +18,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -59,6 +60,28 @@ void Conductor::releaseHotKey()
 void Conductor::setPopupMenuRunner(PopupMenuRunner runner)
 {
     m_popupMenuRunner = std::move(runner);
+}
+
+namespace {
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(u"wayland"_s);
+}
+
+} // namespace
+
+bool Conductor::popupAsPalette()
+{
+    // A menu without a parent window becomes an ordinary, decorated window on Wayland, placed
+    // wherever the compositor likes.
+    return onWayland() || qEnvironmentVariable("HANAPOT_POPUP_PALETTE") == u"1"_s;
+}
+
+void Conductor::closePalette()
+{
+    if (m_popupPalette)
+        m_popupPalette->close();
 }
 
 OpenWindows Conductor::openWindows() const
@@ -118,6 +141,11 @@ bool Conductor::openPopupMenu(PopupOpener opener, const QPoint &at)
     std::optional<PopupCommand> chosen;
     if (m_popupMenuRunner) {
         chosen = m_popupMenuRunner(menu, at);
+    } else if (popupAsPalette()) {
+        if (!m_popupPalette)
+            m_popupPalette = std::make_unique<PopupPalette>();
+        // A Wayland client knows no position on the desktop: the compositor places the window.
+        chosen = m_popupPalette->exec(menu, onWayland() ? QPoint() : at);
     } else {
         PopupMenuView view(m_main.get());
         chosen = view.exec(menu, at);
@@ -129,6 +157,8 @@ bool Conductor::openPopupMenu(PopupOpener opener, const QPoint &at)
         runPopupCommand(*chosen);
     else
         m_paste->forgetTarget();
+    // The palette shows the entries of `menu`, which ends here.
+    closePalette();
     return true;
 }
 
@@ -137,6 +167,10 @@ void Conductor::runPopupCommand(const PopupCommand &command)
 {
     const PopupCommandSteps steps =
         popupCommandSteps(command, m_data->settings().autoPasteAutoPaste, m_data->paths());
+    // Only the clipboard needs the palette still in front; a window that opens now must not open
+    // behind it.
+    if (command.action != PopupAction::Text && command.action != PopupAction::AA)
+        closePalette();
     // The search window takes over the menu's target: its choice goes there.
     if (steps.openSearch) {
         showSearchWindow(m_popupPoint);
@@ -175,6 +209,7 @@ std::optional<QString> Conductor::readPopupAAEntry(const PopupCommandSteps &step
             return withEscapedBytesReplaced(std::move(entry.text));
     }
     const QString file = steps.aaEntryFile.value_or(m_data->paths().AADir + steps.aaEntryName);
+    closePalette();
     const bool held = FHoldOpen;
     FHoldOpen = true;
     m_messages.error(u"%1 を開けません"_s.arg(QDir::toNativeSeparators(file)));
@@ -201,7 +236,11 @@ void Conductor::showSearchWindow(const QPoint &at)
         auto *window = new TfrmSearch(m_data->settings(), m_main.get());
         connect(window, &TfrmSearch::chosen, this, [this](const SearchEntry &entry) {
             FPopupShowing = false;
+            const QPointer<Conductor> alive(this);
             useSearchEntry(entry);
+            // The paste waits with the event loop running: the program may have ended meanwhile.
+            if (alive)
+                closeSearchWindow();
         });
         connect(window, &TfrmSearch::cancelled, this, [this] {
             FPopupShowing = false;
@@ -212,6 +251,12 @@ void Conductor::showSearchWindow(const QPoint &at)
     // While it is open, the hot key and --popup leave it alone, as they do an open menu.
     FPopupShowing = true;
     m_searchWindow->open(buildSearchIndex(*m_data), at);
+}
+
+void Conductor::closeSearchWindow()
+{
+    if (m_searchWindow != nullptr)
+        m_searchWindow->closeAfterChoice();
 }
 
 void Conductor::useSearchEntry(const SearchEntry &entry)
@@ -230,6 +275,7 @@ void Conductor::useSearchEntry(const SearchEntry &entry)
             text = withEscapedBytesReplaced(std::move(read.text));
     }
     if (!text) {
+        closeSearchWindow();
         FHoldOpen = true;
         ShowLoadError(m_messages, entry.text + u".txt"_s);
         FHoldOpen = false;
@@ -245,8 +291,12 @@ void Conductor::pasteAndReport(const QString &text, PasteEngine::History history
     // The paste waits with the event loop running: the program may have ended meanwhile.
     if (!alive)
         return;
+    // Where no keys can be sent the text waiting on the clipboard is how the program works
+    // there, not a fault.
+    const auto kind = outcome == PasteOutcome::KeysUnavailable ? Notifications::Kind::Information
+                                                               : Notifications::Kind::Warning;
     if (const std::optional<QString> failed = pasteFailedText(outcome))
-        m_notifications->notify(Notifications::Kind::Warning, *failed);
+        m_notifications->notify(kind, *failed);
 }
 
 } // namespace hanapot

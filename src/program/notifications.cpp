@@ -47,6 +47,8 @@ std::optional<QString> pasteFailedText(PasteOutcome outcome)
                kept;
     case PasteOutcome::KeysFailed:
         return u"貼り付けのキーを送れませんでした。"_s + kept;
+    case PasteOutcome::KeysUnavailable:
+        return u"クリップボードにコピーしました。Ctrl+V で貼り付けてください。"_s;
     // Refused while another paste was on its way, or stopped because the program is ending: the
     // user asked for neither to go on. The rest went as asked.
     case PasteOutcome::Busy:

@@ -21,11 +21,26 @@ QString noSearchResultsText()
     return u"見つかりませんでした"_s;
 }
 
+namespace {
+
+Qt::WindowFlags searchWindowFlags()
+{
+    const Qt::WindowFlags flags = Qt::Tool | Qt::WindowStaysOnTopHint;
+    // On Wayland the compositor decorates a window as an ordinary one and places it; without a
+    // frame it is placed as the popup menu's window is.
+    if (QGuiApplication::platformName().startsWith(u"wayland"_s))
+        return flags | Qt::FramelessWindowHint;
+    return flags | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
+}
+
+} // namespace
+
 TfrmSearch::TfrmSearch(const TSettings &settings, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint)
+    : QWidget(parent, searchWindowFlags())
 {
     setObjectName(u"frmSearch"_s);
+    // A title that stays the same, for the users' rules in their compositor, e.g. on sway
+    //   for_window [app_id="hanapot" title="^Hanapot 検索$"] floating enable, move position mouse
     setWindowTitle(u"Hanapot 検索"_s);
     setAccessibleName(windowTitle());
     edtSearch = new QLineEdit(this);
@@ -88,8 +103,13 @@ void TfrmSearch::choose(int row)
         return;
     const SearchEntry entry = m_results->entry(row);
     m_open = false;
-    hide();
     Q_EMIT chosen(entry);
+}
+
+void TfrmSearch::closeAfterChoice()
+{
+    if (!m_open)
+        hide();
 }
 
 void TfrmSearch::cancel()

@@ -17,7 +17,10 @@ QString noSearchResultsText();
 
 // The small search window that `hanapot --search` opens at the pointer: a query box over the
 // results, taking the keyboard at once. Enter or a double-click chooses a result; Escape, the
-// close button or turning to another window (as with a menu) closes it without a choice.
+// close button or turning to another window (as with a menu) closes it without a choice. A choice
+// leaves it on screen, so that the program is still the window in front while it sets the
+// clipboard (some desktops allow nothing else); closeAfterChoice() takes it away. On Wayland it
+// has no frame, as a menu has none.
 class TfrmSearch final : public QWidget {
     Q_OBJECT
 public:
@@ -28,12 +31,14 @@ public:
     // Shows the window with the query box empty, over `index`, its top-left corner at `at` (kept
     // on the monitor), and gives it the keyboard.
     void open(SearchIndex index, const QPoint &at);
+    // Hides the window after a choice; nothing when it was opened again meanwhile.
+    void closeAfterChoice();
 
     QLineEdit *edtSearch = nullptr;
     PlaceholderListView *lbSearch = nullptr;
 
 Q_SIGNALS:
-    // The window has closed on a choice; the entry is to be used.
+    // An entry was chosen and is to be used; the window is still on screen.
     void chosen(const hanapot::SearchEntry &entry);
     // The window has closed without a choice.
     void cancelled();

@@ -56,11 +56,14 @@ private:
 
 // Hanapot in a portable folder whose popup menu offers the kaomoji genre "kao" and the AA genre
 // "pics", with auto-paste by Ctrl+V; the top level is therefore: kao, [AA] pics, the edit entry
-// and the quit entry.
+// and the quit entry. With `palette` the menu is the program's own window, as on Wayland.
 class PopupScene final {
 public:
-    explicit PopupScene(bool minimized = true) : install(PortableInstall::Seed::Empty)
+    explicit PopupScene(bool minimized = true, bool ownWindow = false)
+        : install(PortableInstall::Seed::Empty), palette(ownWindow)
     {
+        if (ownWindow)
+            env.set(u"HANAPOT_POPUP_PALETTE"_s, u"1"_s);
         for (const QString &file :
              {u"お気に入り.txt"_s, u"履歴.txt"_s, u"ポップアップメニュー.txt"_s})
             install.writeFile(u"Data/Other/"_s + file, {});
@@ -113,9 +116,14 @@ public:
         open();
         if (QTest::currentTestFailed())
             return;
-        const auto menu = waitForPopupMenu(hanapot->pid());
+        const auto menu =
+            palette ? waitForWindow(hanapot->pid(), u"Hanapot ポップアップメニュー"_s, 20000)
+                    : waitForPopupMenu(hanapot->pid());
         QVERIFY2(menu, "no menu opened");
         QCOMPARE(geometry(*menu).topLeft(), PointerAt);
+        // The window takes the keyboard from the editor.
+        if (palette)
+            QVERIFY(waitFor([&] { return activeWindow() == menu; }, 20000));
         QVERIFY(pressKeys(keys));
         QVERIFY(waitFor([&] { return !isViewable(*menu); }, 20000));
     }
@@ -140,6 +148,7 @@ public:
     QString typedFile() const { return env.homeDir() + u"/editor.txt"_s; }
 
     PortableInstall install;
+    bool palette;
     IsolatedEnvironment env;
     QByteArray history;
     std::unique_ptr<HanapotProcess> hanapot;
@@ -170,7 +179,7 @@ private Q_SLOTS:
     void hotKeyDoesNothingWhileTheAddDialogIsOpen();
 
 private:
-    void pastesAKaomoji(const std::function<void(PopupScene &)> &open);
+    void pastesAKaomoji(const std::function<void(PopupScene &)> &open, bool palette = false);
     void nothingWhileTheAddDialogIsOpen(const std::function<void(PopupScene &)> &open);
 };
 
@@ -183,9 +192,9 @@ void TestE2ePopup::initTestCase()
 }
 
 // The kaomoji reaches the editor and the top of the history.
-void TestE2ePopup::pastesAKaomoji(const std::function<void(PopupScene &)> &open)
+void TestE2ePopup::pastesAKaomoji(const std::function<void(PopupScene &)> &open, bool palette)
 {
-    PopupScene scene;
+    PopupScene scene(/*minimized=*/true, palette);
     scene.start();
     if (QTest::currentTestFailed())
         return;
@@ -309,19 +318,22 @@ void TestE2ePopup::popupCommandWithoutARunningCopy()
 void TestE2ePopup::hotKeyPastesAKaomoji_data()
 {
     QTest::addColumn<bool>("numLock");
-    QTest::newRow("NumLock off") << false;
-    QTest::newRow("NumLock on") << true;
+    QTest::addColumn<bool>("palette");
+    QTest::newRow("NumLock off") << false << false;
+    QTest::newRow("NumLock on") << true << false;
+    QTest::newRow("the menu as the program's own window") << false << true;
 }
 
 void TestE2ePopup::hotKeyPastesAKaomoji()
 {
     QFETCH(bool, numLock);
+    QFETCH(bool, palette);
     std::optional<NumLockOn> on;
     if (numLock) {
         on.emplace();
         QVERIFY(NumLockOn::isOn());
     }
-    pastesAKaomoji([](PopupScene &) { QVERIFY(pressKeys(u"shift+ctrl+b"_s)); });
+    pastesAKaomoji([](PopupScene &) { QVERIFY(pressKeys(u"shift+ctrl+b"_s)); }, palette);
 }
 
 void TestE2ePopup::hotKeyDoesNothingWhileTheAddDialogIsOpen()

@@ -69,6 +69,7 @@ public:
     StayOnTopWindows(FakePastePlatform &desktop, bool onTop) : m_desktop(desktop), m_onTop(onTop) {}
     bool windowsKeptOnTop() const override { return m_onTop; }
     void bringProgramToFront() override { m_desktop.note(u"front"_s); }
+    void handFocusBack() override { m_desktop.note(u"hand back"_s); }
 
 private:
     FakePastePlatform &m_desktop;
@@ -365,8 +366,9 @@ void TestPasteEngine::stayOnTopWindowsComeToTheFrontFirst()
     rig.engine->setProgramWindows(&windows);
     QCOMPARE(rig.engine->PasteToPreviousWindow(), PasteOutcome::Pasted);
     const QStringList journal = rig.desktop.journal();
-    QCOMPARE(journal.mid(0, onTop ? 2 : 1),
-             onTop ? QStringList({u"front"_s, u"walk"_s}) : QStringList{u"walk"_s});
+    QCOMPARE(journal.mid(0, onTop ? 3 : 2),
+             onTop ? QStringList({u"hand back"_s, u"front"_s, u"walk"_s})
+                   : QStringList({u"hand back"_s, u"walk"_s}));
     QCOMPARE(journal.count(u"front"_s), onTop ? 1 : 0);
 }
 
@@ -388,6 +390,11 @@ void TestPasteEngine::failuresSendNoKeys_data()
         << u"Hanapot: window 0x2a lost the focus before the paste; no keys were sent"_s;
     QTest::newRow("keys cannot be synthesised")
         << u"keys"_s << int(PasteOutcome::KeysFailed) << 0 << QString();
+    // The desktop has no way to send keys: the user pastes, told so; nothing is activated.
+    QTest::newRow("no way to send keys")
+        << u"no keys"_s << int(PasteOutcome::KeysUnavailable) << 0 << QString();
+    QTest::newRow("keys refused when first asked")
+        << u"keys refused"_s << int(PasteOutcome::KeysUnavailable) << 0 << QString();
     // Not a failure: after the bounded wait for the user's modifiers the keys go out, and the
     // backend lets go of the held ones for them.
     QTest::newRow("modifiers still held")
@@ -410,6 +417,10 @@ void TestPasteEngine::failuresSendNoKeys()
         rig.desktop.setActivationSucceeds(false);
     else if (failure == u"keys"_s)
         rig.desktop.setKeysSucceed(false);
+    else if (failure == u"no keys"_s)
+        rig.desktop.setKeyAvailability(FakePastePlatform::KeyAvailability::None);
+    else if (failure == u"keys refused"_s)
+        rig.desktop.setKeyAvailability(FakePastePlatform::KeyAvailability::RefusedWhenAsked);
     else if (failure == u"modifiers"_s)
         rig.desktop.setModifiersReleased(false);
     else if (failure == u"focus lost"_s)
@@ -420,7 +431,7 @@ void TestPasteEngine::failuresSendNoKeys()
     // The text is on the clipboard and in the history whatever became of the paste.
     QCOMPARE(rig.desktop.clipboardText(), u"(^_^)"_s);
     QCOMPARE(rig.history, QStringList{u"(^_^)"_s});
-    if (failure == u"no target"_s)
+    if (failure == u"no target"_s || failure == u"no keys"_s)
         QVERIFY(rig.desktop.activationRequests().isEmpty());
 
     // A failed paste leaves the engine ready for the next one.
@@ -429,6 +440,7 @@ void TestPasteEngine::failuresSendNoKeys()
     rig.desktop.setActivationSucceeds(true);
     rig.desktop.setKeysSucceed(true);
     rig.desktop.setModifiersReleased(true);
+    rig.desktop.setKeyAvailability(FakePastePlatform::KeyAvailability::Available);
     QCOMPARE(rig.engine->autoPaste(u"(>_<)"_s, PasteEngine::History::Record), PasteOutcome::Pasted);
     QCOMPARE(rig.desktop.sentKeys().size(), keysSent + 4);
 }

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace Qt::Literals::StringLiterals;
 using hanapot::Conductor;
@@ -158,6 +159,8 @@ private Q_SLOTS:
     void unreadableAAEntryIsReported();
     void closingKeepsTheHotKeyAndQuitReleasesIt();
     void quitEntryEndsTheProgram();
+    void paletteStaysInFrontUntilTheCopy_data();
+    void paletteStaysInFrontUntilTheCopy();
 };
 
 void TestConductorPopup::hotKeyIsRegisteredAtCreation_data()
@@ -431,6 +434,13 @@ void TestConductorPopup::pasteThatFailsIsNotified_data()
         << u"貼り付けの途中で別のウィンドウに切り替わったため、貼り付けを中止しました。"_s + kept;
     QTest::newRow("keys not sent")
         << u"keys"_s << false << u"貼り付けのキーを送れませんでした。"_s + kept;
+    // Not a fault of the paste: the desktop lets no program send keys (or the user said no).
+    QTest::newRow("no way to send keys")
+        << u"no keys"_s << false
+        << u"クリップボードにコピーしました。Ctrl+V で貼り付けてください。"_s;
+    QTest::newRow("no way to send keys, from the main window")
+        << u"no keys"_s << true
+        << u"クリップボードにコピーしました。Ctrl+V で貼り付けてください。"_s;
 }
 
 void TestConductorPopup::pasteThatFailsIsNotified()
@@ -449,6 +459,8 @@ void TestConductorPopup::pasteThatFailsIsNotified()
         platform.setActivationSucceeds(false);
     else if (failure == u"keys"_s)
         platform.setKeysSucceed(false);
+    else if (failure == u"no keys"_s)
+        platform.setKeyAvailability(hanapot::platform::FakePastePlatform::KeyAvailability::None);
     else if (failure == u"focus"_s)
         platform.setObserver([&platform](const QString &entry) {
             if (entry.startsWith(u"activate"_s))
@@ -465,7 +477,11 @@ void TestConductorPopup::pasteThatFailsIsNotified()
     platform.setObserver(nullptr);
 
     QCOMPARE(platform.clipboardText(), u"f2"_s);
-    QCOMPARE(p.f.notified, hanapot::test::trayWarning(notified));
+    if (failure == u"no keys"_s)
+        QCOMPARE(p.f.notified, (QList<hanapot::test::RecordedNotifications::Notified>{
+                                   {hanapot::Notifications::Kind::Information, notified}}));
+    else
+        QCOMPARE(p.f.notified, hanapot::test::trayWarning(notified));
     QVERIFY(p.f.messages.shown.isEmpty());
 }
 
@@ -539,6 +555,58 @@ void TestConductorPopup::quitEntryEndsTheProgram()
     QVERIFY(quit.wait(20000));
     QCOMPARE(p.hotKeys.releases, QList<int>{program.FHotKeyId});
     QCOMPARE(p.f.platform.clipboardWrites(), 0);
+}
+
+void TestConductorPopup::paletteStaysInFrontUntilTheCopy_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("clipboard");
+
+    QTest::newRow("an item") << u"Down Return"_s << u"p&1"_s;
+    QTest::newRow("closed without a choice") << u"Escape"_s << QString();
+}
+
+// The menu as the program's own window: the chosen item is copied while the window is still in
+// front, and the window is gone once the command has run.
+void TestConductorPopup::paletteStaysInFrontUntilTheCopy()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, clipboard);
+
+    struct PaletteOn {
+        PaletteOn() { qputenv("HANAPOT_POPUP_PALETTE", "1"); }
+        ~PaletteOn() { qunsetenv("HANAPOT_POPUP_PALETTE"); }
+    } paletteOn;
+    PopupFixture p;
+    Conductor &program = *p.f.program;
+    program.setPopupMenuRunner({});
+    std::optional<bool> inFrontAtCopy;
+    p.f.platform.setObserver([&](const QString &entry) {
+        if (entry.startsWith(u"clipboard"_s))
+            inFrontAtCopy = program.popupPalette() && program.popupPalette()->isVisible();
+    });
+    bool pressed = false;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return program.popupPalette() && program.popupPalette()->isActiveWindow();
+                    },
+                    20000))
+                return;
+            for (const QString &key : keys.split(u' '))
+                QTest::keyClick(program.popupPalette()->windowHandle(),
+                                QKeySequence::fromString(key)[0].key());
+            pressed = true;
+        },
+        Qt::QueuedConnection);
+    QVERIFY(program.openPopupMenu(PopupOpener::HotKey, QPoint(30, 40)));
+    QVERIFY(pressed);
+    QCOMPARE(p.f.platform.clipboardText(), clipboard);
+    QCOMPARE(inFrontAtCopy, clipboard.isEmpty() ? std::nullopt : std::optional(true));
+    QVERIFY(program.popupPalette()->isHidden());
+    QVERIFY(!program.FPopupShowing);
 }
 
 QTEST_MAIN(TestConductorPopup)

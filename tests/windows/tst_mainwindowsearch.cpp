@@ -217,12 +217,19 @@ void TestMainWindowSearch::searchWindowPastesWhereTheUserWas()
 
     QTest::keyClicks(search->edtSearch, u"K3"_s);
     QCOMPARE(search->lbSearch->model()->rowCount(), 1);
+    // The window is still in front as the text goes to the clipboard.
+    std::optional<bool> inFrontAtCopy;
+    f.platform.setObserver([&](const QString &entry) {
+        if (entry.startsWith(u"clipboard"_s))
+            inFrontAtCopy = search->isVisible();
+    });
     if (how == u"away"_s)
         showAndActivate(w);
     else
         QTest::keyClick(search->edtSearch, choose ? Qt::Key_Return : Qt::Key_Escape);
     QVERIFY(search->isHidden());
     if (choose) {
+        QCOMPARE(inFrontAtCopy, std::optional(true));
         QCOMPARE(f.platform.clipboardText(), u"k3"_s);
         QCOMPARE(f.platform.activationRequests(), QList<hanapot::platform::NativeWindow>{Browser});
         QCOMPARE(f.data->history().items(), (QStringList{u"k3"_s, u"h1"_s}));

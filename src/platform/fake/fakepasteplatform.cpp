@@ -35,6 +35,7 @@ struct FakePastePlatform::State final {
     bool activationSucceeds = true;
     bool modifiersReleased = true;
     bool keysSucceed = true;
+    KeyAvailability keyAvailability = KeyAvailability::Available;
     std::optional<QPoint> pointer;
     QHash<NativeWindow, WindowClass> classes;
 
@@ -90,7 +91,9 @@ public:
 
     bool send(const QList<KeyStroke> &strokes) override
     {
-        if (!m_state.keysSucceed)
+        if (m_state.keyAvailability == KeyAvailability::RefusedWhenAsked)
+            m_state.keyAvailability = KeyAvailability::None;
+        if (!m_state.keysSucceed || m_state.keyAvailability == KeyAvailability::None)
             return false;
         bool pasteKey = false;
         for (const KeyStroke &stroke : strokes) {
@@ -109,6 +112,8 @@ public:
         m_state.record(u"wait modifiers "_s + QString::number(timeoutMs));
         return m_state.modifiersReleased;
     }
+
+    bool available() const override { return m_state.keyAvailability != KeyAvailability::None; }
 
 private:
     State &m_state;
@@ -222,6 +227,11 @@ std::optional<NativeWindow> FakePastePlatform::focusWindow() const
 void FakePastePlatform::setModifiersReleased(bool released)
 {
     m_state->modifiersReleased = released;
+}
+
+void FakePastePlatform::setKeyAvailability(KeyAvailability availability)
+{
+    m_state->keyAvailability = availability;
 }
 
 void FakePastePlatform::setKeysSucceed(bool succeed)

@@ -63,6 +63,11 @@ public:
     void setModifiersReleased(bool released);
     // Whether send() succeeds; true at first. A failing send() delivers nothing.
     void setKeysSucceed(bool succeed);
+    // Whether the desktop has a way to send keys at all (KeyInjector::available()). Available at
+    // first; RefusedWhenAsked: available until the first send(), which fails and leaves none, as
+    // when the user declines the desktop's question.
+    enum class KeyAvailability { Available, None, RefusedWhenAsked };
+    void setKeyAvailability(KeyAvailability availability);
     // When the target fetches the text from us. AfterPasteKeys (at first): as soon as send() has
     // delivered events other than Enter, as a target does once its paste key is in. OnlyWhenTold:
     // only when the test calls fetchText().
