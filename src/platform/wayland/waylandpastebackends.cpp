@@ -1,0 +1,63 @@
+#include "waylandpastebackends.h"
+
+#include "platform/nullbackends.h"
+#include "platform/qtclipboard.h"
+#include "platform/wayland/waylandclipboard.h"
+#include "platform/wayland/waylandglobals.h"
+#include "platform/wayland/waylandkeyinjector.h"
+
+#include <QGuiApplication>
+
+namespace hanapot::platform {
+
+namespace {
+
+// The toolkit's clipboard on a compositor without data control: the compositor only takes a
+// selection from the client that has the keyboard focus, so a copy made while none of our
+// windows has it (from the hot key's menu, once it closed) does not reach the clipboard.
+class FocusBoundClipboard final : public Clipboard {
+public:
+    void setText(const QString &text, bool alsoPrimary) override
+    {
+        if (QGuiApplication::focusWindow() == nullptr)
+            qWarning("Hanapot: no window of Hanapot has the focus and the compositor offers no "
+                     "data control; the clipboard may keep its old contents");
+        m_toolkit.setText(text, alsoPrimary);
+    }
+    QString text() const override { return m_toolkit.text(); }
+    bool hasText() const override { return m_toolkit.hasText(); }
+    std::optional<quint64> fetchCount() const override { return m_toolkit.fetchCount(); }
+
+private:
+    QtClipboard m_toolkit;
+};
+
+} // namespace
+
+std::optional<PasteBackends> createWaylandPasteBackends()
+{
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return std::nullopt;
+    std::shared_ptr<WaylandConnection> connection = WaylandConnection::open();
+    if (!connection) {
+        qWarning("Hanapot: could not connect to the Wayland compositor; auto-paste only copies");
+        return std::nullopt;
+    }
+    PasteBackends backends;
+    backends.clipboard = WaylandClipboard::create(*connection);
+    if (!backends.clipboard)
+        backends.clipboard = std::make_unique<FocusBoundClipboard>();
+    backends.keyInjector = WaylandKeyInjector::create(*connection);
+    // GNOME and KDE offer no virtual keyboard; their keys will go through the RemoteDesktop
+    // portal, tried here before giving up on keys.
+    if (!backends.keyInjector)
+        backends.keyInjector = std::make_unique<NullKeyInjector>();
+    // Which window the user left and giving it the focus back come with the foreign toplevel
+    // protocol; until then the text stays on the clipboard.
+    backends.windowSystem = std::make_unique<NullWindowSystem>();
+    connection->startEventPump();
+    backends.connection = std::move(connection);
+    return backends;
+}
+
+} // namespace hanapot::platform
