@@ -15,8 +15,9 @@ namespace hanapot::platform {
 // Synthesised keys through the desktop's RemoteDesktop portal, the one way GNOME and KDE let a
 // program type into another program's window on Wayland. The portal hands out a session only
 // after asking the user, so the session is made the first time keys are wanted, not at start,
-// and kept for the rest of the program's life: the user is asked once per login. When the user
-// says no, no keys are asked for again until the program starts anew.
+// and kept for the rest of the program's life: the portal keeps no consent beyond its session,
+// so the user is asked once each time the program runs. When the user says no, no keys are
+// asked for again until the program starts anew.
 //
 // Each virtual key stands for the keysym the X11 backend sends for it (Ctrl is Control_L, V the
 // lower-case v, and so on); the portal finds a key for it on the keyboard the desktop uses.
@@ -35,8 +36,9 @@ public:
     explicit PortalKeyInjector(QDBusConnection bus = QDBusConnection::sessionBus());
     ~PortalKeyInjector() override;
 
-    // Makes the session when there is none (asking the user; the event loop runs meanwhile),
-    // then sends the keys in their order.
+    // Makes the session when there is none (asking the user, who has up to a minute; the event
+    // loop runs meanwhile), then sends the keys in their order. Unlike the X11 backend it cannot
+    // step in for modifiers the user still holds (see waitForModifiersReleased()).
     bool send(const QList<KeyStroke> &strokes) override;
     // True at once: the portal shows no other program's keys, so whether the user still holds a
     // modifier cannot be seen, nor can a synthesised release let go of a key the user's own
@@ -48,7 +50,8 @@ public:
     bool hasSession() const { return !m_session.isEmpty(); }
 
     // Whether the bus has a portal that offers RemoteDesktop. Asks the user nothing: it reads the
-    // interface's version, which may start the portal service.
+    // interface's version, which may start the portal service; waits a few seconds at most,
+    // without running the event loop.
     static bool portalOffersRemoteDesktop(QDBusConnection bus);
 
     // The keysym a virtual key stands for; nullopt for a key the program never sends.
