@@ -17,7 +17,8 @@ build_pkgs=(
 )
 test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils xterm
   desktop-file-utils libglib2.0-bin
-  sway foot wl-clipboard)
+  sway foot wl-clipboard
+  dbus)
 shot_pkgs=(imagemagick qt6ct)
 bench_pkgs=(copyq)
 
