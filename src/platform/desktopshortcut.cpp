@@ -133,7 +133,8 @@ void GnomeDesktopShortcut::registerShortcut(const ShortcutRequest &request, Done
     }
     // The entry is whole before the list names it, so the desktop never binds half of it.
     const QList<std::pair<QString, QString>> values = {
-        {u"name"_s, request.description},
+        // Everyone's shortcuts share one list in GNOME's settings: ours names the program.
+        {u"name"_s, u"Hanapot: "_s + request.description},
         {u"command"_s, request.command},
         {u"binding"_s, binding},
     };

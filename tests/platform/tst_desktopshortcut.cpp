@@ -100,7 +100,7 @@ std::optional<ShortcutResult> TestDesktopShortcut::registerPopup()
     GnomeDesktopShortcut gnome;
     std::optional<ShortcutResult> result;
     gnome.registerShortcut({u"popup"_s,
-                            u"Hanapot: ポップアップメニューを開く"_s,
+                            u"ポップアップメニューを開く"_s,
                             hanapot::popupCommandLine(u"/opt/my apps/hanapot"_s),
                             {0x42, hanapot::MOD_SHIFT | hanapot::MOD_CONTROL}},
                            [&](const ShortcutResult &r) { result = r; });
