@@ -121,6 +121,9 @@ public:
 
     QTabWidget *pcOption = nullptr;
     // Page "基本".
+    // Below "stay on top" and the mini window's options where the desktop keeps windows from
+    // staying above the others (Wayland); none on X11.
+    QLabel *lblStayOnTopNote = nullptr, *lblMiniWindowNote = nullptr;
     QCheckBox *cbOption1 = nullptr, *cbOption2 = nullptr, *cbOption10 = nullptr,
               *cbOption12 = nullptr, *cbOption13 = nullptr, *cbOption3 = nullptr,
               *cbOption6 = nullptr;
