@@ -3,6 +3,7 @@
 #include "platform/desktopshortcut.h"
 
 #include "core/desktopkeys.h"
+#include "platform/portal/portalglobalhotkeys.h"
 #include "platform/session.h"
 
 #include <QProcess>
@@ -153,14 +154,23 @@ void GnomeDesktopShortcut::registerShortcut(const ShortcutRequest &request, Done
     done({true, {}});
 }
 
+std::unique_ptr<GlobalHotKeys> createPortalGlobalHotKeys(const Session &session)
+{
+    if (session.kind != SessionKind::Wayland || session.desktop != Desktop::Kde ||
+        !PortalGlobalHotKeys::available())
+        return nullptr;
+    return std::make_unique<PortalGlobalHotKeys>();
+}
+
 std::unique_ptr<DesktopShortcut> createDesktopShortcut(const Session &session,
                                                        GlobalHotKeys *hotKeys)
 {
-    Q_UNUSED(hotKeys);
     if (session.kind != SessionKind::Wayland && session.kind != SessionKind::XWayland)
         return nullptr;
     if (session.desktop == Desktop::Gnome)
         return std::make_unique<GnomeDesktopShortcut>();
+    if (auto *portal = qobject_cast<PortalGlobalHotKeys *>(hotKeys))
+        return std::make_unique<PortalDesktopShortcut>(*portal);
     return nullptr;
 }
 

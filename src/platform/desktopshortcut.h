@@ -82,6 +82,10 @@ QString formatStringArray(const QStringList &strings);
 // `text` as a GVariant string in its text form: in single quotes, with ' and \ escaped.
 QString formatString(const QString &text);
 
+// The hot keys of KDE on Wayland, bound through its portal, when the portal offers global
+// shortcuts; none elsewhere.
+std::unique_ptr<GlobalHotKeys> createPortalGlobalHotKeys(const Session &session);
+
 // How the program registers its shortcut with the desktop of `session`: GNOME's custom
 // shortcuts, or the portal's global shortcuts where the program's hot keys already go through
 // it (`hotKeys`, not owned). None on other desktops: the user binds the key there.
