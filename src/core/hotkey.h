@@ -11,6 +11,9 @@ namespace hanapot {
 inline constexpr quint32 MOD_ALT = 0x0001;
 inline constexpr quint32 MOD_CONTROL = 0x0002;
 inline constexpr quint32 MOD_SHIFT = 0x0004;
+// The Windows key. The program's own hot key never holds it (its value has no bit for it), but a
+// key bound in the desktop's settings may.
+inline constexpr quint32 MOD_WIN = 0x0008;
 
 // The name under which the hot key is registered; its id is derived from it.
 inline constexpr QStringView HotKeyAtomName = u"HanapotHotKey";

@@ -38,6 +38,13 @@ Desktop desktopOf(const SessionEnvironment &environment)
 
 SessionKind kindOf(const SessionEnvironment &environment)
 {
+    const QString forced = environment.forcedKind.toLower();
+    if (forced == u"wayland"_s)
+        return SessionKind::Wayland;
+    if (forced == u"xwayland"_s)
+        return SessionKind::XWayland;
+    if (forced == u"x11"_s)
+        return SessionKind::X11;
     // Qt names its Wayland plug-ins "wayland", "wayland-egl", ...
     if (environment.platformName.startsWith(u"wayland"_s))
         return SessionKind::Wayland;
@@ -86,6 +93,7 @@ SessionEnvironment currentSessionEnvironment()
         .currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
         .swaySocket = qEnvironmentVariable("SWAYSOCK"),
         .hyprlandSignature = qEnvironmentVariable("HYPRLAND_INSTANCE_SIGNATURE"),
+        .forcedKind = qEnvironmentVariable("HANAPOT_SESSION"),
     };
 }
 

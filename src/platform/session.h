@@ -39,6 +39,9 @@ struct SessionEnvironment final {
     QString currentDesktop;    // XDG_CURRENT_DESKTOP: a colon-separated list, "ubuntu:GNOME"
     QString swaySocket;        // SWAYSOCK: sway sets it whatever XDG_CURRENT_DESKTOP says
     QString hyprlandSignature; // HYPRLAND_INSTANCE_SIGNATURE: Hyprland's own mark
+    // HANAPOT_SESSION: "wayland", "xwayland" or "x11" (any case) stands for what the toolkit
+    // and the environment say, so that tests on the offscreen platform see a desktop's session.
+    QString forcedKind;
 };
 
 Session classifySession(const SessionEnvironment &environment);

@@ -12,9 +12,14 @@
 #include "widgets/listdelegate.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,7 +48,8 @@ QCheckBox *makeCheckBox(const QString &name, const QString &caption, QWidget *pa
 } // namespace
 
 PopupMenuPage::PopupMenuPage(AppData &appData, UserMessages &messages, QWidget *parent)
-    : QWidget(parent), m_data(appData), m_messages(messages), m_editor(m_items)
+    : QWidget(parent), m_data(appData), m_messages(messages),
+      m_session(platform::classifySession(platform::currentSessionEnvironment())), m_editor(m_items)
 {
     m_items.setContent(m_data.popupItems().content());
     m_editor.setUp();
@@ -52,6 +58,7 @@ PopupMenuPage::PopupMenuPage(AppData &appData, UserMessages &messages, QWidget *
 
     // Set-up: the working copies of the hot key, the items and the two switches.
     hkPopupMenu->setHotKey(m_data.settings().hotKey);
+    showConfigLine();
     cbPmFavoriteAdd->setChecked(m_data.settings().pmFavorite);
     cbPmHistoryAdd->setChecked(m_data.settings().pmHistory);
     cbPmSearchAdd->setChecked(m_data.settings().searchPopupMenuEntry);
@@ -70,9 +77,12 @@ void PopupMenuPage::setUpControls()
     hkPopupMenu->setObjectName(u"hkPopupMenu"_s);
     hkPopupMenu->setAccessibleName(hotKeyLabel->text());
     hotKeyLabel->setBuddy(hkPopupMenu);
-    auto *hotKeyRow = new QHBoxLayout(hotKeyGroup);
+    auto *hotKeyColumn = new QVBoxLayout(hotKeyGroup);
+    auto *hotKeyRow = new QHBoxLayout;
     hotKeyRow->addWidget(hotKeyLabel);
     hotKeyRow->addWidget(hkPopupMenu, 1);
+    hotKeyColumn->addLayout(hotKeyRow);
+    setUpDesktopBinding(*hotKeyColumn);
 
     auto *itemGroup = new QGroupBox(u"ポップアップメニューアイテムの編集"_s, this);
     itemGroup->setObjectName(u"gbPopupMenuItems"_s);
@@ -136,6 +146,86 @@ void PopupMenuPage::setUpControls()
     connect(btnPopupMenuSep, &QPushButton::clicked, this, &PopupMenuPage::btnPopupMenuSepClick);
     connect(btnGenreAdd, &QPushButton::clicked, this, &PopupMenuPage::btnGenreAddClick);
     connect(sbFavListCopy, &QToolButton::clicked, this, &PopupMenuPage::sbFavListCopyClick);
+}
+
+void PopupMenuPage::setUpDesktopBinding(QLayout &group)
+{
+    const DesktopBindingOffer offer = desktopBindingOffer(m_session);
+    if (!offer.shown)
+        return;
+    QWidget *parent = group.parentWidget();
+    lblDesktopBinding = new QLabel(offer.explanation, parent);
+    lblDesktopBinding->setObjectName(u"lblDesktopBinding"_s);
+    lblDesktopBinding->setWordWrap(true);
+    group.addWidget(lblDesktopBinding);
+    switch (offer.help) {
+    case DesktopBindingOffer::Help::Register:
+        btnDesktopRegist =
+            makeButton<QPushButton>(u"btnDesktopRegist"_s, u"デスクトップに登録"_s, parent);
+        btnDesktopRegist->setAutoDefault(false);
+        group.addWidget(btnDesktopRegist);
+        group.setAlignment(btnDesktopRegist, Qt::AlignRight);
+        connect(btnDesktopRegist, &QPushButton::clicked, this,
+                &PopupMenuPage::btnDesktopRegistClick);
+        break;
+    case DesktopBindingOffer::Help::ConfigLine: {
+        edtDesktopConfigLine = new QLineEdit(parent);
+        edtDesktopConfigLine->setObjectName(u"edtDesktopConfigLine"_s);
+        edtDesktopConfigLine->setReadOnly(true);
+        edtDesktopConfigLine->setAccessibleName(u"設定ファイルに加える行"_s);
+        edtDesktopConfigLine->setPlaceholderText(u"このキーは設定ファイルに書けません"_s);
+        btnDesktopConfigCopy =
+            makeButton<QPushButton>(u"btnDesktopConfigCopy"_s, u"コピー"_s, parent);
+        btnDesktopConfigCopy->setAutoDefault(false);
+        auto *row = new QHBoxLayout;
+        row->addWidget(edtDesktopConfigLine, 1);
+        row->addWidget(btnDesktopConfigCopy);
+        if (auto *box = qobject_cast<QBoxLayout *>(&group))
+            box->addLayout(row);
+        connect(btnDesktopConfigCopy, &QPushButton::clicked, this,
+                &PopupMenuPage::btnDesktopConfigCopyClick);
+        // The line follows the key the user presses in the field.
+        connect(hkPopupMenu, &HotKeyEdit::hotKeyChanged, this, &PopupMenuPage::showConfigLine);
+        break;
+    }
+    case DesktopBindingOffer::Help::None:
+        break;
+    }
+}
+
+void PopupMenuPage::showConfigLine()
+{
+    if (edtDesktopConfigLine)
+        edtDesktopConfigLine->setText(desktopConfigLine(m_session.desktop, hkPopupMenu->hotKey(),
+                                                        QCoreApplication::applicationFilePath()));
+}
+
+void PopupMenuPage::btnDesktopRegistClick()
+{
+    const auto request = desktopShortcutRequest(
+        hkPopupMenu->hotKey(), QCoreApplication::applicationFilePath(), m_messages);
+    if (!request)
+        return;
+    if (!m_desktopShortcut) {
+        reportDesktopShortcut({false, u"このデスクトップには登録の窓口がありません。"_s},
+                              m_messages);
+        return;
+    }
+    // The desktop may ask the user first and answer after this page has gone.
+    btnDesktopRegist->setEnabled(false);
+    m_desktopShortcut->registerShortcut(
+        *request, [page = QPointer<PopupMenuPage>(this)](const platform::ShortcutResult &result) {
+            if (PopupMenuPage *alive = page.data()) {
+                alive->btnDesktopRegist->setEnabled(true);
+                reportDesktopShortcut(result, alive->m_messages);
+            }
+        });
+}
+
+void PopupMenuPage::btnDesktopConfigCopyClick()
+{
+    if (!edtDesktopConfigLine->text().isEmpty())
+        QGuiApplication::clipboard()->setText(edtDesktopConfigLine->text());
 }
 
 void PopupMenuPage::connectList()

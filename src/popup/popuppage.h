@@ -8,12 +8,15 @@
 #include <QWidget>
 
 class QCheckBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QToolButton;
 
 namespace hanapot {
 
 namespace platform {
+class DesktopShortcut;
 class WindowLayer;
 } // namespace platform
 
@@ -51,6 +54,12 @@ public:
     // The genre picker is kept above other windows through `layer` (not owned), as the dialog
     // it opens over is.
     void setWindowLayer(platform::WindowLayer *layer) noexcept { m_layer = layer; }
+    // "デスクトップに登録" registers the hot key through `registrar` (not owned); without one the
+    // button reports that the desktop did not take it.
+    void setDesktopShortcut(platform::DesktopShortcut *registrar) noexcept
+    {
+        m_desktopShortcut = registrar;
+    }
 
     HotKeyEdit *hkPopupMenu = nullptr;
     ItemListView *lbPopupMenu = nullptr;
@@ -66,6 +75,12 @@ public:
     QCheckBox *cbPmFavoriteAdd = nullptr;
     QCheckBox *cbPmHistoryAdd = nullptr;
     QCheckBox *cbPmSearchAdd = nullptr;
+    // Where the desktop binds the hot key (Wayland): the explanation, and "デスクトップに登録"
+    // or the configuration line with "コピー", as the desktop allows. None of them on X11.
+    QLabel *lblDesktopBinding = nullptr;
+    QPushButton *btnDesktopRegist = nullptr;
+    QLineEdit *edtDesktopConfigLine = nullptr;
+    QPushButton *btnDesktopConfigCopy = nullptr;
     // Scrolls the list while a drag rests on its first or last visible row.
     QTimer AutoScrollTimer;
     int AutoScrollStep = 0;
@@ -79,10 +94,15 @@ public:
     void btnPopupMenuSepClick();
     void btnGenreAddClick();
     void sbFavListCopyClick();
+    void btnDesktopRegistClick();
+    void btnDesktopConfigCopyClick();
     void AutoScrollTimerTimer();
 
 private:
     void setUpControls();
+    // The desktop-binding controls in the hot key's group, below the field.
+    void setUpDesktopBinding(QLayout &group);
+    void showConfigLine();
     void connectList();
     void lbPopupMenuDragOver(int row);
     void lbPopupMenuDragDrop(int row);
@@ -91,6 +111,8 @@ private:
     AppData &m_data;
     UserMessages &m_messages;
     platform::WindowLayer *m_layer = nullptr;
+    platform::DesktopShortcut *m_desktopShortcut = nullptr;
+    platform::Session m_session;
     TItemList m_items;
     PopupItemEditor m_editor;
 };

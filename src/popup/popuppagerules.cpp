@@ -1,5 +1,7 @@
 #include "popuppagerules.h"
 
+#include "core/desktopkeys.h"
+#include "core/hotkey.h"
 #include "core/usermessages.h"
 #include "lists/itemmessages.h"
 #include "lists/listoperations.h"
@@ -208,6 +210,77 @@ void GenrePickerPage::pressed(bool onChosen, int row)
     // The kaomoji page's mouse never touches "全て削除".
     if (m_kind == Kind::AA)
         m_buttons.allDelete = onName && onChosen;
+}
+
+DesktopBindingOffer desktopBindingOffer(const platform::Session &session)
+{
+    using platform::Desktop;
+    using platform::SessionKind;
+    // Under XWayland a key grab only fires while one of the X server's windows has the focus.
+    if (session.kind != SessionKind::Wayland && session.kind != SessionKind::XWayland)
+        return {};
+    DesktopBindingOffer offer;
+    offer.shown = true;
+    offer.explanation = u"このデスクトップではHanapotがキーを直接受け取れないため、"
+                        u"デスクトップの設定でこのキーに「hanapot --popup」を割り当てます。"_s;
+    switch (session.desktop) {
+    case Desktop::Gnome:
+    case Desktop::Kde:
+        offer.help = DesktopBindingOffer::Help::Register;
+        offer.explanation += u"「デスクトップに登録」で登録できます。"_s;
+        break;
+    case Desktop::Sway:
+        offer.help = DesktopBindingOffer::Help::ConfigLine;
+        offer.explanation += u"次の行をswayの設定ファイルに加えてください。"_s;
+        break;
+    case Desktop::Hyprland:
+        offer.help = DesktopBindingOffer::Help::ConfigLine;
+        offer.explanation += u"次の行をHyprlandの設定ファイルに加えてください。"_s;
+        break;
+    case Desktop::Unknown:
+        offer.explanation += u"デスクトップのキーボードショートカットの設定で登録してください。"_s;
+        break;
+    }
+    return offer;
+}
+
+QString desktopConfigLine(platform::Desktop desktop, TShortCut hotKey, const QString &executable)
+{
+    const HotKeyArgs key = ShortCutToHotKey(hotKey);
+    const QString command = popupCommandLine(executable);
+    switch (desktop) {
+    case platform::Desktop::Sway:
+        return swayBindingLine(key, command);
+    case platform::Desktop::Hyprland:
+        return hyprlandBindingLine(key, command);
+    default:
+        return {};
+    }
+}
+
+std::optional<platform::ShortcutRequest>
+desktopShortcutRequest(TShortCut hotKey, const QString &executable, UserMessages &messages)
+{
+    const HotKeyArgs key = ShortCutToHotKey(hotKey);
+    if (key.key == 0) {
+        messages.warning(u"ホットキーを設定してください。"_s);
+        return std::nullopt;
+    }
+    // Every desktop that registers reads the key by the same names.
+    if (desktopKeys(KeySyntax::Portal, key).isEmpty()) {
+        messages.warning(u"このキーはデスクトップに登録できません。"_s);
+        return std::nullopt;
+    }
+    return platform::ShortcutRequest{u"popup"_s, u"ポップアップメニューを開く"_s,
+                                     popupCommandLine(executable), key};
+}
+
+void reportDesktopShortcut(const platform::ShortcutResult &result, UserMessages &messages)
+{
+    if (result.ok)
+        messages.information(u"デスクトップに登録しました。"_s);
+    else
+        messages.warning(u"デスクトップに登録できませんでした。\r\n\r\n"_s + result.error);
 }
 
 } // namespace hanapot

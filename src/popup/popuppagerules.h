@@ -1,9 +1,13 @@
 #pragma once
 
 #include "core/itemlist.h"
+#include "core/shortcut.h"
+#include "platform/desktopshortcut.h"
+#include "platform/session.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace hanapot {
 
@@ -151,6 +155,33 @@ private:
     TItemList m_catalogue;
     GenrePickerButtons m_buttons;
 };
+
+// Where no key can be grabbed (a Wayland desktop), the hot key is bound in the desktop's own
+// settings to run `hanapot --popup`, and the popup page says so and helps: it registers the key
+// itself where the desktop lets a program do that, or shows the line for the configuration file.
+struct DesktopBindingOffer {
+    enum class Help {
+        None,       // the user binds the key in the desktop's settings
+        Register,   // "デスクトップに登録": GNOME's custom shortcuts, the desktop portal
+        ConfigLine, // a line for the configuration file, with "コピー": sway, Hyprland
+    };
+    // False on X11, where the program grabs the key itself: the page shows nothing of this.
+    bool shown = false;
+    QString explanation;
+    Help help = Help::None;
+};
+DesktopBindingOffer desktopBindingOffer(const platform::Session &session);
+
+// The configuration line that binds `hotKey` to open the menu of the program at `executable` on
+// `desktop` (sway or Hyprland); empty when the key cannot be written there.
+QString desktopConfigLine(platform::Desktop desktop, TShortCut hotKey, const QString &executable);
+
+// "デスクトップに登録": the shortcut to register, or the warning that there is none to register
+// (no key, or one the desktop cannot take) after telling the user.
+std::optional<platform::ShortcutRequest>
+desktopShortcutRequest(TShortCut hotKey, const QString &executable, UserMessages &messages);
+// What the user is told of the registration's outcome.
+void reportDesktopShortcut(const platform::ShortcutResult &result, UserMessages &messages);
 
 // Replaces a list's lines, keeping the text encoding its file had.
 void replaceItems(TItemList &list, const QStringList &items);

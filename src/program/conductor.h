@@ -23,6 +23,7 @@ namespace hanapot {
 
 namespace platform {
 class AutostartFolder;
+class DesktopShortcut;
 class Clipboard;
 class DesktopServices;
 class GlobalHotKeys;
@@ -167,6 +168,12 @@ public:
     void setDesktopServices(platform::DesktopServices *desktop) noexcept { m_desktop = desktop; }
     // The options dialog registers the program for the login in `folder` (not owned).
     void setAutostartFolder(platform::AutostartFolder *folder) noexcept { m_autostart = folder; }
+    // Where the options dialog registers the hot key with the desktop (not owned); none where
+    // the desktop takes no registration from a program.
+    void setDesktopShortcut(platform::DesktopShortcut *shortcut) noexcept
+    {
+        m_desktopShortcut = shortcut;
+    }
 
     // --- The dialog rule (conductor.cpp) -------------------------------------------------------
     bool holdOpen() const override { return FHoldOpen; }
@@ -235,6 +242,7 @@ private:
     platform::GlobalHotKeys *m_hotKeys = nullptr;
     platform::DesktopServices *m_desktop = nullptr;
     platform::AutostartFolder *m_autostart = nullptr;
+    platform::DesktopShortcut *m_desktopShortcut = nullptr;
     std::unique_ptr<PasteEngine> m_paste;
     std::unique_ptr<Notifications> m_notifications;
     std::unique_ptr<TfrmMain> m_main;

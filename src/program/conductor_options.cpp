@@ -83,6 +83,7 @@ void Conductor::openOptions(OptionsPlacement placement, bool popupPage, const QP
     TfrmOption dialog(*m_data, m_messages, optionEffects(), FOptionPageIndex, &main);
     dialog.setWindowLayer(m_platform.windowLayer);
     dialog.setAutostart(m_autostart, QCoreApplication::applicationFilePath());
+    dialog.setDesktopShortcut(m_desktopShortcut);
     connect(&dialog, &TfrmOption::versionRequested, this,
             [this, &dialog] { openAboutBoxOver(dialog); });
     m_frmOption = &dialog;

@@ -13,6 +13,7 @@
 #include "maintenance/importstaging.h"
 #include "platform/autostartfolder.h"
 #include "platform/desktopservices.h"
+#include "platform/desktopshortcut.h"
 #include "platform/globalhotkeys.h"
 #include "platform/pastebackends.h"
 #include "platform/session.h"
@@ -222,7 +223,14 @@ int runProgram(int argc, char *argv[])
     messages.setOwner(&program.mainWindow(), [&program] { return program.windowsKeptOnTop(); });
     TfrmCreate create(program, startup.windowMinimize && !showWindow, startup.miniWindowVisible);
 
-    const std::unique_ptr<platform::GlobalHotKeys> hotKeys = platform::createGlobalHotKeys();
+    // KDE on Wayland binds the hot key through its portal; elsewhere the program grabs it where
+    // the display lets it, and the options dialog helps to bind it in the desktop where not.
+    std::unique_ptr<platform::GlobalHotKeys> hotKeys = platform::createPortalGlobalHotKeys(session);
+    if (!hotKeys)
+        hotKeys = platform::createGlobalHotKeys();
+    const std::unique_ptr<platform::DesktopShortcut> desktopShortcut =
+        platform::createDesktopShortcut(session, hotKeys.get());
+    program.setDesktopShortcut(desktopShortcut.get());
     QObject::connect(hotKeys.get(), &platform::GlobalHotKeys::activated, &program,
                      &Conductor::WMHotKey);
     // The data and the popup configuration are loaded: the hot key is registered now.

@@ -429,4 +429,9 @@ void TfrmOption::btnOKClick()
     accept();
 }
 
+void TfrmOption::setDesktopShortcut(platform::DesktopShortcut *shortcut)
+{
+    popupPage->setDesktopShortcut(shortcut);
+}
+
 } // namespace hanapot

@@ -24,6 +24,7 @@ namespace hanapot {
 
 namespace platform {
 class AutostartFolder;
+class DesktopShortcut;
 class WindowLayer;
 } // namespace platform
 
@@ -92,6 +93,8 @@ public:
     // Starting at login goes through `folder` (not owned), for the program at `executable`; the
     // start-up buttons show at once whether it is registered. Without a folder both stay off.
     void setAutostart(platform::AutostartFolder *folder, const QString &executable);
+    // The popup page's "デスクトップに登録" goes through `shortcut` (not owned).
+    void setDesktopShortcut(platform::DesktopShortcut *shortcut);
 
     // "スタートアップに登録" and "スタートアップ登録を解除": the entry written or the first
     // one found removed, then the buttons from what the folder holds now. A failure shows only
@@ -121,6 +124,9 @@ public:
 
     QTabWidget *pcOption = nullptr;
     // Page "基本".
+    // Below "stay on top" and the mini window's options where the desktop keeps windows from
+    // staying above the others (Wayland); none on X11.
+    QLabel *lblStayOnTopNote = nullptr, *lblMiniWindowNote = nullptr;
     QCheckBox *cbOption1 = nullptr, *cbOption2 = nullptr, *cbOption10 = nullptr,
               *cbOption12 = nullptr, *cbOption13 = nullptr, *cbOption3 = nullptr,
               *cbOption6 = nullptr;

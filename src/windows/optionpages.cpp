@@ -1,7 +1,9 @@
 // The options dialog's own pages: "基本", "機能" and "その他".
 #include "core/optionrules.h"
+#include "platform/session.h"
 #include "widgets/colorfield.h"
 #include "windows/optiondialog.h"
+#include "windows/optionnotes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,6 +67,20 @@ QSlider *slider(const QString &name, int minimum, int maximum, int tick)
     return bar;
 }
 
+// The note below an option the desktop keeps from working; none where it works.
+QLabel *desktopNote(const QString &name, QLayout &group)
+{
+    const QString text =
+        stayOnTopNote(platform::classifySession(platform::currentSessionEnvironment()));
+    if (text.isEmpty())
+        return nullptr;
+    auto *note = named(new QLabel(text), name);
+    note->setWordWrap(true);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    group.addWidget(note);
+    return note;
+}
+
 QPushButton *button(const QString &name, const QString &caption)
 {
     auto *b = named(new QPushButton(caption), name);
@@ -86,6 +102,7 @@ QWidget *TfrmOption::makeBasicPage()
     auto *window = new QVBoxLayout;
     for (QCheckBox *box : {cbOption1, cbOption2, cbOption10})
         window->addWidget(box);
+    lblStayOnTopNote = desktopNote(u"lblStayOnTopNote"_s, *window);
     column->addWidget(group(u"ウィンドウの設定"_s, window));
 
     cbOption12 = checkBox(u"cbOption12"_s, u"メインウィンドウを最小化した状態で起動する"_s);
@@ -217,6 +234,7 @@ QWidget *TfrmOption::makeFunctionsPage()
     auto *mini = new QVBoxLayout;
     for (QCheckBox *box : {cbOption5, cbOption16, cbOption18, cbOption17})
         mini->addWidget(box);
+    lblMiniWindowNote = desktopNote(u"lblMiniWindowNote"_s, *mini);
     column->addWidget(group(u"ミニウィンドウの設定"_s, mini));
     column->addStretch();
     return page;

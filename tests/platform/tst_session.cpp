@@ -80,6 +80,18 @@ void TestSession::classifiesTheSession_data()
     nested.swaySocket = u"/tmp/sway-ipc.sock"_s;
     QTest::newRow("named desktop before the compositor's mark")
         << nested << SessionKind::Wayland << Desktop::Kde;
+
+    // HANAPOT_SESSION lets a test on the offscreen platform see the program as a desktop would.
+    SessionEnvironment forcedWayland = env(u"offscreen"_s, {}, {}, u"GNOME"_s);
+    forcedWayland.forcedKind = u"Wayland"_s;
+    QTest::newRow("forced Wayland") << forcedWayland << SessionKind::Wayland << Desktop::Gnome;
+    SessionEnvironment forcedX11 = env(u"wayland"_s, u"wayland-0"_s, u"wayland"_s, u"sway"_s);
+    forcedX11.forcedKind = u"x11"_s;
+    QTest::newRow("forced X11") << forcedX11 << SessionKind::X11 << Desktop::Sway;
+    SessionEnvironment forcedNonsense = env(u"xcb"_s, {}, u"x11"_s, {});
+    forcedNonsense.forcedKind = u"mir"_s;
+    QTest::newRow("an unknown forced session is ignored")
+        << forcedNonsense << SessionKind::X11 << Desktop::Unknown;
 }
 
 void TestSession::classifiesTheSession()

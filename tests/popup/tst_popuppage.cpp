@@ -3,8 +3,10 @@
 // check.
 
 #include "common/widgetprobes.h"
+#include "core/desktopkeys.h"
 #include "lists/addeditdialogs.h"
 #include "lists/itemmessages.h"
+#include "platform/fake/fakedesktopshortcut.h"
 #include "popup/genrepicker.h"
 #include "popup/hotkeyedit.h"
 #include "popup/popuppage.h"
@@ -13,8 +15,10 @@
 #include "widgets/listdelegate.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +37,32 @@ using hanapot::test::onModal;
 namespace {
 
 const QString Sep = hanapot::popupSeparator();
+
+// The session the page takes itself to run in, for as long as it lives.
+class SessionScope final {
+public:
+    SessionScope(const QByteArray &kind, const QByteArray &desktop)
+        : m_kind(qgetenv("HANAPOT_SESSION")), m_desktop(qgetenv("XDG_CURRENT_DESKTOP"))
+    {
+        qputenv("HANAPOT_SESSION", kind);
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
+    }
+    ~SessionScope()
+    {
+        qputenv("HANAPOT_SESSION", m_kind);
+        qputenv("XDG_CURRENT_DESKTOP", m_desktop);
+    }
+    SessionScope(const SessionScope &) = delete;
+    SessionScope &operator=(const SessionScope &) = delete;
+
+private:
+    QByteArray m_kind, m_desktop;
+};
+
+QString popupCommand()
+{
+    return hanapot::popupCommandLine(QCoreApplication::applicationFilePath());
+}
 
 // A page over a fixture whose popup menu holds `items`, shown at a size that shows eight rows.
 struct PageFixture {
@@ -105,6 +135,11 @@ private Q_SLOTS:
     void hotKeyFieldLeavesTheDialogItsKeys();
     void hotKeyFieldTakesMnemonicKeys();
     void genrePickerOpensOverTheDialog();
+    void desktopBinding_data();
+    void desktopBinding();
+    void configLineFollowsTheFieldAndCopies();
+    void desktopRegistration_data();
+    void desktopRegistration();
 };
 
 void TestPopupPage::controlsAreNamed_data()
@@ -619,6 +654,134 @@ void TestPopupPage::genrePickerOpensOverTheDialog()
     p.page->btnGenreAdd->click();
     QVERIFY(opened);
     p.page->setParent(nullptr);
+}
+
+// Where no key can be grabbed, the page explains that the desktop binds it and helps as the
+// desktop allows; on X11 it shows nothing of this.
+void TestPopupPage::desktopBinding_data()
+{
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QByteArray>("desktop");
+    QTest::addColumn<bool>("explained");
+    QTest::addColumn<bool>("registerButton");
+    QTest::addColumn<QString>("configLine"); // empty: no line shown
+
+    QTest::newRow("X11") << "x11"_ba
+                         << "GNOME"_ba << false << false << QString();
+    QTest::newRow("GNOME") << "wayland"_ba
+                           << "GNOME"_ba << true << true << QString();
+    QTest::newRow("KDE") << "wayland"_ba
+                         << "KDE"_ba << true << true << QString();
+    QTest::newRow("XWayland under GNOME") << "xwayland"_ba
+                                          << "GNOME"_ba << true << true << QString();
+    QTest::newRow("sway") << "wayland"_ba
+                          << "sway"_ba << true << false
+                          << u"bindsym Shift+Ctrl+b exec "_s + popupCommand();
+    QTest::newRow("Hyprland") << "wayland"_ba
+                              << "Hyprland"_ba << true << false
+                              << u"bind = SHIFT CTRL, B, exec, "_s + popupCommand();
+    QTest::newRow("another desktop") << "wayland"_ba
+                                     << "XFCE"_ba << true << false << QString();
+}
+
+void TestPopupPage::desktopBinding()
+{
+    QFETCH(QByteArray, session);
+    QFETCH(QByteArray, desktop);
+    QFETCH(bool, explained);
+    QFETCH(bool, registerButton);
+    QFETCH(QString, configLine);
+    const SessionScope scope(session, desktop);
+    PageFixture p;
+    p.show();
+
+    const PopupMenuPage &page = *p.page;
+    QCOMPARE(page.lblDesktopBinding && page.lblDesktopBinding->isVisible(), explained);
+    if (explained)
+        QVERIFY(page.lblDesktopBinding->text().contains(u"「hanapot --popup」"_s));
+    QCOMPARE(page.btnDesktopRegist && page.btnDesktopRegist->isVisible(), registerButton);
+    QCOMPARE(page.edtDesktopConfigLine && page.edtDesktopConfigLine->isVisible(),
+             !configLine.isEmpty());
+    QCOMPARE(page.btnDesktopConfigCopy != nullptr, !configLine.isEmpty());
+    if (page.edtDesktopConfigLine) {
+        QCOMPARE(page.edtDesktopConfigLine->text(), configLine);
+        QVERIFY(page.edtDesktopConfigLine->isReadOnly());
+    }
+    QVERIFY2(hanapot::test::unnamedControls(*p.page).isEmpty(),
+             qPrintable(hanapot::test::unnamedControls(*p.page).join(u", "_s)));
+}
+
+void TestPopupPage::configLineFollowsTheFieldAndCopies()
+{
+    const SessionScope scope("wayland", "sway");
+    PageFixture p;
+    p.show();
+    QTest::keyClick(p.page->hkPopupMenu, Qt::Key_F8, Qt::AltModifier);
+    const QString line = u"bindsym Mod1+F8 exec "_s + popupCommand();
+    QCOMPARE(p.page->edtDesktopConfigLine->text(), line);
+
+    QTest::mouseClick(p.page->btnDesktopConfigCopy, Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), line);
+
+    // A key that cannot be written leaves nothing to copy.
+    QTest::keyClick(p.page->hkPopupMenu, Qt::Key_Backspace);
+    QCOMPARE(p.page->edtDesktopConfigLine->text(), QString());
+    QGuiApplication::clipboard()->setText(u"kept"_s);
+    QTest::mouseClick(p.page->btnDesktopConfigCopy, Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"kept"_s);
+}
+
+// "デスクトップに登録" registers the key the field holds now, and tells the user the outcome.
+void TestPopupPage::desktopRegistration_data()
+{
+    QTest::addColumn<TShortCut>("hotKey");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<UserMessages::Icon>("icon");
+    QTest::addColumn<QString>("message");
+
+    const TShortCut ctrlAltK = hanapot::CtrlMask | hanapot::AltMask | 0x4B;
+    QTest::newRow("registered") << ctrlAltK << true << true << UserMessages::Icon::Information
+                                << u"デスクトップに登録しました。"_s;
+    QTest::newRow("the desktop refuses")
+        << ctrlAltK << false << true << UserMessages::Icon::Warning
+        << u"デスクトップに登録できませんでした。\r\n\r\nNo such schema"_s;
+    QTest::newRow("no hot key") << TShortCut(0) << true << false << UserMessages::Icon::Warning
+                                << u"ホットキーを設定してください。"_s;
+    QTest::newRow("a key no desktop can bind")
+        << TShortCut(hanapot::CtrlMask | 0x14) << true << false << UserMessages::Icon::Warning
+        << u"このキーはデスクトップに登録できません。"_s;
+}
+
+void TestPopupPage::desktopRegistration()
+{
+    QFETCH(TShortCut, hotKey);
+    QFETCH(bool, succeeds);
+    QFETCH(bool, registered);
+    QFETCH(UserMessages::Icon, icon);
+    QFETCH(QString, message);
+    const SessionScope scope("wayland", "GNOME");
+    PageFixture p;
+    hanapot::platform::FakeDesktopShortcut desktop;
+    desktop.result = {succeeds, succeeds ? QString() : u"No such schema"_s};
+    p.page->setDesktopShortcut(&desktop);
+    p.show();
+    // The key pressed in the field, not the one held in the settings.
+    p.page->hkPopupMenu->setHotKey(hotKey);
+
+    QTest::mouseClick(p.page->btnDesktopRegist, Qt::LeftButton);
+    QList<hanapot::platform::ShortcutRequest> expected;
+    if (registered)
+        expected << hanapot::platform::ShortcutRequest{u"popup"_s, u"ポップアップメニューを開く"_s,
+                                                       popupCommand(),
+                                                       hanapot::ShortCutToHotKey(hotKey)};
+    QCOMPARE(desktop.requests, expected);
+    QCOMPARE(p.f.messages.shown.size(), 1);
+    QCOMPARE(p.f.messages.shown[0].icon, icon);
+    QCOMPARE(p.f.messages.shown[0].text, message);
+    QCOMPARE(p.f.messages.shown[0].caption, u"Hanapot"_s);
+    QVERIFY(p.page->btnDesktopRegist->isEnabled());
+    QCOMPARE(p.f.data->settings().hotKey, TShortCut(0x6042));
 }
 
 QTEST_MAIN(TestPopupPage)

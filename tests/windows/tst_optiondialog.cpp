@@ -84,6 +84,8 @@ private Q_SLOTS:
     void pasteKeyRulesAreEditedOnACopy();
     void versionButtonAsksForTheAboutBox();
     void genrePickerStaysAboveTheDialog();
+    void stayOnTopNotes_data();
+    void stayOnTopNotes();
 };
 
 void TestOptionDialog::controlsHaveTheirCaptions()
@@ -583,6 +585,51 @@ void TestOptionDialog::genrePickerStaysAboveTheDialog()
     d.popupPage->btnGenreAdd->click();
     QVERIFY(opened);
     QVERIFY(keptAbove);
+}
+
+// Where the desktop keeps windows from staying above the others, the options that ask for it
+// say so and name the desktop's own rule.
+void TestOptionDialog::stayOnTopNotes_data()
+{
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QByteArray>("desktop");
+    QTest::addColumn<QString>("rule"); // empty: no note
+
+    QTest::newRow("X11") << "x11"_ba
+                         << "sway"_ba << QString();
+    QTest::newRow("sway") << "wayland"_ba
+                          << "sway"_ba
+                          << u"for_window [app_id=\"hanapot\"] sticky enable, floating enable"_s;
+    QTest::newRow("KDE") << "wayland"_ba
+                         << "KDE"_ba << u"「常に手前に表示」"_s;
+    QTest::newRow("XWayland under sway") << "xwayland"_ba
+                                         << "sway"_ba << u"for_window"_s;
+}
+
+void TestOptionDialog::stayOnTopNotes()
+{
+    QFETCH(QByteArray, session);
+    QFETCH(QByteArray, desktop);
+    QFETCH(QString, rule);
+    const QByteArray kindBefore = qgetenv("HANAPOT_SESSION");
+    const QByteArray desktopBefore = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("HANAPOT_SESSION", session);
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+    Fixture f;
+    TfrmOption d(*f.data, f.messages, {}, 0);
+    qputenv("HANAPOT_SESSION", kindBefore);
+    qputenv("XDG_CURRENT_DESKTOP", desktopBefore);
+
+    for (QLabel *note : {d.lblStayOnTopNote, d.lblMiniWindowNote}) {
+        QCOMPARE(note != nullptr, !rule.isEmpty());
+        if (note)
+            QVERIFY2(note->text().contains(rule), qPrintable(note->text()));
+    }
+    if (rule.isEmpty())
+        return;
+    // Each note stands in the group of the options it is about.
+    QCOMPARE(d.lblStayOnTopNote->parentWidget(), d.cbOption1->parentWidget());
+    QCOMPARE(d.lblMiniWindowNote->parentWidget(), d.cbOption5->parentWidget());
 }
 
 QTEST_MAIN(TestOptionDialog)
