@@ -58,11 +58,29 @@ bool wildcardMatch(QStringView pattern, QStringView text)
 
 QList<PasteKeyRule> shippedPasteKeyRules()
 {
-    // Each program by the class name it gives its windows; the instance names mostly agree.
+    // Each program by the class name it gives its windows on X11 (the instance names mostly
+    // agree), then by the application id its windows have on Wayland where that differs.
+    // Alacritty and kitty use their X11 names there too.
     const QStringList terminals{
-        u"XTerm"_s,          u"URxvt"_s,     u"st-256color"_s,    u"st"_s,
-        u"Gnome-terminal"_s, u"konsole"_s,   u"Xfce4-terminal"_s, u"Tilix"_s,
-        u"Terminator"_s,     u"Alacritty"_s, u"kitty"_s,
+        u"XTerm"_s,
+        u"URxvt"_s,
+        u"st-256color"_s,
+        u"st"_s,
+        u"Gnome-terminal"_s,
+        u"konsole"_s,
+        u"Xfce4-terminal"_s,
+        u"Tilix"_s,
+        u"Terminator"_s,
+        u"Alacritty"_s,
+        u"kitty"_s,
+        u"foot"_s,
+        u"footclient"_s,
+        u"org.wezfurlong.wezterm"_s,
+        u"org.gnome.Console"_s,
+        u"org.gnome.Terminal"_s,
+        u"org.kde.konsole"_s,
+        u"org.gnome.Ptyxis"_s,
+        u"app.devsuite.Ptyxis"_s,
     };
     QList<PasteKeyRule> rules;
     for (const QString &terminal : terminals)

@@ -93,6 +93,11 @@ PasteOutcome PasteEngine::pasteInto(std::optional<platform::NativeWindow> rememb
     const int interval = std::max(m_settings.autoPasteInterval, 0);
     const bool returnKey = m_settings.autoPasteReturnKey;
 
+    // A desktop that asks the user before the program may send keys asks now, while the
+    // program's window is still up and before the window the keys are for has the focus.
+    const bool keysReady = m_keys.prepare();
+    if (!busy.engineAlive())
+        return PasteOutcome::Interrupted;
     if (m_programWindows != nullptr) {
         m_programWindows->handFocusBack();
         if (!busy.engineAlive())
@@ -106,6 +111,8 @@ PasteOutcome PasteEngine::pasteInto(std::optional<platform::NativeWindow> rememb
         qInfo("Hanapot: keys cannot be sent on this desktop; the text waits on the clipboard");
         return PasteOutcome::KeysUnavailable;
     }
+    if (!keysReady)
+        return PasteOutcome::KeysFailed;
 
     // The window that was active at the hot key, while it can still take the text; the menu
     // that opened since is ours and never a target.

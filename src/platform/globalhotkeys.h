@@ -21,6 +21,10 @@ public:
     virtual bool registerHotKey(int id, const HotKeyArgs &args) = 0;
     // Releases what is registered under `id`; nothing happens when nothing is.
     virtual void unregisterHotKey(int id) = 0;
+    // False on a desktop that lets no program have a system-wide key (Wayland, where the key is
+    // bound in the desktop's own settings to `hanapot --popup`): that no key could be had there
+    // is how the desktop works, not something that went wrong.
+    virtual bool offered() const { return true; }
 
 Q_SIGNALS:
     // The key registered under `id` was pressed (once, however long it is held). Emitted from
@@ -43,6 +47,7 @@ public:
         return false;
     }
     void unregisterHotKey(int) override {}
+    bool offered() const override { return false; }
 };
 
 // The key a key event's native scan code stands for, named by the symbol it types without Shift

@@ -69,6 +69,12 @@ public:
     // may work, even if it has not been tried yet.
     virtual bool available() const { return true; }
 
+    // Gets ready to send keys, before the focus is handed back to the window they are for: a
+    // desktop that asks the user's leave first asks now, so that its question cannot take the
+    // focus from that window between the activation and the keys. False when keys cannot be
+    // sent now (available() then says whether they ever can).
+    virtual bool prepare() { return available(); }
+
 protected:
     KeyInjector() = default;
     KeyInjector(const KeyInjector &) = default;

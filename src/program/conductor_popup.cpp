@@ -46,8 +46,11 @@ void Conductor::setHotKeys(platform::GlobalHotKeys *hotKeys)
     // A key another program holds leaves the program without its usual way in; no box waits for
     // an answer at the start, the menu still opens from the mini window and `hanapot --popup`,
     // but the user hears of it. No key at all is the user's choice.
+    // Where the desktop has no such keys at all, the options dialog says how to bind the key in
+    // the desktop instead; a notice at every start would not help.
     const TShortCut key = m_data->settings().hotKey;
-    if (!m_hotKeys->registerHotKey(FHotKeyId, ShortCutToHotKey(key)) && key != 0)
+    if (!m_hotKeys->registerHotKey(FHotKeyId, ShortCutToHotKey(key)) && key != 0 &&
+        m_hotKeys->offered())
         m_notifications->notify(Notifications::Kind::Warning, hotKeyNotRegisteredText(key));
 }
 

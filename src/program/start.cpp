@@ -117,6 +117,9 @@ int runProgram(int argc, char *argv[])
 
     HanapotApplication app(argc, argv);
     QApplication::setApplicationName(u"Hanapot"_s);
+    // The desktop entry's name: Wayland desktops match the program's windows with its entry (and
+    // its icon) by it, and the paste target's search knows the program's own windows by it.
+    QGuiApplication::setDesktopFileName(u"hanapot"_s);
     QApplication::setQuitOnLastWindowClosed(false);
     // Before the first box the program may show.
     QTranslator toolkitTexts;

@@ -96,6 +96,13 @@ void TestPasteKeyRules::pasteKeyForWindow_data()
         {u"terminator"_s, u"Terminator"_s},
         {u"Alacritty"_s, u"Alacritty"_s},
         {u"kitty"_s, u"kitty"_s},
+        // On Wayland a window has its application id in place of both names.
+        {u"foot"_s, u"foot"_s},
+        {u"org.wezfurlong.wezterm"_s, u"org.wezfurlong.wezterm"_s},
+        {u"org.gnome.Console"_s, u"org.gnome.Console"_s},
+        {u"org.gnome.Terminal"_s, u"org.gnome.Terminal"_s},
+        {u"org.kde.konsole"_s, u"org.kde.konsole"_s},
+        {u"org.gnome.Ptyxis"_s, u"org.gnome.Ptyxis"_s},
     };
     for (const auto &[instance, className] : terminals) {
         QTest::addRow("shipped: %s", qPrintable(className))

@@ -162,6 +162,11 @@ void TestPortalKeys::typesThroughOneSession()
 {
     QVERIFY(PortalKeyInjector::portalOffersRemoteDesktop(*m_bus));
     PortalKeyInjector keys(*m_bus);
+    // The paste asks before it hands the focus back; the keys then go through that session.
+    QVERIFY(keys.available());
+    QVERIFY(keys.prepare());
+    QCOMPARE(calls(), QStringList({u"CreateSession"_s, u"SelectDevices types=1"_s, u"Start"_s}));
+    QVERIFY(keys.prepare());
     QVERIFY(keys.send(CtrlV));
     QCOMPARE(keys.lastFailure(), PortalKeyInjector::Failure::None);
     QVERIFY(keys.send({KeyStroke::down(vk::Return), KeyStroke::up(vk::Return)}));
@@ -191,8 +196,10 @@ void TestPortalKeys::refusalEndsTheAsking()
 
     QVERIFY(script(u"SetStartResponse"_s, {response}));
     PortalKeyInjector keys(*m_bus);
-    QVERIFY(!keys.send(CtrlV));
+    QVERIFY(!keys.prepare());
     QCOMPARE(keys.lastFailure(), failure);
+    // A refusal leaves the paste with the clipboard alone, and the user is told so.
+    QCOMPARE(keys.available(), asksAgain);
     QVERIFY(!keys.send(CtrlV));
     QCOMPARE(keys.lastFailure(), failure);
 
@@ -240,6 +247,7 @@ void TestPortalKeys::withoutPortalNothingIsAsked()
     PortalKeyInjector keys(*m_bus);
     QVERIFY(!keys.send(CtrlV));
     QCOMPARE(keys.lastFailure(), PortalKeyInjector::Failure::NoPortal);
+    QVERIFY(!keys.available());
 }
 
 QTEST_GUILESS_MAIN(TestPortalKeys)

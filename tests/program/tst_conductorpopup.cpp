@@ -146,6 +146,7 @@ class TestConductorPopup final : public QObject {
 private Q_SLOTS:
     void hotKeyIsRegisteredAtCreation_data();
     void hotKeyIsRegisteredAtCreation();
+    void desktopWithoutHotKeysIsNoFault();
     void otherIdsOpenNothing();
     void guardsKeepTheMenuShut_data();
     void guardsKeepTheMenuShut();
@@ -183,6 +184,17 @@ void TestConductorPopup::hotKeyIsRegisteredAtCreation_data()
            u"キー設定で「hanapot --popup」を割り当ててください。"_s;
     // The user chose to have none: nothing failed.
     QTest::newRow("no hot key") << "[HotKey]\r\nHotKey=\r\n"_ba << false << 0u << 0u << QString();
+}
+
+void TestConductorPopup::desktopWithoutHotKeysIsNoFault()
+{
+    // Wayland: the key is bound in the desktop; the options dialog tells how, not the tray at
+    // every start.
+    Fixture f({}, seedPopup);
+    hanapot::platform::NullGlobalHotKeys hotKeys;
+    f.program->setHotKeys(&hotKeys);
+    QVERIFY(f.notified.isEmpty());
+    QVERIFY(f.messages.shown.isEmpty());
 }
 
 void TestConductorPopup::hotKeyIsRegisteredAtCreation()

@@ -114,6 +114,13 @@ public:
     }
 
     bool available() const override { return m_state.keyAvailability != KeyAvailability::None; }
+    // The desktop's question is put (and, scripted so, answered no) before the focus goes back.
+    bool prepare() override
+    {
+        if (m_state.keyAvailability == KeyAvailability::RefusedWhenAsked)
+            m_state.keyAvailability = KeyAvailability::None;
+        return available();
+    }
 
 private:
     State &m_state;

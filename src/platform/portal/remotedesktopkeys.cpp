@@ -128,6 +128,31 @@ std::optional<quint32> PortalKeyInjector::keysymForVirtualKey(quint8 virtualKey)
     }
 }
 
+bool PortalKeyInjector::available() const
+{
+    return !m_refused && m_lastFailure != Failure::NoPortal;
+}
+
+bool PortalKeyInjector::prepare()
+{
+    if (hasSession())
+        return true;
+    if (m_refused) {
+        fail(Failure::Refused);
+        return false;
+    }
+    if (m_busy) {
+        fail(Failure::Busy);
+        return false;
+    }
+    m_busy = true;
+    const auto idle = qScopeGuard([this] { m_busy = false; });
+    if (!openSession())
+        return false;
+    fail(Failure::None);
+    return true;
+}
+
 bool PortalKeyInjector::send(const QList<KeyStroke> &strokes)
 {
     // Every key is looked up before the user is asked anything or the first key is sent.

@@ -44,6 +44,11 @@ public:
     // modifier cannot be seen, nor can a synthesised release let go of a key the user's own
     // keyboard holds (the desktop keeps each device's keys apart).
     bool waitForModifiersReleased(int timeoutMs) override;
+    // False once the user said no, or the bus turned out to have no RemoteDesktop portal.
+    bool available() const override;
+    // Makes the session when there is none: the user is asked now, before the focus goes back to
+    // the window the keys are for.
+    bool prepare() override;
 
     Failure lastFailure() const { return m_lastFailure; }
     // Whether a session the user agreed to is open now.

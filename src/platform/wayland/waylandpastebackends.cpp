@@ -1,10 +1,11 @@
 #include "waylandpastebackends.h"
 
-#include "platform/nullbackends.h"
+#include "platform/portal/remotedesktopkeys.h"
 #include "platform/qtclipboard.h"
 #include "platform/wayland/waylandclipboard.h"
 #include "platform/wayland/waylandglobals.h"
 #include "platform/wayland/waylandkeyinjector.h"
+#include "platform/wayland/waylandwindowsystem.h"
 
 #include <QGuiApplication>
 
@@ -48,13 +49,14 @@ std::optional<PasteBackends> createWaylandPasteBackends()
     if (!backends.clipboard)
         backends.clipboard = std::make_unique<FocusBoundClipboard>();
     backends.keyInjector = WaylandKeyInjector::create(*connection);
-    // GNOME and KDE offer no virtual keyboard; their keys will go through the RemoteDesktop
-    // portal, tried here before giving up on keys.
+    // GNOME and KDE offer no virtual keyboard; their keys go through the RemoteDesktop portal,
+    // which asks the user the first time keys are wanted. Where the bus has no such portal
+    // either, the first paste finds out and leaves the text on the clipboard.
     if (!backends.keyInjector)
-        backends.keyInjector = std::make_unique<NullKeyInjector>();
-    // Which window the user left and giving it the focus back come with the foreign toplevel
-    // protocol; until then the text stays on the clipboard.
-    backends.windowSystem = std::make_unique<NullWindowSystem>();
+        backends.keyInjector = std::make_unique<PortalKeyInjector>();
+    // The window the user left: from the compositor's list of windows where it keeps one, else
+    // the one the compositor gives the focus back to when ours closes.
+    backends.windowSystem = std::make_unique<WaylandWindowSystem>(*connection);
     connection->startEventPump();
     backends.connection = std::move(connection);
     return backends;
