@@ -5,14 +5,19 @@
 
 namespace hanapot::platform {
 
-// Windows virtual-key codes of the keys the program synthesises. The paste keys are chosen by
-// these codes in the options, so they are the common currency between the rules and the
-// backends; each backend maps them to its own keys.
+// Windows virtual-key codes of the keys the program synthesises (letters and digits are their
+// upper-case ASCII codes). The paste keys are chosen by these codes in the options, so they are
+// the common currency between the rules and the backends; each backend maps them to its own keys.
 namespace vk {
 inline constexpr quint8 Return = 0x0D;
 inline constexpr quint8 Shift = 0x10;
 inline constexpr quint8 Control = 0x11;
 inline constexpr quint8 Menu = 0x12; // Alt
+inline constexpr quint8 Escape = 0x1B;
+inline constexpr quint8 Left = 0x25;
+inline constexpr quint8 Up = 0x26;
+inline constexpr quint8 Right = 0x27;
+inline constexpr quint8 Down = 0x28;
 inline constexpr quint8 Insert = 0x2D;
 inline constexpr quint8 V = 0x56;
 inline constexpr quint8 F9 = 0x78;

@@ -1,6 +1,7 @@
 #include "notifications.h"
 
 #include "core/usermessages.h"
+#include "platform/desktopnotifications.h"
 
 #include <QSystemTrayIcon>
 
@@ -16,8 +17,14 @@ constexpr int ShownForMs = 10000;
 
 void TrayNotifications::notify(Kind kind, const QString &text)
 {
-    if (!m_tray.isVisible() || !QSystemTrayIcon::supportsMessages()) {
-        qInfo("Hanapot: %s", qPrintable(text));
+    // Without a tray (GNOME without its extension, a compositor without a bar) the icon claims
+    // to be shown but its messages go nowhere: the desktop's notification service takes them,
+    // and the log where there is none.
+    if (!m_tray.isVisible() || !QSystemTrayIcon::isSystemTrayAvailable() ||
+        !QSystemTrayIcon::supportsMessages()) {
+        if (!platform::showDesktopNotification(UserMessages::caption(), UserMessages::caption(),
+                                               text, kind == Kind::Warning))
+            qInfo("Hanapot: %s", qPrintable(text));
         return;
     }
     m_tray.showMessage(UserMessages::caption(), text,

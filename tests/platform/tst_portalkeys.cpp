@@ -248,6 +248,15 @@ void TestPortalKeys::withoutPortalNothingIsAsked()
     QVERIFY(!keys.send(CtrlV));
     QCOMPARE(keys.lastFailure(), PortalKeyInjector::Failure::NoPortal);
     QVERIFY(!keys.available());
+
+    // A session without a bus has no portal either.
+    const QDBusConnection none =
+        QDBusConnection::connectToBus(u"unix:path=/nonexistent/hanapot-bus"_s, u"none"_s);
+    QVERIFY(!none.isConnected());
+    PortalKeyInjector unconnected(none);
+    QVERIFY(!unconnected.prepare());
+    QCOMPARE(unconnected.lastFailure(), PortalKeyInjector::Failure::NoPortal);
+    QVERIFY(!unconnected.available());
 }
 
 QTEST_GUILESS_MAIN(TestPortalKeys)

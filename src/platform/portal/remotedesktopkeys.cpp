@@ -65,6 +65,8 @@ QString portalPath(const QDBusConnection &bus, const QString &kind, const QStrin
 bool meansNoPortal(const QDBusError &error)
 {
     switch (error.type()) {
+    // No session bus at all (a bare compositor): no portal either.
+    case QDBusError::Disconnected:
     case QDBusError::ServiceUnknown:
     case QDBusError::UnknownObject:
     case QDBusError::UnknownInterface:

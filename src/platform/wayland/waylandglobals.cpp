@@ -8,9 +8,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
-#include <wayland-client.h>
-
 #include <cstring>
+#include <wayland-client.h>
 
 namespace hanapot::platform {
 
@@ -96,8 +95,8 @@ void WaylandConnection::startEventPump()
     if (m_notifier || broken())
         return;
     m_pumpContext = std::make_unique<QObject>();
-    m_notifier = std::make_unique<QSocketNotifier>(wl_display_get_fd(display()),
-                                                   QSocketNotifier::Read);
+    m_notifier =
+        std::make_unique<QSocketNotifier>(wl_display_get_fd(display()), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_pumpContext.get(),
                      [this] { readAndDispatch(); });
     // Requests made from a slot are sent before the loop sleeps, as the toolkit does with its

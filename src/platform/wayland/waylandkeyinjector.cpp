@@ -15,12 +15,27 @@ namespace hanapot::platform {
 
 namespace {
 
-// The keysym each virtual key stands for, as on X11: the left-hand modifiers, the lower-case v.
-// Insert is the navigation block's whatever the "extended" flag says: the keypad's key has
-// KP_Insert on its first level, never Insert.
+// The keysym each virtual key stands for, as on X11: the left-hand modifiers, the lower-case
+// letters. Insert is the navigation block's whatever the "extended" flag says: the keypad's key
+// has KP_Insert on its first level, never Insert. Beyond the paste keys, the letters, digits and
+// the keys that move in a menu, so that a keyboard of this kind can stand in for the user's.
 std::optional<xkb_keysym_t> keysymOf(quint8 virtualKey)
 {
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return XKB_KEY_a + static_cast<xkb_keysym_t>(virtualKey - 'A');
+    if (virtualKey >= '0' && virtualKey <= '9')
+        return XKB_KEY_0 + static_cast<xkb_keysym_t>(virtualKey - '0');
     switch (virtualKey) {
+    case vk::Escape:
+        return XKB_KEY_Escape;
+    case vk::Left:
+        return XKB_KEY_Left;
+    case vk::Up:
+        return XKB_KEY_Up;
+    case vk::Right:
+        return XKB_KEY_Right;
+    case vk::Down:
+        return XKB_KEY_Down;
     case vk::Return:
         return XKB_KEY_Return;
     case vk::Shift:

@@ -48,7 +48,10 @@ std::optional<PasteBackends> createWaylandPasteBackends()
     backends.clipboard = WaylandClipboard::create(*connection);
     if (!backends.clipboard)
         backends.clipboard = std::make_unique<FocusBoundClipboard>();
-    backends.keyInjector = WaylandKeyInjector::create(*connection);
+    // HANAPOT_WAYLAND_KEYS=portal passes over a virtual keyboard the compositor offers, for a
+    // desktop whose virtual keyboard misbehaves.
+    if (qEnvironmentVariable("HANAPOT_WAYLAND_KEYS") != QLatin1String("portal"))
+        backends.keyInjector = WaylandKeyInjector::create(*connection);
     // GNOME and KDE offer no virtual keyboard; their keys go through the RemoteDesktop portal,
     // which asks the user the first time keys are wanted. Where the bus has no such portal
     // either, the first paste finds out and leaves the text on the clipboard.
