@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Hanapot and runs every test tier: logic, widgets (offscreen), end to end (the real
-# program under Xvfb with a window manager and a tray host), then the whole suite again built
+# program under Xvfb with a window manager and a tray host, and as a Wayland client in a headless
+# sway), then the whole suite again built
 # with AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -28,6 +29,10 @@ run_suite() { # build dir, extra cmake args...
   # A label is a pattern to ctest: -L e2e alone would take the e2e-wayland tests too.
   if ctest --test-dir "$dir" -N -L '^e2e$' | grep -q 'Total Tests: [1-9]'; then
     "$here/scripts/xsession.sh" ctest --test-dir "$dir" --output-on-failure -L '^e2e$'
+  fi
+  # The Wayland tier in a headless sway, run as an unprivileged user (sway refuses root).
+  if ctest --test-dir "$dir" -N -L 'e2e-wayland' | grep -q 'Total Tests: [1-9]'; then
+    "$here/scripts/waylandsession.sh" ctest --test-dir "$dir" --output-on-failure -L 'e2e-wayland'
   fi
 }
 
