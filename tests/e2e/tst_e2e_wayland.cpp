@@ -3,10 +3,15 @@
 // compositor, a virtual keyboard standing in for the user's, a Qt text box and a foot terminal
 // to paste into.
 
+#include "common/privatebus.h"
 #include "e2e/e2esupport.h"
 #include "platform/wayland/waylandglobals.h"
 #include "platform/wayland/waylandkeyinjector.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,6 +147,8 @@ private Q_SLOTS:
     void popupPastesIntoATerminalByItsRule();
     void searchPastesIntoATextBox();
     void withoutKeysTheTextWaitsOnTheClipboard();
+    void portalAsksOnceAndARefusalIsNoticed_data();
+    void portalAsksOnceAndARefusalIsNoticed();
 
 private:
     bool startHanapot(const QStringList &extraEnvironment = {});
@@ -311,6 +318,87 @@ void TestE2EWayland::withoutKeysTheTextWaitsOnTheClipboard()
     // The focus went back to the text box, and nothing was typed into it.
     QVERIFY(QTest::qWaitFor([] { return titleFocused(TargetTitle); }, WaitMs));
     QVERIFY(fileText(record).isEmpty());
+}
+
+void TestE2EWayland::portalAsksOnceAndARefusalIsNoticed_data()
+{
+    QTest::addColumn<uint>("consent");
+    QTest::addColumn<QStringList>("afterTheQuestion");
+
+    // Ctrl+V, the paste key of the text box, as the portal's keysyms.
+    QTest::newRow("granted") << 0U
+                             << QStringList{u"NotifyKeyboardKeysym 0xffe3 1"_s,
+                                            u"NotifyKeyboardKeysym 0x76 1"_s,
+                                            u"NotifyKeyboardKeysym 0x76 0"_s,
+                                            u"NotifyKeyboardKeysym 0xffe3 0"_s};
+    // No tray on the bus: the notice goes to the desktop's notification service.
+    QTest::newRow("refused") << 1U << QStringList{u"Notify Hanapot: "_s + Notice};
+}
+
+void TestE2EWayland::portalAsksOnceAndARefusalIsNoticed()
+{
+    // GNOME and KDE: no virtual keyboard, the keys go through the remote-desktop portal, which
+    // asks the user before the first paste. A stand-in portal on a bus of the test's own answers.
+    QFETCH(uint, consent);
+    QFETCH(QStringList, afterTheQuestion);
+
+    hanapot::test::PrivateBus bus;
+    const QString busError = bus.start();
+    QVERIFY2(busError.isEmpty(), qPrintable(busError));
+    const QString connectionName = u"tst_e2e_wayland %1"_s.arg(consent);
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), connectionName);
+    QVERIFY(connection.isConnected());
+    Started portal;
+    QProcessEnvironment portalEnvironment = QProcessEnvironment::systemEnvironment();
+    portalEnvironment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address());
+    portal.process.setProcessEnvironment(portalEnvironment);
+    portal.process.start(QStringLiteral(HANAPOT_FAKE_PORTAL), {});
+    QVERIFY(portal.process.waitForStarted(WaitMs));
+    QVERIFY(QTest::qWaitFor(
+        [&connection] {
+            return connection.interface()
+                ->isServiceRegistered(u"org.freedesktop.portal.Desktop"_s)
+                .value();
+        },
+        WaitMs));
+    const auto fakePortal = [&connection](const QString &method, const QVariantList &arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s,
+                                                           u"/hanapot/fakeportal"_s,
+                                                           u"org.hanapot.FakePortal"_s, method);
+        call.setArguments(arguments);
+        return connection.call(call);
+    };
+    const auto calls = [&fakePortal] {
+        const QDBusReply<QStringList> reply = fakePortal(u"Calls"_s, {});
+        return reply.isValid() ? reply.value() : QStringList{reply.error().message()};
+    };
+    QCOMPARE(fakePortal(u"SetStartResponse"_s, {consent}).type(), QDBusMessage::ReplyMessage);
+
+    QVERIFY(quitHanapot());
+    QVERIFY(startHanapot(
+        {u"HANAPOT_WAYLAND_KEYS=portal"_s, u"DBUS_SESSION_BUS_ADDRESS="_s + bus.address()}));
+    const QString record = m_dir.filePath(u"portal%1.txt"_s.arg(consent));
+    Started target;
+    QVERIFY(startTarget(target, QStringLiteral(HANAPOT_E2E_PROBE),
+                        {u"--window"_s, TargetTitle, u"--record"_s, record}, TargetTitle));
+
+    const QStringList question{u"CreateSession"_s, u"SelectDevices types=1"_s, u"Start"_s};
+    for (int paste = 0; paste < 2; ++paste) {
+        QVERIFY(press(chord({vk::Shift, vk::Control}, 'B')));
+        QVERIFY(QTest::qWaitFor([] { return titleFocused(PaletteTitle); }, WaitMs));
+        QVERIFY(press(tap(vk::Down) + tap(vk::Return)));
+        // The user is asked at the first paste only, whatever the answer was.
+        QStringList expected = question;
+        for (int i = 0; i <= paste; ++i)
+            expected += afterTheQuestion;
+        QTRY_COMPARE_WITH_TIMEOUT(calls(), expected, WaitMs);
+        QVERIFY(QTest::qWaitFor([] { return titleFocused(TargetTitle); }, WaitMs));
+    }
+    QCOMPARE(QString::fromUtf8(run(u"wl-paste"_s, {u"-n"_s})), FirstPopupItem);
+
+    QVERIFY(quitHanapot());
+    connection = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(connectionName);
 }
 
 QTEST_GUILESS_MAIN(TestE2EWayland)

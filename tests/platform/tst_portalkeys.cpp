@@ -2,15 +2,13 @@
 // order of the portal's calls, one consent for the program's life, a refusal that is not asked
 // again, and a new session after the portal ended the old one.
 
+#include "common/privatebus.h"
 #include "platform/portal/remotedesktopkeys.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -35,17 +33,8 @@ const QStringList CtrlVCalls = {u"NotifyKeyboardKeysym 0xffe3 1"_s,
                                 u"NotifyKeyboardKeysym 0x76 1"_s, u"NotifyKeyboardKeysym 0x76 0"_s,
                                 u"NotifyKeyboardKeysym 0xffe3 0"_s};
 
-// Ends a process the test started, by its own handle.
-void endProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(StartTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(StartTimeoutMs);
-    }
-}
+using hanapot::test::PrivateBus;
+constexpr auto endProcess = &PrivateBus::endProcess;
 
 } // namespace
 
@@ -70,8 +59,7 @@ private:
     void startPortal();
     void endPortal();
 
-    QTemporaryDir m_dir;
-    QProcess m_busDaemon;
+    PrivateBus m_busDaemon;
     QProcess m_portal;
     QString m_address;
     std::unique_ptr<QDBusConnection> m_bus;
@@ -79,26 +67,9 @@ private:
 
 void TestPortalKeys::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
-    QVERIFY2(!daemon.isEmpty(), "dbus-daemon is missing (scripts/deps.sh test installs it)");
-    // A bus of the test's own, with no services the bus could start: no real portal answers.
-    const QString config = m_dir.filePath(u"bus.conf"_s);
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(
-        u"<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-        "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>"_s.arg(m_dir.path())
-            .toUtf8());
-    file.close();
-    m_busDaemon.start(daemon,
-                      {u"--config-file=%1"_s.arg(config), u"--nofork"_s, u"--print-address=1"_s});
-    QVERIFY(m_busDaemon.waitForStarted(StartTimeoutMs));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_busDaemon.canReadLine() || m_busDaemon.state() == QProcess::NotRunning, StartTimeoutMs);
-    m_address = QString::fromUtf8(m_busDaemon.readLine()).trimmed();
-    QVERIFY2(!m_address.isEmpty(), m_busDaemon.readAllStandardError().constData());
+    const QString error = m_busDaemon.start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_address = m_busDaemon.address();
     m_bus = std::make_unique<QDBusConnection>(
         QDBusConnection::connectToBus(m_address, u"tst_portalkeys"_s));
     QVERIFY(m_bus->isConnected());
@@ -118,7 +89,6 @@ void TestPortalKeys::cleanupTestCase()
 {
     m_bus.reset();
     QDBusConnection::disconnectFromBus(u"tst_portalkeys"_s);
-    endProcess(m_busDaemon);
 }
 
 void TestPortalKeys::startPortal()

@@ -3,6 +3,9 @@
 // with the code a test chooses, and records every call with its arguments. Tests read the record
 // and script the answers through org.hanapot.FakePortal at /hanapot/fakeportal.
 //
+// Beside the portal it is the desktop's notification service (org.freedesktop.Notifications): a
+// notice shown is recorded as "Notify <summary>: <body>".
+//
 // Like the portal, it answers a request on a path made of the caller's bus name and the token
 // the caller gave, and it sends the answer before the call's own reply: a caller that listens
 // only after the call returns misses it.
@@ -227,6 +230,31 @@ private:
     std::optional<HeldStart> m_heldStart;
 };
 
+class Notifications final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    explicit Notifications(PortalState &state) : m_state(state) {}
+
+public Q_SLOTS:
+    uint Notify(const QString &appName, uint replacesId, const QString &appIcon,
+                const QString &summary, const QString &body, const QStringList &actions,
+                const QVariantMap &hints, int expireTimeout)
+    {
+        static_cast<void>(appName);
+        static_cast<void>(replacesId);
+        static_cast<void>(appIcon);
+        static_cast<void>(actions);
+        static_cast<void>(hints);
+        static_cast<void>(expireTimeout);
+        m_state.calls << u"Notify %1: %2"_s.arg(summary, body);
+        return static_cast<uint>(m_state.calls.size());
+    }
+
+private:
+    PortalState &m_state;
+};
+
 class Control final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.hanapot.FakePortal")
@@ -270,11 +298,15 @@ int main(int argc, char **argv)
     PortalState state;
     RemoteDesktop portal(state, bus);
     Control control(state, portal, bus);
+    Notifications notifications(state);
     // The objects are in place before the name appears, so a test may call as soon as it sees it.
     if (!bus.registerObject(DesktopPath, &portal,
                             QDBusConnection::ExportAllSlots |
                                 QDBusConnection::ExportAllProperties) ||
         !bus.registerObject(u"/hanapot/fakeportal"_s, &control, QDBusConnection::ExportAllSlots) ||
+        !bus.registerObject(u"/org/freedesktop/Notifications"_s, &notifications,
+                            QDBusConnection::ExportAllSlots) ||
+        !bus.registerService(u"org.freedesktop.Notifications"_s) ||
         !bus.registerService(u"org.freedesktop.portal.Desktop"_s)) {
         std::fprintf(stderr, "fakeportal: cannot serve on the session bus\n");
         return 1;
