@@ -12,6 +12,7 @@
 #include "lists/searchresults.h"
 #include "notifications.h"
 #include "platform/globalhotkeys.h"
+#include "platform/session.h"
 #include "popup/popupmenuview.h"
 #include "windows/mainwindow.h"
 #include "windows/searchwindow.h"
@@ -68,9 +69,14 @@ void Conductor::setPopupMenuRunner(PopupMenuRunner runner)
 
 namespace {
 
+// A Wayland compositor, also under XWayland: there an X11 menu opens where XWayland last saw the
+// pointer, and its keyboard grab leaves the keys with the Wayland window that has the focus.
 bool onWayland()
 {
-    return QGuiApplication::platformName().startsWith(u"wayland"_s);
+    if (QGuiApplication::platformName().startsWith(u"wayland"_s))
+        return true;
+    return platform::classifySession(platform::currentSessionEnvironment()).kind ==
+           platform::SessionKind::XWayland;
 }
 
 // Hands the window that opens meanwhile the activation token the command came with. Qt's Wayland
@@ -170,7 +176,8 @@ bool Conductor::openPopupMenu(PopupOpener opener, const QPoint &at)
     } else if (popupAsPalette()) {
         if (!m_popupPalette)
             m_popupPalette = std::make_unique<PopupPalette>();
-        // A Wayland client knows no position on the desktop: the compositor places the window.
+        // A Wayland client knows no position on the desktop (XWayland's is stale): the
+        // compositor places the window.
         const ActivationTokenScope token(m_activationToken);
         chosen = m_popupPalette->exec(menu, onWayland() ? QPoint() : at);
     } else {

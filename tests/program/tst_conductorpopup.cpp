@@ -571,24 +571,35 @@ void TestConductorPopup::quitEntryEndsTheProgram()
 
 void TestConductorPopup::paletteStaysInFrontUntilTheCopy_data()
 {
+    QTest::addColumn<QByteArray>("switchedOnBy");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("clipboard");
 
-    QTest::newRow("an item") << u"Down Return"_s << u"p&1"_s;
-    QTest::newRow("closed without a choice") << u"Escape"_s << QString();
+    QTest::newRow("an item") << "HANAPOT_POPUP_PALETTE=1"_ba << u"Down Return"_s << u"p&1"_s;
+    QTest::newRow("closed without a choice")
+        << "HANAPOT_POPUP_PALETTE=1"_ba << u"Escape"_s << QString();
+    // An X11 menu under XWayland would leave the keys with the Wayland window behind it.
+    QTest::newRow("under XWayland")
+        << "HANAPOT_SESSION=xwayland"_ba << u"Down Return"_s << u"p&1"_s;
 }
 
 // The menu as the program's own window: the chosen item is copied while the window is still in
 // front, and the window is gone once the command has run.
 void TestConductorPopup::paletteStaysInFrontUntilTheCopy()
 {
+    QFETCH(QByteArray, switchedOnBy);
     QFETCH(QString, keys);
     QFETCH(QString, clipboard);
 
     struct PaletteOn {
-        PaletteOn() { qputenv("HANAPOT_POPUP_PALETTE", "1"); }
-        ~PaletteOn() { qunsetenv("HANAPOT_POPUP_PALETTE"); }
-    } paletteOn;
+        explicit PaletteOn(const QByteArray &assignment)
+            : variable(assignment.left(assignment.indexOf('=')))
+        {
+            qputenv(variable.constData(), assignment.mid(assignment.indexOf('=') + 1));
+        }
+        ~PaletteOn() { qunsetenv(variable.constData()); }
+        QByteArray variable;
+    } paletteOn(switchedOnBy);
     PopupFixture p;
     Conductor &program = *p.f.program;
     program.setPopupMenuRunner({});
@@ -617,6 +628,7 @@ void TestConductorPopup::paletteStaysInFrontUntilTheCopy()
     QVERIFY(pressed);
     QCOMPARE(p.f.platform.clipboardText(), clipboard);
     QCOMPARE(inFrontAtCopy, clipboard.isEmpty() ? std::nullopt : std::optional(true));
+    QVERIFY(program.popupPalette() != nullptr);
     QVERIFY(program.popupPalette()->isHidden());
     QVERIFY(!program.FPopupShowing);
 }
