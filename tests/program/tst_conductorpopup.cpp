@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -162,6 +163,7 @@ private Q_SLOTS:
     void quitEntryEndsTheProgram();
     void paletteStaysInFrontUntilTheCopy_data();
     void paletteStaysInFrontUntilTheCopy();
+    void popupCommandHandsItsTokenToThePalette();
 };
 
 void TestConductorPopup::hotKeyIsRegisteredAtCreation_data()
@@ -631,6 +633,34 @@ void TestConductorPopup::paletteStaysInFrontUntilTheCopy()
     QVERIFY(program.popupPalette() != nullptr);
     QVERIFY(program.popupPalette()->isHidden());
     QVERIFY(!program.FPopupShowing);
+}
+
+// `hanapot --popup` started by a desktop shortcut brings the desktop's activation token: the
+// palette asks for the focus with it (Qt's Wayland plug-in reads it from the environment), and it
+// is not left behind for later windows.
+void TestConductorPopup::popupCommandHandsItsTokenToThePalette()
+{
+    qputenv("HANAPOT_POPUP_PALETTE", "1");
+    const auto paletteOff = qScopeGuard([] { qunsetenv("HANAPOT_POPUP_PALETTE"); });
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    PopupFixture p;
+    Conductor &program = *p.f.program;
+    program.setPopupMenuRunner({});
+    std::optional<QByteArray> tokenWhileShown;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            if (!QTest::qWaitFor(
+                    [&] { return program.popupPalette() && program.popupPalette()->isVisible(); },
+                    20000))
+                return;
+            tokenWhileShown = qgetenv("XDG_ACTIVATION_TOKEN");
+            QTest::keyClick(program.popupPalette()->windowHandle(), Qt::Key_Escape);
+        },
+        Qt::QueuedConnection);
+    program.runCommand(u"popup token=desktop-token_1"_s);
+    QCOMPARE(tokenWhileShown, std::optional<QByteArray>("desktop-token_1"));
+    QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
 }
 
 QTEST_MAIN(TestConductorPopup)
