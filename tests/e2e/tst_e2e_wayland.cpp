@@ -146,6 +146,7 @@ private Q_SLOTS:
     void popupPastesIntoATextBox();
     void popupPastesIntoATerminalByItsRule();
     void searchPastesIntoATextBox();
+    void focusReturnPastesIntoATextBox();
     void withoutKeysTheTextWaitsOnTheClipboard();
     void portalAsksOnceAndARefusalIsNoticed_data();
     void portalAsksOnceAndARefusalIsNoticed();
@@ -288,6 +289,28 @@ void TestE2EWayland::searchPastesIntoATextBox()
 
     QTRY_COMPARE_WITH_TIMEOUT(fileText(record), Favourite, WaitMs);
     QVERIFY(titleFocused(TargetTitle));
+}
+
+void TestE2EWayland::focusReturnPastesIntoATextBox()
+{
+    // GNOME and KDE list no windows to other programs: the paste goes to the window the
+    // compositor gives the focus back to when the palette closes.
+    QVERIFY(quitHanapot());
+    QVERIFY(startHanapot({u"HANAPOT_WAYLAND_TARGET=focus-return"_s}));
+    const QString record = m_dir.filePath(u"focusreturn.txt"_s);
+    Started target;
+    QVERIFY(startTarget(target, QStringLiteral(HANAPOT_E2E_PROBE),
+                        {u"--window"_s, TargetTitle, u"--record"_s, record}, TargetTitle));
+
+    QVERIFY(press(chord({vk::Shift, vk::Control}, 'B')));
+    QVERIFY(QTest::qWaitFor([] { return titleFocused(PaletteTitle); }, WaitMs));
+    QVERIFY(press(tap(vk::Down) + tap(vk::Return)));
+
+    QTRY_COMPARE_WITH_TIMEOUT(fileText(record), FirstPopupItem, WaitMs);
+    QVERIFY(titleFocused(TargetTitle));
+    // Not by the compositor's list of windows.
+    QVERIFY(m_hanapot.process.readAllStandardError().contains(
+        "the window to paste into is the one the focus returns to"));
 }
 
 void TestE2EWayland::withoutKeysTheTextWaitsOnTheClipboard()

@@ -152,6 +152,12 @@ WaylandWindowSystem::WaylandWindowSystem(WaylandConnection &connection, const QS
     // Activating a window needs a seat to give it the focus of.
     if (!connection.capabilities().targetKnown || connection.broken())
         return;
+    // HANAPOT_WAYLAND_TARGET=focus-return leaves the compositor's list alone and counts on the
+    // focus coming back, as on GNOME, for a compositor whose list misleads.
+    if (qEnvironmentVariable("HANAPOT_WAYLAND_TARGET") == QLatin1String("focus-return")) {
+        qInfo("Hanapot: the window to paste into is the one the focus returns to");
+        return;
+    }
     m_seat = static_cast<wl_seat *>(
         wl_registry_bind(connection.registry(), globals.seat.name, &wl_seat_interface, 1));
     m_manager = static_cast<zwlr_foreign_toplevel_manager_v1 *>(
