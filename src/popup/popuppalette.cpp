@@ -120,10 +120,17 @@ public:
         style(option)->drawControl(QStyle::CE_MenuItem, &item, painter, option.widget);
     }
 
-    // Separator rows keep the common row height, so that every row has the same height.
+    // A separator is as thin as a menu's; the top level is short, so its rows need not share one
+    // height as a long submenu's do.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyleOptionMenuItem item = menuItem(option, index);
+        if (index.data(PopupSubmenuModel::SeparatorRole).toBool()) {
+            item.menuItemType = QStyleOptionMenuItem::Separator;
+            item.text.clear();
+            return style(option)->sizeFromContents(QStyle::CT_MenuItem, &item, QSize(0, 2),
+                                                   option.widget);
+        }
         item.state |= QStyle::State_Enabled;
         const QSize content(
             option.fontMetrics
@@ -198,13 +205,6 @@ void makeMenuColumn(QListView &view)
     view.setFocusPolicy(Qt::StrongFocus);
 }
 
-int rowHeightOf(const QListView &view)
-{
-    if (!view.model() || view.model()->rowCount() == 0)
-        return view.fontMetrics().height();
-    return std::max(view.sizeHintForRow(0), 1);
-}
-
 } // namespace
 
 QString PopupPalette::title()
@@ -244,6 +244,7 @@ PopupPalette::PopupPalette(QWidget *parent)
     m_top->setObjectName(u"lbPopupMenu"_s);
     m_top->setAccessibleName(u"ポップアップメニュー"_s);
     makeMenuColumn(*m_top);
+    m_top->setUniformItemSizes(false);
     m_top->setModel(m_topModel);
     m_top->setItemDelegate(new TopLevelDelegate(m_top));
     m_top->installEventFilter(this);
@@ -298,9 +299,12 @@ void PopupPalette::open(PopupMenuModel &menu, const QPoint &at, Done done)
     const int maxHeight = area.height() - margins.top() - margins.bottom();
     const int rows = m_topModel->rowCount();
     int width = 0;
-    for (int row = 0; row < rows; ++row)
-        width = std::max(width, m_top->sizeHintForIndex(m_topModel->index(row)).width());
-    const int height = rows * rowHeightOf(*m_top);
+    int height = 0;
+    for (int row = 0; row < rows; ++row) {
+        const QSize size = m_top->sizeHintForIndex(m_topModel->index(row));
+        width = std::max(width, size.width());
+        height += size.height();
+    }
     if (height > maxHeight)
         width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_top);
     m_top->setFixedSize(std::clamp(width, 1, std::max(area.width() / 2, 1)),
@@ -434,8 +438,11 @@ bool PopupPalette::handleKey(int column, QKeyEvent *event)
 void PopupPalette::stepTopLevel(int step)
 {
     const int current = m_top->currentIndex().isValid() ? m_top->currentIndex().row() : -1;
-    const int pageRows =
-        std::max(1, m_top->viewport()->height() / std::max(rowHeightOf(*m_top), 1));
+    // The rows in sight: separators are thinner than entries.
+    const QModelIndex first = m_top->indexAt(QPoint(0, 0));
+    const QModelIndex last = m_top->indexAt(QPoint(0, m_top->viewport()->height() - 1));
+    const int pageRows = std::max(1, (last.isValid() ? last.row() : m_topModel->rowCount() - 1) -
+                                         (first.isValid() ? first.row() : 0) + 1);
     const bool wrap = style()->styleHint(QStyle::SH_Menu_SelectionWrap, nullptr, this);
     const int row = PopupListView::stepRow(
         m_topModel->rowCount(), [this](int each) { return m_topModel->isChoosable(each); }, current,
