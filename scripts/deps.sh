@@ -19,7 +19,7 @@ test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils xterm
   desktop-file-utils libglib2.0-bin
   sway foot wl-clipboard
   dbus)
-shot_pkgs=(imagemagick qt6ct)
+shot_pkgs=(imagemagick qt6ct grim)
 bench_pkgs=(copyq)
 
 wanted=("${build_pkgs[@]}")
