@@ -17,9 +17,10 @@
 # HANAPOT_*, CTEST_* and sanitizer variables of the moment it is called (so a test's ENVIRONMENT
 # property reaches it); no DISPLAY, no desktop bus. The e2e-wayland tests are registered through it
 # (tests/CMakeLists.txt), so that a test program and all it starts run as that user.
-# What this asks of the build tree: the build tree and every folder above it must be readable and
-# searchable by that user (a tree readable by all is; one under root's home, mode 0700, is not),
-# and the programs executable by it (the build makes them mode 755). A test that writes makes a
+# What this asks of the build tree: the checkout and its build trees must be readable by that user
+# (a checkout made with the usual umask is), and the programs executable by it (the build makes
+# them mode 755). Folders above the checkout that the user cannot pass through (root's home, mode
+# 0700) are opened for passing through while the session runs, when the script runs as root. A test that writes makes a
 # temporary folder of its own. The build runs before, as the caller: ccache's cache is not that user's.
 #
 # The output is 1280 × 800 unless HANAPOT_WAYLANDSESSION_OUTPUT says otherwise ("1366x768").
@@ -49,12 +50,16 @@ CONF
 chmod 0700 "$workdir"
 
 pids=()
+reopened=() # "mode folder" of each folder opened for passing through, to be closed again
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     kill "${pids[i]}" 2>/dev/null || true
   done
   wait 2>/dev/null || true
   rm -rf "$workdir"
+  for entry in "${reopened[@]}"; do
+    chmod "${entry%% *}" "${entry#* }" || true
+  done
 }
 trap cleanup EXIT
 
@@ -81,8 +86,23 @@ RUN
 chmod 0755 "$workdir/run"
 in_session() { "$workdir/run" "$@"; }
 
-if ! in_session test -r . -a -x .; then
-  echo "waylandsession: $user cannot read $(pwd); see the header of $0" >&2
+# A checkout under a private folder (root's home, mode 0700) is out of that user's reach. Run as
+# root, the script opens the folders above the checkout for passing through (o+x: not for
+# listing) while the session runs, and gives them back their modes at the end.
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
+if [ ${#as_user[@]} -gt 0 ]; then
+  path=
+  IFS=/ read -ra parts <<<"${repo#/}"
+  for part in "${parts[@]}"; do
+    path="$path/$part"
+    if ! in_session test -x "$path"; then
+      reopened+=("$(stat -c %a "$path") $path")
+      chmod o+x "$path"
+    fi
+  done
+fi
+if ! in_session test -r "$repo" -a -x "$repo"; then
+  echo "waylandsession: $user cannot read $repo; see the header of $0" >&2
   exit 2
 fi
 
