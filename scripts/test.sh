@@ -42,7 +42,13 @@ run_suite "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== Build and tests with AddressSanitizer + UndefinedBehaviorSanitizer =="
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$here/scripts/lsan.supp
+# The tests that run the program as another user (nobody) need the suppressions where that user
+# can read them, also when the checkout lies in a private folder.
+lsan_supp=$(mktemp "${TMPDIR:-/tmp}/hanapot-lsan.XXXXXX")
+trap 'rm -f "$lsan_supp"' EXIT
+cp "$here/scripts/lsan.supp" "$lsan_supp"
+chmod 0644 "$lsan_supp"
+export LSAN_OPTIONS=suppressions=$lsan_supp
 run_suite "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DHANAPOT_SANITIZE=ON -DHANAPOT_BUILD_BENCH=OFF
 
 echo "All test tiers passed."
