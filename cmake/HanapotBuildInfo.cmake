@@ -8,7 +8,7 @@ set(HANAPOT_MAIL "hanapot-linux@users.noreply.github.com" CACHE STRING
     "The mail address the About box and the tray menu's support entry write to")
 # The date this version was released, shown beside the version; set it with the version in
 # project(). A fixed date rather than the build's: two builds of one version show the same.
-set(HANAPOT_RELEASE_DATE "2026/12/16" CACHE STRING
+set(HANAPOT_RELEASE_DATE "2026/12/17" CACHE STRING
     "The release date shown beside the version (yyyy/mm/dd)")
 # What the program is built on, as pairs of a name and its web page: the AA are drawn with the
 # IPA fonts, and the windows are Qt's. The buttons' pictures are our own drawings.

@@ -4,6 +4,7 @@
 #   scripts/deps.sh test    that, plus the X server, window manager, tray host and tools of the tests,
 #                           and the headless sway the Wayland tests run in
 #   scripts/deps.sh shots   that, plus what scripts/screenshots.sh takes the README's pictures with
+#   scripts/deps.sh package that, plus what scripts/package.sh builds and checks the Debian package with
 #   scripts/deps.sh bench   the test set, plus the program bench/compare.sh measures Hanapot against
 set -euo pipefail
 
@@ -20,11 +21,13 @@ test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils xterm
   sway foot wl-clipboard
   dbus)
 shot_pkgs=(imagemagick qt6ct grim)
+package_pkgs=(dpkg-dev file lintian appstream desktop-file-utils)
 bench_pkgs=(copyq)
 
 wanted=("${build_pkgs[@]}")
 case "${1:-build}" in
 test) wanted+=("${test_pkgs[@]}") ;;
+package) wanted+=("${package_pkgs[@]}") ;;
 shots) wanted+=("${test_pkgs[@]}" "${shot_pkgs[@]}") ;;
 bench) wanted+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
 esac

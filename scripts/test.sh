@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Hanapot and runs every test tier: logic, widgets (offscreen), end to end (the real
-# program under Xvfb with a window manager and a tray host, and as a Wayland client in a headless
-# sway), then the whole suite again built
-# with AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors.
+# program under Xvfb with a window manager and a tray host, the Debian package installed into a
+# scratch root, and as a Wayland client in a headless sway), then the whole suite again built
+# with AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors. The Debian package is
+# built first and has to pass lintian, desktop-file-validate and appstreamcli.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${HANAPOT_BUILD_DIR:-$here/build}
@@ -36,8 +37,14 @@ run_suite() { # build dir, extra cmake args...
   fi
 }
 
+echo "== The Debian package (Release build, Debian's build flags) =="
+package_dir=${HANAPOT_PACKAGE_BUILD_DIR:-$here/build-package}
+HANAPOT_PACKAGE_BUILD_DIR=$package_dir "$here/scripts/package.sh" --check --out "$package_dir/out"
+debs=("$package_dir"/out/hanapot_*.deb)
+
 echo "== Build and tests (warnings are errors) =="
-run_suite "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The end-to-end tier installs the package and starts the installed program.
+HANAPOT_PACKAGE_DEB=${debs[0]} run_suite "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 echo "== Build and tests with AddressSanitizer + UndefinedBehaviorSanitizer =="
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -3,6 +3,7 @@
 
 #include "core/outsidecommand.h"
 #include "platform/singleinstance.h"
+#include "windows/buildinfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ std::optional<int> handleCommandLine(int argc, char *argv[], bool &showWindow)
         return std::nullopt;
     QCoreApplication core(argc, argv);
     QCoreApplication::setApplicationName(u"Hanapot"_s);
+    QCoreApplication::setApplicationVersion(QString::fromUtf16(buildinfo::Version));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         u"Hanapot: a resident palette of kaomoji and ASCII art.\n"
@@ -29,6 +31,7 @@ std::optional<int> handleCommandLine(int argc, char *argv[], bool &showWindow)
         "answering (it has the command and carries it out when it can), 3 it refused the command "
         "or could not be handed it."_s);
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption show(u"show"_s, u"Show the main window of the running Hanapot."_s);
     const QCommandLineOption quit(u"quit"_s, u"Save everything and end the running Hanapot."_s);
     const QCommandLineOption popup(

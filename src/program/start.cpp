@@ -8,6 +8,7 @@
 #include "core/datapaths.h"
 #include "core/inifile.h"
 #include "core/outsidecommand.h"
+#include "core/starterdata.h"
 #include "genres/aafonts.h"
 #include "genres/genrejournal.h"
 #include "maintenance/importstaging.h"
@@ -26,7 +27,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QSessionManager>
@@ -64,27 +64,12 @@ public:
 // it with the starter data installed beside the program.
 void seedUserData(const QString &appDir)
 {
-    if (QFileInfo::exists(appDir + u"Data"_s))
-        return;
     const QString starter = QDir(QCoreApplication::applicationDirPath())
                                 .absoluteFilePath(u"../share/hanapot/starter"_s);
-    QDir().mkpath(appDir);
-    if (!QFileInfo(starter).isDir()) {
-        for (const QString &sub : {u"Data/FaceMark"_s, u"Data/Other"_s, u"Data/AA"_s})
-            QDir().mkpath(appDir + sub);
-        return;
-    }
-    const QDir from(starter);
-    QDirIterator it(starter, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = appDir + from.relativeFilePath(source);
-        if (it.fileInfo().isDir())
-            QDir().mkpath(target);
-        else
-            QFile::copy(source, target);
-    }
+    QString error;
+    if (!seedDataFolder(starter, appDir, &error))
+        std::fprintf(stderr, "Hanapot: the starter data was not copied: %s\n",
+                     qUtf8Printable(error));
 }
 
 // The question when the portable data folder cannot be written.

@@ -1,12 +1,15 @@
-// Which data folder a start uses, and a data folder used read-only.
+// Which data folder a start uses, how a new one is filled with the starter data, and a data
+// folder used read-only.
 
 #include "common/fakemessages.h"
 #include "common/testfiles.h"
 #include "core/appdata.h"
 #include "core/datapaths.h"
+#include "core/starterdata.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +34,29 @@ QMap<QString, QByteArray> snapshot(const QString &dir)
     return files;
 }
 
+// Writes `files` (relative path -> bytes) under `dir`, making the folders; a path ending in "/"
+// is an empty folder.
+bool writeTree(const QString &dir, const QMap<QString, QByteArray> &files)
+{
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const QString path = dir + u'/' + it.key();
+        if (!QDir().mkpath(path.endsWith(u'/') ? path : QFileInfo(path).path()))
+            return false;
+        if (!path.endsWith(u'/') && !hanapot::test::writeFile(path, it.value()))
+            return false;
+    }
+    return true;
+}
+
+// The starter data as installed: CP932 text, an empty history, an AA genre.
+const QMap<QString, QByteArray> Starter{
+    {u"Data/FaceMark/kao.txt"_s, "(^_^)\r\n\x82\xa0\r\n"_ba},
+    {u"Data/Other/履歴.txt"_s, {}},
+    {u"Data/AA/zoo/zoo.lst"_s, "cat\r\n"_ba},
+    {u"Data/AA/zoo/cat.txt"_s, " /\\_/\\\r\n"_ba},
+    {u"GenreList.ini"_s, "[FMItem]\r\nCount=1\r\n0=kao\r\n"_ba},
+};
+
 } // namespace
 
 class TestDataFolder final : public QObject {
@@ -40,6 +66,9 @@ private Q_SLOTS:
     void choice();
     void realProbeSeesAWritableFolder();
     void readOnlyDataIsNeverWritten();
+    void seeding_data();
+    void seeding();
+    void seedingWithoutStarterDataMakesEmptyFolders();
 };
 
 void TestDataFolder::choice_data()
@@ -137,6 +166,60 @@ void TestDataFolder::readOnlyDataIsNeverWritten()
     data.setReadOnly(false);
     QVERIFY(data.saveAll());
     QCOMPARE(hanapot::test::readFile(dir.filePath(u"Data/Other/お気に入り.txt"_s)), "new\r\n"_ba);
+}
+
+using Files = QMap<QString, QByteArray>;
+
+void TestDataFolder::seeding_data()
+{
+    QTest::addColumn<Files>("before"); // in the user's folder before the start
+    QTest::addColumn<bool>("seeded");
+    QTest::addColumn<Files>("after");
+
+    QTest::newRow("new folder") << Files{} << true << Starter;
+    Files withTheirList = Starter;
+    withTheirList[u"GenreList.ini"_s] = "mine"_ba;
+    QTest::newRow("the user's GenreList.ini is kept")
+        << Files{{u"GenreList.ini"_s, "mine"_ba}} << true << withTheirList;
+    const Files theirs{{u"Data/FaceMark/x.txt"_s, "mine"_ba}};
+    QTest::newRow("the user's Data is left alone") << theirs << true << theirs;
+    // A start killed while copying: the half copy is not taken for the user's data.
+    QTest::newRow("an interrupted copy is made again")
+        << Files{{u".starter-data.partial/Data/FaceMark/kao.txt"_s, "(^"_ba}} << true << Starter;
+    // Nothing can be staged (a file stands where the staging folder goes): no Data folder is
+    // made, so that the next start tries again.
+    const Files blocked{{u".starter-data.partial"_s, "x"_ba}};
+    QTest::newRow("a failed copy leaves no Data") << blocked << false << blocked;
+}
+
+void TestDataFolder::seeding()
+{
+    QFETCH(Files, before);
+    QFETCH(bool, seeded);
+    QFETCH(Files, after);
+
+    QTemporaryDir starter;
+    QTemporaryDir user;
+    QVERIFY(writeTree(starter.path(), Starter));
+    QVERIFY(writeTree(user.path(), before));
+    QString error;
+    QCOMPARE(hanapot::seedDataFolder(starter.path(), user.path() + u'/', &error), seeded);
+    QCOMPARE(error.isEmpty(), seeded);
+    QCOMPARE(snapshot(user.path()), after);
+    QCOMPARE(QFileInfo(user.filePath(u".starter-data.partial"_s)).isDir(), false);
+    // The starter data is copied, not moved.
+    QCOMPARE(snapshot(starter.path()), Starter);
+}
+
+void TestDataFolder::seedingWithoutStarterDataMakesEmptyFolders()
+{
+    QTemporaryDir user;
+    QString error;
+    QVERIFY(!hanapot::seedDataFolder(user.filePath(u"missing"_s), user.path() + u'/', &error));
+    QVERIFY(error.contains(u"missing"_s));
+    for (const QString &sub : {u"Data/FaceMark"_s, u"Data/Other"_s, u"Data/AA"_s})
+        QVERIFY2(QFileInfo(user.filePath(sub)).isDir(), qPrintable(sub));
+    QVERIFY(snapshot(user.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)

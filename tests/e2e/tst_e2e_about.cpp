@@ -3,6 +3,7 @@
 // comes up as a window of its own.
 
 #include "e2e/e2esupport.h"
+#include "e2e/fakeopener.h"
 #include "windows/buildinfo.h"
 
 #include <QDir>
@@ -24,42 +25,6 @@ bool startResident(HanapotProcess &hanapot)
 {
     return hanapot.start() && waitFor([&] { return trayIconOfPid(hanapot.pid()); }, Patience);
 }
-
-// An xdg-open first on PATH that appends its argument, one line each, to a file. Toolkits on a
-// desktop without its own opener hand addresses to xdg-open.
-class FakeOpener final {
-public:
-    explicit FakeOpener(IsolatedEnvironment &env)
-    {
-        const QString script = m_dir.filePath(u"xdg-open"_s);
-        QFile file(script);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        file.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log().toUtf8() + "'\n");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.set(u"PATH"_s, m_dir.path() + u':' + env.environment().value(u"PATH"_s));
-        m_ok = true;
-    }
-    bool isValid() const { return m_ok && m_dir.isValid(); }
-    QString log() const { return m_dir.filePath(u"opened.txt"_s); }
-    QStringList opened() const
-    {
-        QFile file(log());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
-    // Waits until the opener has been run `count` times in all.
-    bool waitForOpened(qsizetype count) const
-    {
-        return waitFor([&] { return opened().size() >= count; }, Patience);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_ok = false;
-};
 
 QString canonical(const QString &path)
 {
@@ -98,7 +63,7 @@ void TestE2eAbout::trayMenuOpensHelpSupportAndAboutBox()
     // "ヘルプ(&H)": the page beside the program, as a file address.
     QVERIFY2(openTrayMenu(hanapot.pid(), Patience), "the tray menu did not open");
     QVERIFY(pressKeys(u"h"_s));
-    QVERIFY2(opener.waitForOpened(1), "xdg-open was not run");
+    QVERIFY2(opener.waitForOpened(1, Patience), "xdg-open was not run");
     const QUrl help(opener.opened().at(0));
     QVERIFY2(help.isLocalFile(), qPrintable(help.toString()));
     QCOMPARE(canonical(help.toLocalFile()), canonical(install.path(u"help/index.html"_s)));
@@ -106,11 +71,11 @@ void TestE2eAbout::trayMenuOpensHelpSupportAndAboutBox()
     // "サポート(&U)": "作者のWebサイトに行く(&H)" and "作者にメールを出す(&M)".
     QVERIFY(openTrayMenu(hanapot.pid(), Patience));
     QVERIFY(pressKeys(u"u h"_s));
-    QVERIFY2(opener.waitForOpened(2), "the web site was not opened");
+    QVERIFY2(opener.waitForOpened(2, Patience), "the web site was not opened");
     QCOMPARE(QUrl(opener.opened().at(1)), QUrl(QString::fromUtf16(hanapot::buildinfo::HomePage)));
     QVERIFY(openTrayMenu(hanapot.pid(), Patience));
     QVERIFY(pressKeys(u"u m"_s));
-    QVERIFY2(opener.waitForOpened(3), "no mail was started");
+    QVERIFY2(opener.waitForOpened(3, Patience), "no mail was started");
     QCOMPARE(QUrl(opener.opened().at(2)),
              QUrl(u"mailto:"_s + QString::fromUtf16(hanapot::buildinfo::Mail)));
 
