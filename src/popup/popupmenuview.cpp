@@ -126,8 +126,12 @@ PopupMenuView::~PopupMenuView() = default;
 
 void PopupMenuView::Impl::build(QMenu &menu, std::vector<PopupMenuEntry> &entries)
 {
-    // No entry of the top level is an AA title.
-    QObject::connect(&menu, &QMenu::hovered, &context, [this] { preview.hide(); });
+    // No entry of the top level is an AA title. (A menu hears of the highlight in its submenus
+    // too.)
+    QObject::connect(&menu, &QMenu::hovered, &context, [this, &menu](QAction *action) {
+        if (menu.actions().contains(action))
+            preview.hide();
+    });
     for (PopupMenuEntry &entry : entries) {
         if (!entry.visible)
             continue;
