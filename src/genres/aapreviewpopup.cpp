@@ -86,8 +86,9 @@ void AAPreviewPopup::setPictureFont(const QFont &font)
     m_picture->setFont(font);
 }
 
-void AAPreviewPopup::showPicture(const QString &text, const QRect &anchor)
+void AAPreviewPopup::showPicture(const QString &text, const QRect &anchor, const QString &title)
 {
+    setWindowTitle(title.isEmpty() ? accessibleName() : title);
     const QScreen *screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::screenAt(anchor.topLeft());
@@ -215,7 +216,7 @@ void AAListHoverPreview::showRow(int row)
     const QRect anchor(viewport->mapToGlobal(QPoint(0, rowRect.top())),
                        QSize(viewport->width(), rowRect.height()));
     m_row = row;
-    m_window->showPicture(*text, anchor);
+    m_window->showPicture(*text, anchor, m_view.model()->index(row, 0).data().toString());
 }
 
 bool AAListHoverPreview::eventFilter(QObject *watched, QEvent *event)

@@ -30,7 +30,8 @@ public:
     // Shows `text` (any line breaks) beside `anchor` (a rectangle of the desktop: the menu's
     // width at the highlighted row's height), on the side of it with room, within the available
     // area of the screen it is on, level with the anchor's top as far as the screen allows.
-    void showPicture(const QString &text, const QRect &anchor);
+    // `title`, the entry's title, names the window for the desktop's tools.
+    void showPicture(const QString &text, const QRect &anchor, const QString &title = {});
 
     QLabel *picture() const noexcept { return m_picture; }
     // Empty while the whole picture is shown.

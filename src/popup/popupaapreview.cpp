@@ -35,7 +35,7 @@ void PopupAAPreview::highlight(const PopupCommand &command, const QRect &anchor,
         m_window = new AAPreviewPopup(m_parent.data());
     m_window->setPictureFont(m_options.font);
     m_still = std::move(still);
-    m_window->showPicture(*text, anchor);
+    m_window->showPicture(*text, anchor, command.aaTitle);
 }
 
 void PopupAAPreview::check()
