@@ -2,7 +2,8 @@
 # Takes the pictures shown in the README, with the starter data and a short history: the main
 # window's tabs (docs/tab-*.png), and the AA add and preview windows with a starter picture
 # (docs/aa-add.png, docs/aa-preview.png), and the hot-key menu opened from the mini window with a
-# genre's submenu (docs/popup-menu.png), the four pages of the options dialog
+# genre's submenu (docs/popup-menu.png) and with an AA genre's submenu, whose highlighted title's
+# picture stands beside it (docs/aa-hover-preview.png), the four pages of the options dialog
 # (docs/options-*.png), its genre picker (docs/genre-picker.png) and the kaomoji genre editor
 # (docs/genre-editor.png), the search in the main window (docs/search.png) and in its own window
 # (docs/search-window.png), and the table of paste keys (docs/paste-keys.png), with ImageMagick's
@@ -104,6 +105,16 @@ sleep 0.6
 xdotool key Down Down Down Down Down Down Down Right
 sleep 0.6
 import -window root -crop 500x310+30+450 "$here/docs/popup-menu.png"
+xdotool key Escape Escape
+sleep 0.4
+
+# The same menu with the AA genre's submenu open (after the two kaomoji genres): its first title
+# is highlighted, and the picture stands beside the menu.
+xdotool mousemove 54 474 click 3
+sleep 0.6
+xdotool key Down Down Down Down Down Down Down Down Down Right
+sleep 0.8
+import -window root -crop 640x350+30+450 "$here/docs/aa-hover-preview.png"
 xdotool key Escape Escape
 sleep 0.4
 

@@ -248,6 +248,7 @@ void readMainWindowSettings(const IniFile &ini, TSettings &settings)
     readPasteKeyRules(ini, settings);
     settings.searchPopupMenuEntry =
         ini.readBool(u"Search", u"PopupMenuEntry", TSettings().searchPopupMenuEntry);
+    settings.aaHoverPreview = ini.readBool(u"AA", u"HoverPreview", TSettings().aaHoverPreview);
 }
 
 StartupKeys readStartupKeys(const IniFile &ini)
@@ -281,6 +282,10 @@ void writeSettings(IniFile &ini, const TSettings &settings)
     if (ini.sectionExists(u"Search") ||
         settings.searchPopupMenuEntry != TSettings().searchPopupMenuEntry)
         ini.writeBool(u"Search", u"PopupMenuEntry", settings.searchPopupMenuEntry);
+    // The same for a key of a section every file has.
+    if (ini.keyExists(u"AA", u"HoverPreview") ||
+        settings.aaHoverPreview != TSettings().aaHoverPreview)
+        ini.writeBool(u"AA", u"HoverPreview", settings.aaHoverPreview);
 }
 
 int alphaFromPercent(int percent)

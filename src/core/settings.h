@@ -67,6 +67,9 @@ struct TSettings final {
     // Search.PopupMenuEntry: "検索(&F)..." at the top of the hot-key menu. Off by default, so that
     // the menu's entries stand where they always have.
     bool searchPopupMenuEntry = false;
+    // AA.HoverPreview: the picture of the AA entry highlighted in the hot-key menu, or pointed at
+    // in the AA tab, shows beside it.
+    bool aaHoverPreview = true;
 
     // Held with the options but stored in GenreList.ini; the functions below leave them alone.
     bool pmFavorite = false; // FavPopupMenu.PmFavorite

@@ -1,9 +1,11 @@
 #include "popup/popupmenuview.h"
 
+#include "popup/popupaapreview.h"
 #include "popup/popuplistmenu.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QMenu>
 #include <QPointer>
@@ -56,6 +58,42 @@ void keepMenu(QMenu *menu)
     spareMenu() = menu;
 }
 
+// Tells after each event that may move a menu's highlight (the pointer, a key, the menu closing),
+// once the menu has handled it.
+class HighlightWatch final : public QObject {
+public:
+    HighlightWatch(QWidget &menu, std::function<void()> moved)
+        : QObject(&menu), m_moved(std::move(moved))
+    {
+        menu.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::Leave:
+        case QEvent::KeyPress:
+        case QEvent::Hide:
+            QMetaObject::invokeMethod(this, m_moved, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_moved;
+};
+
+// The menu's width at the height of `row` (in `menu`'s coordinates), on the desktop.
+QRect besideRow(const QWidget &menu, const QRect &row)
+{
+    return {menu.mapToGlobal(QPoint(0, row.top())), QSize(menu.width(), row.height())};
+}
+
 } // namespace
 
 struct PopupMenuView::Impl {
@@ -71,6 +109,7 @@ struct PopupMenuView::Impl {
     void finish(quint64 opening);
 
     QWidget *parent;
+    PopupAAPreview preview;
     // The receiver of every connection, so that none outlives the view.
     QObject context;
     QPointer<QMenu> top;
@@ -87,6 +126,12 @@ PopupMenuView::~PopupMenuView() = default;
 
 void PopupMenuView::Impl::build(QMenu &menu, std::vector<PopupMenuEntry> &entries)
 {
+    // No entry of the top level is an AA title. (A menu hears of the highlight in its submenus
+    // too.)
+    QObject::connect(&menu, &QMenu::hovered, &context, [this, &menu](QAction *action) {
+        if (menu.actions().contains(action))
+            preview.hide();
+    });
     for (PopupMenuEntry &entry : entries) {
         if (!entry.visible)
             continue;
@@ -111,8 +156,18 @@ void PopupMenuView::Impl::addRow(QMenu &menu, const PopupMenuEntry &entry,
     }
     QAction *action = menu.addAction(popupMenuText(entry));
     action->setEnabled(entry.enabled);
-    QObject::connect(action, &QAction::triggered, &context,
-                     [this, command = popupCommand(entry, parentEntry)] { choice = command; });
+    const PopupCommand command = popupCommand(entry, parentEntry);
+    QObject::connect(action, &QAction::triggered, &context, [this, command] { choice = command; });
+    if (command.action == PopupAction::AA && preview.enabled()) {
+        QObject::connect(action, &QAction::hovered, &context, [this, &menu, action, command] {
+            preview.highlight(command, besideRow(menu, menu.actionGeometry(action)),
+                              [shown = QPointer<QMenu>(&menu), action] {
+                                  const QMenu *now = shown.data();
+                                  return now != nullptr && now->isVisible() &&
+                                         now->activeAction() == action;
+                              });
+        });
+    }
 }
 
 void PopupMenuView::Impl::showSubmenu(QMenu &submenu, PopupMenuEntry &entry)
@@ -151,6 +206,8 @@ bool fitsInOneColumn(QMenu &menu, const QRect &room)
 
 void PopupMenuView::Impl::fillSubmenuRows(QMenu &submenu, PopupMenuEntry &entry)
 {
+    if (entry.submenuAction == PopupAction::AA && preview.enabled())
+        new HighlightWatch(submenu, [this] { preview.check(); });
     fillSubmenu(entry);
     const int count = submenuCount(entry);
     if (count <= MaxMenuRows) {
@@ -195,6 +252,24 @@ void PopupMenuView::Impl::addList(QMenu &submenu, const PopupMenuEntry &entry)
         choice = model->command(row);
         closeFrom(&submenu);
     });
+    if (entry.submenuAction != PopupAction::AA || !preview.enabled())
+        return;
+    QObject::connect(
+        list->selectionModel(), &QItemSelectionModel::currentChanged, &context,
+        [this, list, model, &submenu](const QModelIndex &current) {
+            if (!current.isValid()) {
+                preview.hide();
+                return;
+            }
+            const QRect row = list->visualRect(current);
+            const QPoint at = list->viewport()->mapTo(&submenu, row.topLeft());
+            preview.highlight(
+                model->command(current.row()), besideRow(submenu, QRect(at, row.size())),
+                [shown = QPointer<PopupListView>(list), index = current.row()] {
+                    const PopupListView *now = shown.data();
+                    return now != nullptr && now->isVisible() && now->currentIndex().row() == index;
+                });
+        });
 }
 
 void PopupMenuView::Impl::closeFrom(QMenu *menu)
@@ -209,6 +284,7 @@ void PopupMenuView::Impl::finish(quint64 which)
 {
     if (!top || opening != which)
         return;
+    preview.hide();
     QObject::disconnect(top.data(), nullptr, &context, nullptr);
     keepMenu(top.data());
     top.clear();
@@ -270,6 +346,16 @@ void PopupMenuView::close()
 {
     if (d->top)
         d->top->close();
+}
+
+void PopupMenuView::setAAPreview(const AAHoverPreviewOptions &options)
+{
+    d->preview.setOptions(options);
+}
+
+AAPreviewPopup *PopupMenuView::aaPreview() const
+{
+    return d->preview.window();
 }
 
 } // namespace hanapot

@@ -12,6 +12,9 @@ class QWidget;
 
 namespace hanapot {
 
+class AAPreviewPopup;
+struct AAHoverPreviewOptions;
+
 // Shows a built popup menu at a point of the desktop and reports what was chosen.
 //
 // The top level is a menu of the model's shown entries; captions are shown literally, only the
@@ -47,6 +50,12 @@ public:
     QMenu *menu() const;
     // Closes the open menu without a choice.
     void close();
+
+    // While an AA title is highlighted, its picture shows beside the menu (when `options` say so;
+    // off until set).
+    void setAAPreview(const AAHoverPreviewOptions &options);
+    // The window of that picture, once it was first shown; nullptr before.
+    AAPreviewPopup *aaPreview() const;
 
     // A submenu of more rows than this is shown as a list without trying it as a menu; fewer
     // rows are a list only when they do not fit on the screen.

@@ -1,5 +1,6 @@
 #include "popup/popuppalette.h"
 
+#include "popup/popupaapreview.h"
 #include "popup/popuplistmenu.h"
 
 #include <QAbstractListModel>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
@@ -215,7 +217,8 @@ QString PopupPalette::title()
 PopupPalette::PopupPalette(QWidget *parent)
     // A tool window has no entry in the taskbar where the desktop honours it; it stays above the
     // window the user works in, as a menu does.
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_preview(std::make_unique<PopupAAPreview>(this))
 {
     setObjectName(u"frmPopupPalette"_s);
     // The compositor places the window: on sway a line of the configuration puts it at the
@@ -255,9 +258,22 @@ PopupPalette::PopupPalette(QWidget *parent)
     });
     connect(m_top, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { activateTopLevel(index.row()); });
+    // No entry of the top level is an AA title.
+    connect(m_top->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { m_preview->hide(); });
 }
 
 PopupPalette::~PopupPalette() = default;
+
+void PopupPalette::setAAPreview(const AAHoverPreviewOptions &options)
+{
+    m_preview->setOptions(options);
+}
+
+AAPreviewPopup *PopupPalette::aaPreview() const
+{
+    return m_preview->window();
+}
 
 QListView *PopupPalette::column(int index) const
 {
@@ -527,6 +543,25 @@ void PopupPalette::openSubmenu(int row)
     m_layout->addWidget(m_submenu, 0, Qt::AlignTop);
     connect(m_submenu, &PopupListView::chosen, this,
             [this, model](int chosenRow) { choose(model->command(chosenRow)); });
+    if (entry.submenuAction == PopupAction::AA && m_preview->enabled()) {
+        connect(m_submenu->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, list = m_submenu, model](const QModelIndex &current) {
+                    if (!current.isValid() || m_state != State::Choosing) {
+                        m_preview->hide();
+                        return;
+                    }
+                    const QRect rect = list->visualRect(current);
+                    const QPoint at = list->viewport()->mapTo(this, rect.topLeft());
+                    const QRect window = frameGeometry();
+                    m_preview->highlight(model->command(current.row()),
+                                         QRect(QPoint(window.left(), mapToGlobal(at).y()),
+                                               QSize(window.width(), rect.height())),
+                                         [this, list, index = current.row()] {
+                                             return list == m_submenu &&
+                                                    list->currentIndex().row() == index;
+                                         });
+                });
+    }
     m_submenu->show();
     fitToColumns();
     m_submenu->highlightFirst();
@@ -537,6 +572,7 @@ void PopupPalette::closeSubmenu()
 {
     if (!m_submenu)
         return;
+    m_preview->hide();
     PopupListView *list = std::exchange(m_submenu, nullptr);
     m_submenuRow = -1;
     list->removeEventFilter(this);
@@ -570,6 +606,7 @@ void PopupPalette::cancel()
 
 void PopupPalette::finish(std::optional<PopupCommand> command)
 {
+    m_preview->hide();
     m_state = command ? State::Chosen : State::Closed;
     if (Done done = std::exchange(m_done, nullptr))
         done(std::move(command));

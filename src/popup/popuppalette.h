@@ -13,7 +13,10 @@ class QListView;
 
 namespace hanapot {
 
+class AAPreviewPopup;
+class PopupAAPreview;
 class PopupListView;
+struct AAHoverPreviewOptions;
 
 // The popup menu as a window of the program's own, for desktops where a menu cannot open by
 // itself at the pointer (Wayland: a menu without a parent window becomes an ordinary, decorated
@@ -60,6 +63,12 @@ public:
     // Whether the window waits for a choice (shown, nothing chosen yet).
     bool isChoosing() const noexcept { return m_state == State::Choosing; }
 
+    // While an AA title is highlighted, its picture shows beside the window (when `options` say
+    // so; off until set).
+    void setAAPreview(const AAHoverPreviewOptions &options);
+    // The window of that picture, once it was first shown; nullptr before.
+    AAPreviewPopup *aaPreview() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -85,6 +94,7 @@ private:
     void fitToColumns();
     QRect room() const;
 
+    std::unique_ptr<PopupAAPreview> m_preview;
     TopLevelModel *m_topModel = nullptr;
     QListView *m_top = nullptr;
     PopupListView *m_submenu = nullptr;

@@ -5,6 +5,7 @@
 #include "core/listfile.h"
 #include "core/textcodec.h"
 #include "core/usermessages.h"
+#include "genres/aapreviewpopup.h"
 #include "genres/aastore.h"
 #include "genres/aawindows.h"
 #include "genres/genrewindows.h"
@@ -171,17 +172,21 @@ bool Conductor::openPopupMenu(PopupOpener opener, const QPoint &at)
 
     FPopupShowing = true;
     std::optional<PopupCommand> chosen;
+    const AAHoverPreviewOptions preview =
+        aaHoverPreviewOptions(m_data->settings(), m_data->paths());
     if (m_popupMenuRunner) {
         chosen = m_popupMenuRunner(menu, at);
     } else if (popupAsPalette()) {
         if (!m_popupPalette)
             m_popupPalette = std::make_unique<PopupPalette>();
+        m_popupPalette->setAAPreview(preview);
         // A Wayland client knows no position on the desktop (XWayland's is stale): the
         // compositor places the window.
         const ActivationTokenScope token(m_activationToken);
         chosen = m_popupPalette->exec(menu, onWayland() ? QPoint() : at);
     } else {
         PopupMenuView view(m_main.get());
+        view.setAAPreview(preview);
         chosen = view.exec(menu, at);
     }
     FPopupShowing = false;

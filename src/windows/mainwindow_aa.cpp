@@ -2,6 +2,7 @@
 // deleting, moving and dragging titles, and the menus of the tab.
 #include "core/appdata.h"
 #include "core/usermessages.h"
+#include "genres/aapreviewpopup.h"
 #include "genres/aarules.h"
 #include "genres/aastore.h"
 #include "genres/aawindows.h"
@@ -70,6 +71,17 @@ void TfrmMain::makeAAMenus()
     connect(sbAdd4, &QToolButton::clicked, this, &TfrmMain::sbAdd4Click);
     connect(sbEdit4, &QToolButton::clicked, this, &TfrmMain::sbEdit4Click);
     connect(sbDelete4, &QToolButton::clicked, this, &TfrmMain::sbDelete4Click);
+
+    // A title says little about its picture: resting the pointer on it shows the picture.
+    new AAListHoverPreview(
+        *lbAA,
+        [this](int row) -> std::optional<QString> {
+            const TItemList &titles = m_data.aaTitles();
+            if (!hasAAGenre() || row < 0 || row >= titles.count())
+                return std::nullopt;
+            return readAAPicture(m_data.paths(), m_data.aaGenreName(), titles.item(row));
+        },
+        [this] { return aaHoverPreviewOptions(m_data.settings(), m_data.paths()); });
 }
 
 bool TfrmMain::hasAAGenre() const

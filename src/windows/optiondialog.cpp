@@ -187,6 +187,7 @@ void TfrmOption::FormCreate(int pageIndex)
     cbOption16->setChecked(s.miniWindowBigIcon);
     cbOption18->setChecked(s.miniWindowPosFix);
     cbOption17->setChecked(s.miniWindowAutoOpen);
+    cbAAHoverPreview->setChecked(s.aaHoverPreview);
     setHistoryMaxItem(s.historyMaxItem);
     applyEnabling();
 
@@ -382,6 +383,7 @@ void TfrmOption::btnOKClick()
     s.miniWindowBigIcon = cbOption16->isChecked();
     s.miniWindowAutoOpen = cbOption17->isChecked();
     s.miniWindowPosFix = cbOption18->isChecked();
+    s.aaHoverPreview = cbAAHoverPreview->isChecked();
     m_data.setPopupSwitches(popupPage->pmFavorite(), popupPage->pmHistory());
     s.searchPopupMenuEntry = popupPage->pmSearch();
     s.historyMaxItem = m_historyMax;

@@ -150,6 +150,7 @@ public:
     ColorField *pnlKisuu = nullptr, *pnlGusuu = nullptr, *pnlSelect = nullptr;
     QCheckBox *cbOption5 = nullptr, *cbOption16 = nullptr, *cbOption18 = nullptr,
               *cbOption17 = nullptr;
+    QCheckBox *cbAAHoverPreview = nullptr; // AA.HoverPreview
     // Page "ポップアップメニュー".
     PopupMenuPage *popupPage = nullptr;
     // Page "その他".

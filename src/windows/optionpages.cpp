@@ -236,6 +236,11 @@ QWidget *TfrmOption::makeFunctionsPage()
         mini->addWidget(box);
     lblMiniWindowNote = desktopNote(u"lblMiniWindowNote"_s, *mini);
     column->addWidget(group(u"ミニウィンドウの設定"_s, mini));
+
+    cbAAHoverPreview = checkBox(u"cbAAHoverPreview"_s, u"AAのプレビューを表示する"_s);
+    auto *preview = new QVBoxLayout;
+    preview->addWidget(cbAAHoverPreview);
+    column->addWidget(group(u"アスキーアートのプレビューの設定"_s, preview));
     column->addStretch();
     return page;
 }

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void tabIndexFollowsTabGenreSave();
     void posSaveOffKeepsPositionsInFile();
     void startupKeys();
+    void hoverPreviewKey();
     void alphaFromPercent_data();
     void alphaFromPercent();
 
@@ -359,6 +360,26 @@ void TestSettings::startupKeys()
     QCOMPARE(readStartupKeys(iniWith("[Window]\r\nMinimize=1\r\n")), (StartupKeys{true, false}));
     QCOMPARE(readStartupKeys(iniWith("[MiniWindow]\r\nVisible=$1\r\n[Window]\r\nMinimize=x\r\n")),
              (StartupKeys{false, true}));
+}
+
+// AA.HoverPreview is on by default and stays out of a file until the user turns it off; from then
+// on the file says which way it is.
+void TestSettings::hoverPreviewKey()
+{
+    IniFile ini = iniWith("[AA]\r\nFontSize=12\r\n");
+    TSettings s = readAllKeys(ini);
+    QVERIFY(s.aaHoverPreview);
+    writeSettings(ini, s);
+    QVERIFY(!ini.keyExists(u"AA", u"HoverPreview"));
+
+    s.aaHoverPreview = false;
+    writeSettings(ini, s);
+    QCOMPARE(ini.readString(u"AA", u"HoverPreview", {}), u"0"_s);
+    QVERIFY(!readAllKeys(ini).aaHoverPreview);
+
+    s.aaHoverPreview = true;
+    writeSettings(ini, s);
+    QCOMPARE(ini.readString(u"AA", u"HoverPreview", {}), u"1"_s);
 }
 
 void TestSettings::alphaFromPercent_data()

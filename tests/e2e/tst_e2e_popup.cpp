@@ -170,6 +170,7 @@ private Q_SLOTS:
     void initTestCase();
     void popupCommandPastesAKaomoji();
     void popupCommandPastesAPicture();
+    void highlightedPictureShowsBesideTheMenu();
     void popupCommandDoesNothingWhileTheAddDialogIsOpen();
     void popupCommandWithoutARunningCopy();
     void searchCommandPastesIntoTheFocusedWindow();
@@ -296,6 +297,42 @@ void TestE2ePopup::nothingWhileTheAddDialogIsOpen(const std::function<void(Popup
     scene.openAndChoose([&] { open(scene); }, u"Escape"_s);
     if (QTest::currentTestFailed())
         return;
+    scene.quit();
+}
+
+// Highlighting the AA title in the menu maps a window of the picture beside the menu, which takes
+// neither the keyboard nor the menu's place; it goes with the highlight.
+void TestE2ePopup::highlightedPictureShowsBesideTheMenu()
+{
+    PopupScene scene;
+    scene.start();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(scene.popupCommand(), 0);
+    const auto menu = waitForPopupMenu(scene.hanapot->pid());
+    QVERIFY2(menu, "no menu opened");
+    auto preview = [&] {
+        std::optional<WId> found;
+        for (const WId window : windowsOfPid(scene.hanapot->pid())) {
+            if (windowType(window) == u"_NET_WM_WINDOW_TYPE_TOOLTIP"_s &&
+                windowTitle(window) == u"cat"_s)
+                found = window;
+        }
+        return found;
+    };
+    QVERIFY(!preview());
+    QVERIFY(pressKeys(u"Down Down Right"_s));
+    QVERIFY(waitFor([&] { return preview().has_value(); }, 20000));
+    const QRect picture = geometry(*preview());
+    QVERIFY2(!picture.intersects(geometry(*menu)),
+             qPrintable(u"%1,%2"_s.arg(picture.x()).arg(picture.y())));
+    // The menu keeps the keyboard: Left closes the submenu, and the picture goes with its row.
+    QVERIFY(pressKeys(u"Left"_s));
+    QVERIFY(waitFor([&] { return !preview().has_value(); }, 20000));
+    QVERIFY(isViewable(*menu));
+    QVERIFY(pressKeys(u"Escape"_s));
+    QVERIFY(waitFor([&] { return !isViewable(*menu); }, 20000));
+    QCOMPARE(scene.typed(), QString());
     scene.quit();
 }
 

@@ -1,4 +1,5 @@
 #include "genres/aafonts.h"
+#include "genres/aapreviewpopup.h"
 #include "genres/aawindows.h"
 #include "program/programfixture.h"
 #include "widgets/itemlistview.h"
@@ -8,6 +9,8 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -89,6 +92,7 @@ private Q_SLOTS:
     void useOfAMissingEntryTellsAndKeepsTheClipboard();
     void windowsOpenAtTheirSizeAndSuspendStayOnTop();
     void dropSavesTheTitleList();
+    void restingOnATitleShowsItsPicture();
 };
 
 void TestAAWindows::addWindowSetsUpByMode_data()
@@ -729,6 +733,24 @@ void TestAAWindows::dropSavesTheTitleList()
     QVERIFY(QFile::remove(f.dir.filePath(u"Data/AA/G/G.lst"_s)));
     Q_EMIT w.lbAA->dropped(-1);
     QCOMPARE(f.titleList(), "a2\r\na3\r\na1\r\n"_ba);
+}
+
+// The tab's list shows the picture of the title the pointer rests on, from the current genre, in
+// the AA font.
+void TestAAWindows::restingOnATitleShowsItsPicture()
+{
+    AAFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window));
+    QWidget *viewport = f.window->lbAA->viewport();
+    const QPoint at = f.window->lbAA->visualRect(f.window->lbAA->model()->index(0, 0)).center();
+    QHelpEvent rest(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &rest);
+    const auto *preview = f.window->lbAA->findChild<hanapot::AAPreviewPopup *>();
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->picture()->text(), u" /\\_/\\\n( o.o )"_s);
+    QCOMPARE(preview->picture()->font().families().value(0), f.data->settings().aaFontName);
 }
 
 QTEST_MAIN(TestAAWindows)

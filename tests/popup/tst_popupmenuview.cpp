@@ -1,3 +1,4 @@
+#include "genres/aapreviewpopup.h"
 #include "lists/itemmessages.h"
 #include "popup/popuplistmenu.h"
 #include "popup/popupmenu.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScreen>
@@ -213,6 +215,8 @@ private Q_SLOTS:
     void chooseInLongSubmenu();
     void pagingInLongSubmenu();
     void pointerInLongSubmenu();
+    void highlightedAATitleShowsItsPicture_data();
+    void highlightedAATitleShowsItsPicture();
 };
 
 void TestPopupMenuView::renderedTree_data()
@@ -622,6 +626,72 @@ void TestPopupMenuView::pointerInLongSubmenu()
     QTest::mouseClick(window, Qt::LeftButton, {}, rowCentre(3));
     QTRY_VERIFY_WITH_TIMEOUT(menu.result.has_value(), 20000);
     QCOMPARE(describe(*menu.result), u"text "_s + genreLine(3));
+}
+
+void TestPopupMenuView::highlightedAATitleShowsItsPicture_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("titles");
+    QTest::newRow("menu") << true << 3;
+    QTest::newRow("long submenu as a list") << true << PopupMenuView::MaxMenuRows + 1;
+    QTest::newRow("switched off") << false << 3;
+}
+
+// The picture of the AA title under the pointer stands beside the menu, read as the title is
+// highlighted, not as the menu opens; moving to another entry takes it away.
+void TestPopupMenuView::highlightedAATitleShowsItsPicture()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, titles);
+    DataFolder data;
+    QByteArray titleList;
+    for (int row = 0; row < titles; ++row)
+        titleList += "t" + QByteArray::number(row) + "\r\n";
+    QVERIFY(data.create({{u"Data/AA/g/g.lst"_s, titleList}}));
+    PopupMenuModel model = hanapot::buildPopupMenu(
+        inputFor(Config{.items = {u"(・∀・)"_s}, .aaGenres = {u"g"_s}}, data.paths));
+    OpenMenu menu;
+    menu.view.setAAPreview({.enabled = enabled, .font = QFont(), .paths = data.paths});
+    menu.open(model);
+    QTRY_VERIFY_WITH_TIMEOUT(menu.top() && menu.top()->isVisible(), 20000);
+    QVERIFY(data.create({{u"Data/AA/g/t1.txt"_s, "/\\_/\\\r\n(o.o)\r\n"}}));
+    QMenu *submenu = openSubmenu(menu.top(), u"[AA] g"_s);
+    QVERIFY(submenu);
+    QTRY_VERIFY_WITH_TIMEOUT(submenu->isVisible(), 20000);
+
+    // The pointer on t1, in the menu or in the list that stands for it.
+    auto *list = submenu->findChild<PopupListView *>();
+    QCOMPARE(list != nullptr, titles > PopupMenuView::MaxMenuRows);
+    if (list) {
+        const QPoint at =
+            list->viewport()->mapTo(submenu, list->visualRect(list->model()->index(1, 0)).center());
+        QTest::mouseMove(submenu->windowHandle(), at);
+        QTRY_COMPARE_WITH_TIMEOUT(list->currentIndex().row(), 1, 20000);
+    } else {
+        QAction *t1 = submenu->actions().at(1);
+        QTest::mouseMove(submenu->windowHandle(), submenu->actionGeometry(t1).center());
+        QTRY_COMPARE_WITH_TIMEOUT(submenu->activeAction(), t1, 20000);
+    }
+    auto shown = [&menu] {
+        const hanapot::AAPreviewPopup *preview = menu.view.aaPreview();
+        return preview != nullptr && preview->isVisible() ? preview->picture()->text() : QString();
+    };
+    if (!enabled) {
+        QCOMPARE(shown(), QString());
+        menu.view.close();
+        return;
+    }
+    QCOMPARE(shown(), u"/\\_/\\\n(o.o)"_s);
+    QVERIFY(!menu.view.aaPreview()->frameGeometry().intersects(submenu->geometry()));
+    QCOMPARE(QApplication::activePopupWidget(), submenu);
+
+    // Back on the top level, on the kaomoji.
+    QAction *kaomoji = menu.top()->actions().first();
+    QTest::mouseMove(menu.top()->windowHandle(), menu.top()->actionGeometry(kaomoji).center());
+    QTRY_COMPARE_WITH_TIMEOUT(menu.top()->activeAction(), kaomoji, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), QString(), 20000);
+    menu.view.close();
+    QTRY_VERIFY_WITH_TIMEOUT(menu.result.has_value(), 20000);
 }
 
 QTEST_MAIN(TestPopupMenuView)

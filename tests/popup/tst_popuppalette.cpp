@@ -2,12 +2,14 @@
 // menu, the window closes when the user turns elsewhere, and a choice leaves it on screen for the
 // caller to close.
 
+#include "genres/aapreviewpopup.h"
 #include "popup/popuplistmenu.h"
 #include "popup/popupmenu.h"
 #include "popup/popuppalette.h"
 #include "popuptestdata.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListView>
 #include <QScreen>
 #include <QTest>
@@ -125,6 +127,7 @@ private Q_SLOTS:
     void execLeavesTheChoiceOnScreen();
     void placement_data();
     void placement();
+    void highlightedAATitleShowsItsPicture();
 };
 
 void TestPopupPalette::chooseByKeys_data()
@@ -316,6 +319,40 @@ void TestPopupPalette::placement()
         screenRoom().contains(shown),
         qPrintable(
             u"%1,%2 %3x%4"_s.arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+}
+
+// The picture of the highlighted AA title stands beside the window, read as the title is
+// highlighted; it goes with the highlight.
+void TestPopupPalette::highlightedAATitleShowsItsPicture()
+{
+    SmallMenu menu;
+    OpenPalette open;
+    open.palette.setAAPreview({.enabled = true, .font = QFont(), .paths = menu.data.paths});
+    QVERIFY(open.open(menu.model));
+    QVERIFY(menu.data.create({{u"Data/AA/猫/t1.txt"_s, "/\\_/\\\r\n(o.o)\r\n"}}));
+    auto shown = [&open] {
+        const hanapot::AAPreviewPopup *preview = open.palette.aaPreview();
+        return preview != nullptr && preview->isVisible() ? preview->picture()->text() : QString();
+    };
+
+    // Opening the submenu highlights t1.
+    QVERIFY(open.press(u"Down Down Down Down Down Down Down Right"_s));
+    QCOMPARE(shown(), u"/\\_/\\\n(o.o)"_s);
+    QVERIFY(!open.palette.aaPreview()->frameGeometry().intersects(open.palette.frameGeometry()));
+    QVERIFY(open.palette.isActiveWindow());
+    // t&2 has no file: nothing.
+    QVERIFY(open.press(u"Down"_s));
+    QCOMPARE(shown(), QString());
+    QVERIFY(open.press(u"Up"_s));
+    QCOMPARE(shown(), u"/\\_/\\\n(o.o)"_s);
+    QVERIFY(open.press(u"Left"_s));
+    QCOMPARE(shown(), QString());
+
+    // Switched off, nothing shows.
+    open.palette.setAAPreview({});
+    QVERIFY(open.press(u"Right"_s));
+    QCOMPARE(open.palette.column(1)->currentIndex().row(), 0);
+    QCOMPARE(shown(), QString());
 }
 
 QTEST_MAIN(TestPopupPalette)

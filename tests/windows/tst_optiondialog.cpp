@@ -110,6 +110,7 @@ void TestOptionDialog::controlsHaveTheirCaptions()
         {u"cbOption10"_s, u"閉じる（×）ボタンクリックは最小化する"_s},
         {u"cbOption14Mini"_s, u"ミニウィンドウ"_s},
         {u"cbOption17"_s, u"カーソルを合わせるとメインウィンドウを表示する"_s},
+        {u"cbAAHoverPreview"_s, u"AAのプレビューを表示する"_s},
     };
     for (const auto &[name, caption] : boxes) {
         const auto *box = d.findChild<QCheckBox *>(name);
@@ -136,9 +137,10 @@ void TestOptionDialog::setUpShowsTheOptions()
 {
     Fixture f("[Window]\r\nAlphaBlendValue=35\r\n[MiniWindow]\r\nFormHide=2500\r\n"
               "[AutoPaste]\r\nPasteKey=3\r\n[Other]\r\nRegistPos=2\r\n[History]\r\nMaxItem=77\r\n"
-              "[ListColor]\r\nOddNumColor=$00123456\r\n"_ba);
+              "[ListColor]\r\nOddNumColor=$00123456\r\n[AA]\r\nHoverPreview=0\r\n"_ba);
     TfrmOption d(*f.data, f.messages, {}, 1);
     QCOMPARE(d.pageIndex(), 1);
+    QVERIFY(!d.cbAAHoverPreview->isChecked());
     QCOMPARE(d.TrackBarAlphaBlendValue->value(), 35);
     QCOMPARE(d.Label13->text(), u"透明度 [35]"_s);
     QCOMPARE(d.TrackBarPerfectAutoHide->value(), 2); // 2.5 s to the even neighbour
@@ -463,6 +465,7 @@ void TestOptionDialog::okCopiesEverythingBack()
     d.cbOption16->setChecked(true);
     d.cbOption17->setChecked(true);
     d.cbOption18->setChecked(true);
+    d.cbAAHoverPreview->setChecked(false);
     QTest::mouseClick(d.udHistoryMaxItemUp, Qt::LeftButton);
     d.popupPage->cbPmSearchAdd->setChecked(true);
     d.btnOKClick();
@@ -485,6 +488,7 @@ void TestOptionDialog::okCopiesEverythingBack()
     QVERIFY(s.miniWindowPosFix);
     QCOMPARE(s.historyMaxItem, 51);
     QVERIFY(s.searchPopupMenuEntry);
+    QVERIFY(!s.aaHoverPreview);
     // The windows are changed in the order of the steps.
     QCOMPARE(effects.calls,
              (QStringList{u"top 1"_s, u"big 1"_s,
