@@ -187,11 +187,6 @@ AAListHoverPreview::AAListHoverPreview(QAbstractItemView &view, PictureOf pictur
         connect(bar, &QScrollBar::valueChanged, this, &AAListHoverPreview::hide);
 }
 
-AAListHoverPreview::~AAListHoverPreview()
-{
-    delete m_window.data();
-}
-
 void AAListHoverPreview::hide()
 {
     m_row = -1;

@@ -70,8 +70,8 @@ public:
     // The options at the moment of showing (the user may change them meanwhile).
     using Options = std::function<AAHoverPreviewOptions()>;
 
+    // Belongs to `view`, as does the window of the picture.
     AAListHoverPreview(QAbstractItemView &view, PictureOf pictureOf, Options options);
-    ~AAListHoverPreview() override;
 
     // The window, once it was first shown; nullptr before.
     AAPreviewPopup *window() const { return m_window.data(); }

@@ -6,10 +6,7 @@ namespace hanapot {
 
 PopupAAPreview::PopupAAPreview(QWidget *parent) : m_parent(parent) {}
 
-PopupAAPreview::~PopupAAPreview()
-{
-    delete m_window.data();
-}
+PopupAAPreview::~PopupAAPreview() = default;
 
 void PopupAAPreview::setOptions(AAHoverPreviewOptions options)
 {
@@ -32,7 +29,7 @@ void PopupAAPreview::highlight(const PopupCommand &command, const QRect &anchor,
         return;
     }
     if (!m_window)
-        m_window = new AAPreviewPopup(m_parent.data());
+        m_window = std::make_unique<AAPreviewPopup>(m_parent);
     m_window->setPictureFont(m_options.font);
     m_still = std::move(still);
     m_window->showPicture(*text, anchor, command.aaTitle);

@@ -3,9 +3,9 @@
 #include "genres/aapreviewpopup.h"
 #include "popup/popupmenu.h"
 
-#include <QPointer>
 #include <QRect>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -18,7 +18,8 @@ public:
     // Tells, later, whether the highlight that showed a picture is still where it was.
     using StillHighlighted = std::function<bool()>;
 
-    // `parent` is the window the preview belongs to (nullptr for none).
+    // `parent` is the window the preview belongs to (nullptr for none); it owns this object, or
+    // outlives it.
     explicit PopupAAPreview(QWidget *parent = nullptr);
     PopupAAPreview(const PopupAAPreview &) = delete;
     PopupAAPreview &operator=(const PopupAAPreview &) = delete;
@@ -35,12 +36,12 @@ public:
     void hide();
 
     // The window, once it was first shown; nullptr before.
-    AAPreviewPopup *window() const { return m_window.data(); }
+    AAPreviewPopup *window() const { return m_window.get(); }
 
 private:
-    QPointer<QWidget> m_parent;
+    QWidget *m_parent;
     AAHoverPreviewOptions m_options;
-    QPointer<AAPreviewPopup> m_window;
+    std::unique_ptr<AAPreviewPopup> m_window;
     StillHighlighted m_still;
 };
 
