@@ -2,9 +2,11 @@
 
 #include "core/itemlist.h"
 #include "datapaths.h"
+#include "filestamp.h"
 #include "genrecatalog.h"
 #include "settings.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -126,8 +128,29 @@ Q_SIGNALS:
     void genresChanged();
     void aaGenresChanged();
     void aaGenreChanged(int index);
+    // The settings file was changed by another program and its values were taken in, as if set
+    // with the options dialog's OK.
+    void settingsChangedOutside();
 
 private:
+    // What the program last read from a data file or wrote to it: another program's change is
+    // told by the stamp, and merged with the program's own changes since by comparing both with
+    // what was there.
+    struct KnownList {
+        FileStamp stamp;
+        QStringList items;
+    };
+    struct KnownIni {
+        FileStamp stamp;
+        QByteArray bytes;
+    };
+    ListLoadResult readKnownList(const QString &path);
+    bool takeInOutsideChange(TItemList &list, const QString &path);
+    void noteWritten(const QString &path, const QStringList &items);
+    bool takeInOutsideSettings(IniFile &ini);
+    void takeInOutsideCatalogue(const IniFile &ini);
+    void noteIniWritten(std::optional<KnownIni> &known, const IniFile &ini);
+
     void loadKaomojiList();
     void loadAATitleList();
     void loadList(TItemList &list, const std::optional<QString> &path, const QString &shownName);
@@ -158,6 +181,9 @@ private:
     // not the user's values, so the file is not written in this run.
     bool m_settingsUnreadable = false;
     bool m_catalogueUnreadable = false;
+    QHash<QString, KnownList> m_knownLists;
+    std::optional<KnownIni> m_knownSettings;
+    std::optional<KnownIni> m_knownCatalogue;
     bool m_loaded = false;
     bool m_saving = false;
     std::optional<SaveKind> m_saveRequested; // asked for while a save was running
