@@ -20,6 +20,104 @@ AppData::AppData(TDataPaths paths, UserMessages &messages, QObject *parent)
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { saveAll(SaveKind::Background); });
     for (TItemList *list : {&m_favorites, &m_history, &m_popupItems})
         connect(list, &TItemList::itemsChanged, this, &AppData::scheduleSave);
+    m_reloadTimer.setSingleShot(true);
+    connect(&m_reloadTimer, &QTimer::timeout, this, &AppData::takeInOutsideChanges);
+}
+
+void AppData::watchOutsideChanges(int delay)
+{
+    m_reloadTimer.setInterval(delay);
+    if (m_watcher)
+        return;
+    m_watcher = std::make_unique<QFileSystemWatcher>();
+    const auto changed = [this](const QString &path) {
+        if (const auto dir = m_paths.aaGenreDir(aaGenreName());
+            dir && (path + u'/' == *dir || QFileInfo(path).path() + u'/' == *dir))
+            m_aaFolderChanged = true;
+        m_reloadTimer.start();
+    };
+    connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, changed);
+    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, changed);
+    rewatch();
+}
+
+// Editors and sync tools write a new file and rename it over the old one, which ends the watch
+// of the old file: the paths are watched again after every change, and the folders that hold
+// them are watched too, so that a file that comes back or is created is seen.
+void AppData::rewatch()
+{
+    if (!m_watcher)
+        return;
+    QStringList wanted{m_paths.AppDir,          m_paths.FaceMarkDir,   m_paths.OtherDir,
+                       m_paths.AADir,           m_paths.SettingsFile,  m_paths.GenreListFile(),
+                       m_paths.favoritesFile(), m_paths.historyFile(), m_paths.popupMenuFile()};
+    if (m_genreIndex >= 0)
+        if (const auto path = m_paths.kaomojiFile(genreName()))
+            wanted.append(*path);
+    if (m_aaGenreIndex >= 0) {
+        if (const auto dir = m_paths.aaGenreDir(aaGenreName()))
+            wanted.append(*dir);
+        if (const auto path = m_paths.aaTitleListFile(aaGenreName()))
+            wanted.append(*path);
+        // An entry edited in place changes no folder. A genre of very many entries is watched
+        // through its folder only, which sees entries replaced, added and deleted.
+        constexpr int MostEntriesWatched = 1000;
+        if (m_aaTitles.count() <= MostEntriesWatched)
+            for (const QString &title : m_aaTitles.items())
+                if (const auto entry = m_paths.aaEntryFile(aaGenreName(), title))
+                    wanted.append(*entry);
+    }
+    for (QString &path : wanted)
+        if (path.endsWith(u'/') && path.size() > 1)
+            path.chop(1);
+    const QStringList watchedList = m_watcher->files() + m_watcher->directories();
+    const QSet<QString> watched(watchedList.cbegin(), watchedList.cend());
+    const QSet<QString> wantedSet(wanted.cbegin(), wanted.cend());
+    QStringList gone;
+    for (const QString &path : watched)
+        if (!wantedSet.contains(path))
+            gone.append(path);
+    if (!gone.isEmpty())
+        m_watcher->removePaths(gone);
+    QStringList added;
+    for (const QString &path : wantedSet)
+        if (!watched.contains(path) && QFileInfo::exists(path))
+            added.append(path);
+    if (!added.isEmpty())
+        m_watcher->addPaths(added);
+}
+
+void AppData::takeInOutsideChanges()
+{
+    if (!m_loaded || m_saving) {
+        // What is held is not complete, or a save's message box is open: later.
+        if (m_watcher)
+            m_reloadTimer.start();
+        return;
+    }
+    rewatch();
+    bool saveLists = false;
+    if (QFileInfo(m_paths.OtherDir).isDir()) {
+        saveLists = takeInOutsideChange(m_favorites, m_paths.favoritesFile()) || saveLists;
+        saveLists = takeInOutsideChange(m_history, m_paths.historyFile()) || saveLists;
+        saveLists = takeInOutsideChange(m_popupItems, m_paths.popupMenuFile()) || saveLists;
+    }
+    const auto kaomojiFile = m_genreIndex >= 0 ? m_paths.kaomojiFile(genreName()) : std::nullopt;
+    if (kaomojiFile && takeInOutsideChange(m_kaomoji, *kaomojiFile))
+        saveKaomojiList();
+    const auto titleFile =
+        m_aaGenreIndex >= 0 ? m_paths.aaTitleListFile(aaGenreName()) : std::nullopt;
+    if (titleFile && takeInOutsideChange(m_aaTitles, *titleFile))
+        saveAATitleList();
+    // The settings and the catalogue are merged the way a save merges them.
+    const bool iniChanged =
+        (m_knownSettings && !m_knownSettings->stamp.matches(m_paths.SettingsFile)) ||
+        (m_knownCatalogue && !m_knownCatalogue->stamp.matches(m_paths.GenreListFile()));
+    if (iniChanged || saveLists)
+        saveAll();
+    if (std::exchange(m_aaFolderChanged, false))
+        Q_EMIT aaEntriesChangedOutside();
+    rewatch();
 }
 
 void AppData::load()
@@ -97,6 +195,7 @@ void AppData::loadList(TItemList &list, const std::optional<QString> &path,
 // With no genre selected there is no file to read, and nothing to report.
 void AppData::loadKaomojiList()
 {
+    rewatch();
     const QString name = genreName();
     if (m_genreIndex < 0) {
         m_kaomoji.clear();
@@ -107,6 +206,7 @@ void AppData::loadKaomojiList()
 
 void AppData::loadAATitleList()
 {
+    rewatch();
     const QString name = aaGenreName();
     if (m_aaGenreIndex < 0) {
         m_aaTitles.clear();
@@ -465,6 +565,7 @@ bool AppData::takeInOutsideSettings(IniFile &ini)
             keptHere.append(section + u'.' + key);
         }
     }
+    const TSettings before = m_settings;
     TSettings merged = m_settings;
     readMainWindowSettings(ini, merged);
     readMiniWindowPosition(ini, merged);
@@ -477,7 +578,7 @@ bool AppData::takeInOutsideSettings(IniFile &ini)
           keptHere.isEmpty()
               ? ""
               : qUtf8Printable(u", but for those changed here: "_s + keptHere.join(u", "_s)));
-    Q_EMIT settingsChangedOutside();
+    Q_EMIT settingsChangedOutside(before);
     return true;
 }
 

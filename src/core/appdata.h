@@ -6,6 +6,7 @@
 #include "genrecatalog.h"
 #include "settings.h"
 
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -111,6 +112,14 @@ public:
     bool savePending() const { return m_saveTimer.isActive(); }
     void setSaveDelay(int milliseconds) { m_saveTimer.setInterval(milliseconds); }
 
+    // From now on a change another program makes to a data file (the lists on show, the AA
+    // genre on show, GenreList.ini, the settings file, the data folders) is read again and shown
+    // shortly after: merged with what the program changed and has not written yet, if anything.
+    // Bursts of changes are taken in together after `delay` milliseconds of quiet.
+    void watchOutsideChanges(int delay = 150);
+    // Reads again every watched file that another program changed, as the watch does.
+    void takeInOutsideChanges();
+
     // While set, nothing is written: saveAll, the list saves and scheduleSave do nothing (the user
     // chose to use a data folder that cannot be written).
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -130,7 +139,9 @@ Q_SIGNALS:
     void aaGenreChanged(int index);
     // The settings file was changed by another program and its values were taken in, as if set
     // with the options dialog's OK.
-    void settingsChangedOutside();
+    void settingsChangedOutside(const hanapot::TSettings &before);
+    // Another program changed the entry files of the AA genre on show.
+    void aaEntriesChangedOutside();
 
 private:
     // What the program last read from a data file or wrote to it: another program's change is
@@ -150,6 +161,7 @@ private:
     bool takeInOutsideSettings(IniFile &ini);
     void takeInOutsideCatalogue(const IniFile &ini);
     void noteIniWritten(std::optional<KnownIni> &known, const IniFile &ini);
+    void rewatch();
 
     void loadKaomojiList();
     void loadAATitleList();
@@ -184,6 +196,9 @@ private:
     QHash<QString, KnownList> m_knownLists;
     std::optional<KnownIni> m_knownSettings;
     std::optional<KnownIni> m_knownCatalogue;
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    QTimer m_reloadTimer;
+    bool m_aaFolderChanged = false;
     bool m_loaded = false;
     bool m_saving = false;
     std::optional<SaveKind> m_saveRequested; // asked for while a save was running

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -107,6 +108,9 @@ private Q_SLOTS:
     void listDeletedOutsideIsNotRecreatedUnlessChangedHere();
     void outsideSettingsChangeIsTakenAndNotWrittenOver();
     void outsideCatalogueChangeIsMerged();
+    void watchedListShowsAnOutsideChange_data();
+    void watchedListShowsAnOutsideChange();
+    void watchedSettingsAreTakenIn();
 };
 
 void TestAppData::loadsRememberedGenresAndLists()
@@ -723,6 +727,70 @@ void TestAppData::outsideCatalogueChangeIsMerged()
     const QByteArray written = in.read(u"GenreList.ini"_s);
     QVERIFY2(written.contains("2=outside\r\n"), written.constData());
     QVERIFY2(written.contains("PmFavorite=1\r\n"), written.constData());
+}
+
+void TestAppData::watchedListShowsAnOutsideChange_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("byRename"); // as editors and sync tools write
+    QTest::addColumn<int>("list");      // 0 favourites, 1 kaomoji, 2 AA titles
+    QTest::newRow("favourites, in place") << u"Data/Other/お気に入り.txt"_s << false << 0;
+    QTest::newRow("favourites, by rename") << u"Data/Other/お気に入り.txt"_s << true << 0;
+    QTest::newRow("kaomoji genre, by rename") << u"Data/FaceMark/喜.txt"_s << true << 1;
+    QTest::newRow("AA titles, in place") << u"Data/AA/cat/cat.lst"_s << false << 2;
+}
+
+void TestAppData::watchedListShowsAnOutsideChange()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, byRename);
+    QFETCH(int, list);
+    Install in;
+    in.write(u"GenreList.ini"_s, TwoGenres);
+    in.write(file, "a\r\nb\r\nc\r\n"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    data.watchOutsideChanges(10);
+    TItemListRef items = list == 0   ? data.favorites()
+                         : list == 1 ? data.kaomoji()
+                                     : data.aaTitles();
+    items.setSelectedIndex(2);
+    const auto writeOutside = [&](const QByteArray &bytes) {
+        if (!byRename) {
+            in.write(file, bytes);
+            return;
+        }
+        in.write(file + u".part"_s, bytes);
+        QVERIFY(::rename(QFile::encodeName(in.dir.filePath(file + u".part"_s)).constData(),
+                         QFile::encodeName(in.dir.filePath(file)).constData()) == 0);
+    };
+
+    writeOutside("new\r\na\r\nc\r\n"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(items.items(), (QStringList{u"new"_s, u"a"_s, u"c"_s}), 5000);
+    QCOMPARE(items.selectedItem(), u"c"_s);
+    // Taking it in wrote nothing back.
+    QCOMPARE(in.read(file), "new\r\na\r\nc\r\n"_ba);
+    // The watch goes on after the file was replaced.
+    writeOutside("new\r\nc\r\n"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(items.items(), (QStringList{u"new"_s, u"c"_s}), 5000);
+}
+
+void TestAppData::watchedSettingsAreTakenIn()
+{
+    Install in;
+    in.write(u"hanapot.ini"_s, "[History]\r\nMaxItem=20\r\n"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    data.watchOutsideChanges(10);
+    QSignalSpy outside(&data, &AppData::settingsChangedOutside);
+
+    in.write(u"hanapot.ini"_s, "[History]\r\nMaxItem=5\r\n"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(data.settings().historyMaxItem, 5, 5000);
+    QCOMPARE(outside.count(), 1);
+    QCOMPARE(outside.first().first().value<hanapot::TSettings>().historyMaxItem, 20);
+    QVERIFY2(in.read(u"hanapot.ini"_s).contains("MaxItem=5\r\n"), in.read(u"hanapot.ini"_s));
 }
 
 QTEST_GUILESS_MAIN(TestAppData)
