@@ -372,7 +372,7 @@ bool AppData::saveKaomojiList()
     if (m_readOnly || !m_loaded)
         return false;
     const auto path = m_genreIndex >= 0 ? m_paths.kaomojiFile(genreName()) : std::nullopt;
-    if (path && (!mayWrite(m_kaomoji, *path) || !takeInOutsideChange(m_kaomoji, *path)))
+    if (path && (!mayWrite(m_kaomoji, *path) || !takeInOutsideChange(m_kaomoji, *path, true)))
         return false;
     const bool written = SaveKaomojiList(m_paths, genreName(), m_kaomoji.content(), m_messages);
     if (written && path)
@@ -385,7 +385,7 @@ bool AppData::saveAATitleList()
     if (m_readOnly || !m_loaded)
         return false;
     const auto path = m_aaGenreIndex >= 0 ? m_paths.aaTitleListFile(aaGenreName()) : std::nullopt;
-    if (path && (!mayWrite(m_aaTitles, *path) || !takeInOutsideChange(m_aaTitles, *path)))
+    if (path && (!mayWrite(m_aaTitles, *path) || !takeInOutsideChange(m_aaTitles, *path, true)))
         return false;
     const bool written = SaveAATitleList(m_paths, aaGenreName(), m_aaTitles.content(), m_messages);
     if (written && path)
@@ -489,8 +489,9 @@ ListLoadResult AppData::readKnownList(const QString &path)
 // Before a write: when another program changed the file since the program last read or wrote
 // it, what it holds now is taken into the list, together with what the program changed since,
 // so that the write loses neither. A file deleted outside stays deleted unless the program
-// changed the list meanwhile. False when nothing is to be written.
-bool AppData::takeInOutsideChange(TItemList &list, const QString &path)
+// changed the list meanwhile, or `recreate` says a command of the user on the list is being
+// saved. False when nothing is to be written.
+bool AppData::takeInOutsideChange(TItemList &list, const QString &path, bool recreate)
 {
     const auto known = m_knownLists.constFind(path);
     if (known == m_knownLists.cend() || known->stamp.matches(path))
@@ -505,6 +506,13 @@ bool AppData::takeInOutsideChange(TItemList &list, const QString &path)
         m_unreadable.insert(path);
         m_knownLists.remove(path);
         return false;
+    }
+    if (read.status == ListLoadResult::Status::Missing && recreate) {
+        qInfo("Hanapot: %s was deleted by another program: written again after a command on its "
+              "list",
+              qUtf8Printable(path));
+        m_knownLists.insert(path, {});
+        return true;
     }
     const ListFileContent theirs =
         read.status == ListLoadResult::Status::Ok ? parseListFile(read.bytes) : ListFileContent{};

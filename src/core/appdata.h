@@ -100,8 +100,9 @@ public:
     // event loop of its own message box) does not run inside it: it follows once the running
     // save is done.
     bool saveAll(SaveKind kind = SaveKind::Background);
-    // Writes the current kaomoji genre's list, as every change to it does; false when it was
-    // not written (its file could not be read, or the write failed and was reported).
+    // Writes the current kaomoji genre's list, as every command on it does (its file is written
+    // again even when another program deleted it meanwhile); false when it was not written (its
+    // file could not be read, or the write failed and was reported).
     bool saveKaomojiList();
     // The same for the current AA genre's title list.
     bool saveAATitleList();
@@ -156,7 +157,7 @@ private:
         QByteArray bytes;
     };
     ListLoadResult readKnownList(const QString &path);
-    bool takeInOutsideChange(TItemList &list, const QString &path);
+    bool takeInOutsideChange(TItemList &list, const QString &path, bool recreate = false);
     void noteWritten(const QString &path, const QStringList &items);
     bool takeInOutsideSettings(IniFile &ini);
     void takeInOutsideCatalogue(const IniFile &ini);
