@@ -2,6 +2,7 @@
 
 #include "importedcatalogue.h"
 #include "inifile.h"
+#include "listmerge.h"
 #include "usermessages.h"
 
 #include <QFileInfo>
@@ -19,6 +20,104 @@ AppData::AppData(TDataPaths paths, UserMessages &messages, QObject *parent)
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { saveAll(SaveKind::Background); });
     for (TItemList *list : {&m_favorites, &m_history, &m_popupItems})
         connect(list, &TItemList::itemsChanged, this, &AppData::scheduleSave);
+    m_reloadTimer.setSingleShot(true);
+    connect(&m_reloadTimer, &QTimer::timeout, this, &AppData::takeInOutsideChanges);
+}
+
+void AppData::watchOutsideChanges(int delay)
+{
+    m_reloadTimer.setInterval(delay);
+    if (m_watcher)
+        return;
+    m_watcher = std::make_unique<QFileSystemWatcher>();
+    const auto changed = [this](const QString &path) {
+        if (const auto dir = m_paths.aaGenreDir(aaGenreName());
+            dir && (path + u'/' == *dir || QFileInfo(path).path() + u'/' == *dir))
+            m_aaFolderChanged = true;
+        m_reloadTimer.start();
+    };
+    connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, changed);
+    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, changed);
+    rewatch();
+}
+
+// Editors and sync tools write a new file and rename it over the old one, which ends the watch
+// of the old file: the paths are watched again after every change, and the folders that hold
+// them are watched too, so that a file that comes back or is created is seen.
+void AppData::rewatch()
+{
+    if (!m_watcher)
+        return;
+    QStringList wanted{m_paths.AppDir,          m_paths.FaceMarkDir,   m_paths.OtherDir,
+                       m_paths.AADir,           m_paths.SettingsFile,  m_paths.GenreListFile(),
+                       m_paths.favoritesFile(), m_paths.historyFile(), m_paths.popupMenuFile()};
+    if (m_genreIndex >= 0)
+        if (const auto path = m_paths.kaomojiFile(genreName()))
+            wanted.append(*path);
+    if (m_aaGenreIndex >= 0) {
+        if (const auto dir = m_paths.aaGenreDir(aaGenreName()))
+            wanted.append(*dir);
+        if (const auto path = m_paths.aaTitleListFile(aaGenreName()))
+            wanted.append(*path);
+        // An entry edited in place changes no folder. A genre of very many entries is watched
+        // through its folder only, which sees entries replaced, added and deleted.
+        constexpr int MostEntriesWatched = 1000;
+        if (m_aaTitles.count() <= MostEntriesWatched)
+            for (const QString &title : m_aaTitles.items())
+                if (const auto entry = m_paths.aaEntryFile(aaGenreName(), title))
+                    wanted.append(*entry);
+    }
+    for (QString &path : wanted)
+        if (path.endsWith(u'/') && path.size() > 1)
+            path.chop(1);
+    const QStringList watchedList = m_watcher->files() + m_watcher->directories();
+    const QSet<QString> watched(watchedList.cbegin(), watchedList.cend());
+    const QSet<QString> wantedSet(wanted.cbegin(), wanted.cend());
+    QStringList gone;
+    for (const QString &path : watched)
+        if (!wantedSet.contains(path))
+            gone.append(path);
+    if (!gone.isEmpty())
+        m_watcher->removePaths(gone);
+    QStringList added;
+    for (const QString &path : wantedSet)
+        if (!watched.contains(path) && QFileInfo::exists(path))
+            added.append(path);
+    if (!added.isEmpty())
+        m_watcher->addPaths(added);
+}
+
+void AppData::takeInOutsideChanges()
+{
+    if (!m_loaded || m_saving) {
+        // What is held is not complete, or a save's message box is open: later.
+        if (m_watcher)
+            m_reloadTimer.start();
+        return;
+    }
+    rewatch();
+    bool saveLists = false;
+    if (QFileInfo(m_paths.OtherDir).isDir()) {
+        saveLists = takeInOutsideChange(m_favorites, m_paths.favoritesFile()) || saveLists;
+        saveLists = takeInOutsideChange(m_history, m_paths.historyFile()) || saveLists;
+        saveLists = takeInOutsideChange(m_popupItems, m_paths.popupMenuFile()) || saveLists;
+    }
+    const auto kaomojiFile = m_genreIndex >= 0 ? m_paths.kaomojiFile(genreName()) : std::nullopt;
+    if (kaomojiFile && takeInOutsideChange(m_kaomoji, *kaomojiFile))
+        saveKaomojiList();
+    const auto titleFile =
+        m_aaGenreIndex >= 0 ? m_paths.aaTitleListFile(aaGenreName()) : std::nullopt;
+    if (titleFile && takeInOutsideChange(m_aaTitles, *titleFile))
+        saveAATitleList();
+    // The settings and the catalogue are merged the way a save merges them.
+    const bool iniChanged =
+        (m_knownSettings && !m_knownSettings->stamp.matches(m_paths.SettingsFile)) ||
+        (m_knownCatalogue && !m_knownCatalogue->stamp.matches(m_paths.GenreListFile()));
+    if (iniChanged || saveLists)
+        saveAll();
+    if (std::exchange(m_aaFolderChanged, false))
+        Q_EMIT aaEntriesChangedOutside();
+    rewatch();
 }
 
 void AppData::load()
@@ -31,6 +130,7 @@ void AppData::load()
             m_messages.error(ini.readError());
         readMainWindowSettings(ini, m_settings);
         readMiniWindowPosition(ini, m_settings);
+        noteIniWritten(m_knownSettings, ini);
     }
     const bool restore = m_settings.otherTabGenreSave;
     // The catalogue is read once for the three steps that need it, so that all of them see the
@@ -39,6 +139,7 @@ void AppData::load()
     m_catalogueUnreadable = catalogue.status() == IniFile::Status::Unreadable;
     if (m_catalogueUnreadable)
         m_messages.error(catalogue.readError());
+    noteIniWritten(m_knownCatalogue, catalogue);
     m_genres = TGenreCatalog::readListSection(catalogue, TGenreCatalog::FMItem,
                                               static_cast<int>(m_genres.size()) - 1)
                    .names;
@@ -71,7 +172,7 @@ void AppData::loadList(TItemList &list, const std::optional<QString> &path,
                        const QString &shownName)
 {
     list.clear();
-    const ListLoadResult loaded = path ? loadListFile(*path) : ListLoadResult{};
+    const ListLoadResult loaded = path ? readKnownList(*path) : ListLoadResult{};
     if (path) {
         if (loaded.status == ListLoadResult::Status::Unreadable)
             m_unreadable.insert(*path);
@@ -94,6 +195,7 @@ void AppData::loadList(TItemList &list, const std::optional<QString> &path,
 // With no genre selected there is no file to read, and nothing to report.
 void AppData::loadKaomojiList()
 {
+    rewatch();
     const QString name = genreName();
     if (m_genreIndex < 0) {
         m_kaomoji.clear();
@@ -104,6 +206,7 @@ void AppData::loadKaomojiList()
 
 void AppData::loadAATitleList()
 {
+    rewatch();
     const QString name = aaGenreName();
     if (m_aaGenreIndex < 0) {
         m_aaTitles.clear();
@@ -234,7 +337,7 @@ bool AppData::mayWrite(TItemList &list, const QString &path)
 {
     if (!m_unreadable.contains(path))
         return true;
-    const ListLoadResult again = loadListFile(path);
+    const ListLoadResult again = readKnownList(path);
     switch (again.status) {
     case ListLoadResult::Status::Unreadable:
         return false;
@@ -268,23 +371,26 @@ bool AppData::saveKaomojiList()
 {
     if (m_readOnly || !m_loaded)
         return false;
-    if (m_genreIndex >= 0) {
-        if (const auto path = m_paths.kaomojiFile(genreName()); path && !mayWrite(m_kaomoji, *path))
-            return false;
-    }
-    return SaveKaomojiList(m_paths, genreName(), m_kaomoji.content(), m_messages);
+    const auto path = m_genreIndex >= 0 ? m_paths.kaomojiFile(genreName()) : std::nullopt;
+    if (path && (!mayWrite(m_kaomoji, *path) || !takeInOutsideChange(m_kaomoji, *path, true)))
+        return false;
+    const bool written = SaveKaomojiList(m_paths, genreName(), m_kaomoji.content(), m_messages);
+    if (written && path)
+        noteWritten(*path, m_kaomoji.items());
+    return written;
 }
 
 bool AppData::saveAATitleList()
 {
     if (m_readOnly || !m_loaded)
         return false;
-    if (m_aaGenreIndex >= 0) {
-        if (const auto path = m_paths.aaTitleListFile(aaGenreName());
-            path && !mayWrite(m_aaTitles, *path))
-            return false;
-    }
-    return SaveAATitleList(m_paths, aaGenreName(), m_aaTitles.content(), m_messages);
+    const auto path = m_aaGenreIndex >= 0 ? m_paths.aaTitleListFile(aaGenreName()) : std::nullopt;
+    if (path && (!mayWrite(m_aaTitles, *path) || !takeInOutsideChange(m_aaTitles, *path, true)))
+        return false;
+    const bool written = SaveAATitleList(m_paths, aaGenreName(), m_aaTitles.content(), m_messages);
+    if (written && path)
+        noteWritten(*path, m_aaTitles.items());
+    return written;
 }
 
 bool AppData::saveAll(SaveKind kind)
@@ -326,24 +432,214 @@ void AppData::writeEverything(SaveKind kind, bool &ok)
     m_settings.dropDownAAGenreIndex = m_aaGenreIndex;
     if (!m_settingsUnreadable) {
         IniFile ini(m_paths.SettingsFile);
-        writeSettings(ini, m_settings);
-        check(ini.save(), m_paths.SettingsFile);
+        if (!takeInOutsideSettings(ini))
+            writeSettings(ini, m_settings);
+        const std::optional<QString> error = ini.save();
+        check(error, m_paths.SettingsFile);
+        if (!error)
+            noteIniWritten(m_knownSettings, ini);
     }
     if (!m_catalogueUnreadable) {
         IniFile ini(m_paths.GenreListFile());
         m_popup.pmFavorite = m_settings.pmFavorite;
         m_popup.pmHistory = m_settings.pmHistory;
+        takeInOutsideCatalogue(ini);
         TGenreCatalog::write(ini, m_genres, m_aaGenres, m_popup);
-        check(ini.save(), m_paths.GenreListFile());
+        const std::optional<QString> error = ini.save();
+        check(error, m_paths.GenreListFile());
+        if (!error)
+            noteIniWritten(m_knownCatalogue, ini);
     }
     if (QFileInfo(m_paths.OtherDir).isDir()) {
         const auto saveList = [&](TItemList &list, const QString &path) {
-            if (mayWrite(list, path))
-                check(saveListFile(path, list.content()), path);
+            if (!mayWrite(list, path) || !takeInOutsideChange(list, path))
+                return;
+            const std::optional<QString> error = saveListFile(path, list.content());
+            check(error, path);
+            if (!error)
+                noteWritten(path, list.items());
         };
         saveList(m_favorites, m_paths.favoritesFile());
         saveList(m_history, m_paths.historyFile());
         saveList(m_popupItems, m_paths.popupMenuFile());
+    }
+}
+
+ListLoadResult AppData::readKnownList(const QString &path)
+{
+    DataFileRead read = readDataFile(path);
+    ListLoadResult result;
+    result.status = read.status;
+    result.error = std::move(read.error);
+    switch (read.status) {
+    case ListLoadResult::Status::Ok:
+        result.content = parseListFile(read.bytes);
+        m_knownLists.insert(path, {FileStamp::withContent(path, read.bytes), result.content.items});
+        break;
+    case ListLoadResult::Status::Missing:
+        m_knownLists.insert(path, {});
+        break;
+    case ListLoadResult::Status::Unreadable:
+        m_knownLists.remove(path);
+        break;
+    }
+    return result;
+}
+
+// Before a write: when another program changed the file since the program last read or wrote
+// it, what it holds now is taken into the list, together with what the program changed since,
+// so that the write loses neither. A file deleted outside stays deleted unless the program
+// changed the list meanwhile, or `recreate` says a command of the user on the list is being
+// saved. False when nothing is to be written.
+bool AppData::takeInOutsideChange(TItemList &list, const QString &path, bool recreate)
+{
+    const auto known = m_knownLists.constFind(path);
+    if (known == m_knownLists.cend() || known->stamp.matches(path))
+        return true;
+    const DataFileRead read = readDataFile(path);
+    if (read.status == ListLoadResult::Status::Unreadable) {
+        // Something that is no file took its place: the write fails and says so, as it did.
+        if (!QFileInfo(path).isFile())
+            return true;
+        qWarning("Hanapot: %s was changed by another program and cannot be read: not written",
+                 qUtf8Printable(path));
+        m_unreadable.insert(path);
+        m_knownLists.remove(path);
+        return false;
+    }
+    if (read.status == ListLoadResult::Status::Missing && recreate) {
+        qInfo("Hanapot: %s was deleted by another program: written again after a command on its "
+              "list",
+              qUtf8Printable(path));
+        m_knownLists.insert(path, {});
+        return true;
+    }
+    const ListFileContent theirs =
+        read.status == ListLoadResult::Status::Ok ? parseListFile(read.bytes) : ListFileContent{};
+    const QStringList base = known->items;
+    const bool changedHere = list.items() != base;
+    m_knownLists.insert(path, {read.status == ListLoadResult::Status::Ok
+                                   ? FileStamp::withContent(path, read.bytes)
+                                   : FileStamp{},
+                               theirs.items});
+    if (!changedHere) {
+        qInfo("Hanapot: %s was changed by another program: its %lld items are taken in",
+              qUtf8Printable(path), static_cast<long long>(theirs.items.size()));
+        list.takeNewerContent(theirs);
+        return false;
+    }
+    ListFileContent merged = mergeListContent(base, list.content(), theirs);
+    qInfo(
+        "Hanapot: %s was changed by another program: merged with the changes made here, %lld items",
+        qUtf8Printable(path), static_cast<long long>(merged.items.size()));
+    list.takeNewerContent(std::move(merged));
+    return true;
+}
+
+void AppData::noteWritten(const QString &path, const QStringList &items)
+{
+    m_knownLists.insert(path, {FileStamp::of(path), items});
+}
+
+void AppData::noteIniWritten(std::optional<KnownIni> &known, const IniFile &ini)
+{
+    if (ini.status() == IniFile::Status::Unreadable) {
+        known.reset();
+        return;
+    }
+    known = KnownIni{FileStamp::of(ini.path()),
+                     ini.status() == IniFile::Status::Missing && !ini.isModified() ? QByteArray()
+                                                                                   : ini.toBytes()};
+}
+
+// Another program changed the settings file: its values count as if set with the options
+// dialog's OK, except for the keys the program itself changed since it last read or wrote the
+// file, whose own values win. `ini` then holds the merge. False when the file did not change.
+bool AppData::takeInOutsideSettings(IniFile &ini)
+{
+    if (!m_knownSettings || ini.status() != IniFile::Status::Read ||
+        m_knownSettings->stamp.matches(ini.path()))
+        return false;
+    const IniFile base(ini.path(), m_knownSettings->bytes);
+    IniFile ours(ini.path(), m_knownSettings->bytes);
+    writeSettings(ours, m_settings);
+    QStringList keptHere;
+    for (const QString &section : ours.sections()) {
+        for (const QString &key : ours.keys(section)) {
+            const QString value = ours.readString(section, key, {});
+            if (base.keyExists(section, key) && base.readString(section, key, {}) == value)
+                continue;
+            ini.writeString(section, key, value);
+            keptHere.append(section + u'.' + key);
+        }
+    }
+    const TSettings before = m_settings;
+    TSettings merged = m_settings;
+    readMainWindowSettings(ini, merged);
+    readMiniWindowPosition(ini, merged);
+    // Kept in GenreList.ini, not here.
+    merged.pmFavorite = m_settings.pmFavorite;
+    merged.pmHistory = m_settings.pmHistory;
+    m_settings = merged;
+    qInfo("Hanapot: %s was changed by another program: its values are taken in%s",
+          qUtf8Printable(ini.path()),
+          keptHere.isEmpty()
+              ? ""
+              : qUtf8Printable(u", but for those changed here: "_s + keptHere.join(u", "_s)));
+    Q_EMIT settingsChangedOutside(before);
+    return true;
+}
+
+// Another program changed GenreList.ini: each of its lists is merged with the changes made here
+// since, and a switch changed here keeps the value set here.
+void AppData::takeInOutsideCatalogue(const IniFile &ini)
+{
+    if (!m_knownCatalogue || ini.status() != IniFile::Status::Read ||
+        m_knownCatalogue->stamp.matches(ini.path()))
+        return;
+    const IniFile base(ini.path(), m_knownCatalogue->bytes);
+    const auto names = [](const IniFile &file, QStringView section) {
+        return TGenreCatalog::readListSection(file, section).names;
+    };
+    const PopupGenreConfig basePopup = TGenreCatalog::readPopupSections(base);
+    const PopupGenreConfig theirsPopup = TGenreCatalog::readPopupSections(ini);
+    const QString genre = genreName();
+    const QString aaGenre = aaGenreName();
+    const QStringList genres = mergedItems(names(base, TGenreCatalog::FMItem), m_genres,
+                                           names(ini, TGenreCatalog::FMItem));
+    const QStringList aaGenres = mergedItems(names(base, TGenreCatalog::AAItem), m_aaGenres,
+                                             names(ini, TGenreCatalog::AAItem));
+    m_popup.genres = mergedItems(basePopup.genres, m_popup.genres, theirsPopup.genres);
+    m_popup.aaGenres = mergedItems(basePopup.aaGenres, m_popup.aaGenres, theirsPopup.aaGenres);
+    if (m_popup.pmFavorite == basePopup.pmFavorite)
+        m_popup.pmFavorite = theirsPopup.pmFavorite;
+    if (m_popup.pmHistory == basePopup.pmHistory)
+        m_popup.pmHistory = theirsPopup.pmHistory;
+    m_settings.pmFavorite = m_popup.pmFavorite;
+    m_settings.pmHistory = m_popup.pmHistory;
+    qInfo("Hanapot: %s was changed by another program: merged with the changes made here",
+          qUtf8Printable(ini.path()));
+    if (genres != m_genres) {
+        m_genres = genres;
+        const auto index = m_genres.indexOf(genre);
+        m_genreIndex = index >= 0 ? static_cast<int>(index) : (m_genres.isEmpty() ? -1 : 0);
+        Q_EMIT genresChanged();
+        if (genreName() != genre) {
+            loadKaomojiList();
+            m_kaomoji.setSelectedIndex(0);
+        }
+        Q_EMIT genreChanged(m_genreIndex);
+    }
+    if (aaGenres != m_aaGenres) {
+        m_aaGenres = aaGenres;
+        const auto index = m_aaGenres.indexOf(aaGenre);
+        m_aaGenreIndex = index >= 0 ? static_cast<int>(index) : (m_aaGenres.isEmpty() ? -1 : 0);
+        Q_EMIT aaGenresChanged();
+        if (aaGenreName() != aaGenre) {
+            loadAATitleList();
+            m_aaTitles.setSelectedIndex(0);
+        }
+        Q_EMIT aaGenreChanged(m_aaGenreIndex);
     }
 }
 

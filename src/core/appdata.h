@@ -2,9 +2,12 @@
 
 #include "core/itemlist.h"
 #include "datapaths.h"
+#include "filestamp.h"
 #include "genrecatalog.h"
 #include "settings.h"
 
+#include <QFileSystemWatcher>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -97,8 +100,9 @@ public:
     // event loop of its own message box) does not run inside it: it follows once the running
     // save is done.
     bool saveAll(SaveKind kind = SaveKind::Background);
-    // Writes the current kaomoji genre's list, as every change to it does; false when it was
-    // not written (its file could not be read, or the write failed and was reported).
+    // Writes the current kaomoji genre's list, as every command on it does (its file is written
+    // again even when another program deleted it meanwhile); false when it was not written (its
+    // file could not be read, or the write failed and was reported).
     bool saveKaomojiList();
     // The same for the current AA genre's title list.
     bool saveAATitleList();
@@ -108,6 +112,14 @@ public:
     void scheduleSave();
     bool savePending() const { return m_saveTimer.isActive(); }
     void setSaveDelay(int milliseconds) { m_saveTimer.setInterval(milliseconds); }
+
+    // From now on a change another program makes to a data file (the lists on show, the AA
+    // genre on show, GenreList.ini, the settings file, the data folders) is read again and shown
+    // shortly after: merged with what the program changed and has not written yet, if anything.
+    // Bursts of changes are taken in together after `delay` milliseconds of quiet.
+    void watchOutsideChanges(int delay = 150);
+    // Reads again every watched file that another program changed, as the watch does.
+    void takeInOutsideChanges();
 
     // While set, nothing is written: saveAll, the list saves and scheduleSave do nothing (the user
     // chose to use a data folder that cannot be written).
@@ -126,8 +138,32 @@ Q_SIGNALS:
     void genresChanged();
     void aaGenresChanged();
     void aaGenreChanged(int index);
+    // The settings file was changed by another program and its values were taken in, as if set
+    // with the options dialog's OK.
+    void settingsChangedOutside(const hanapot::TSettings &before);
+    // Another program changed the entry files of the AA genre on show.
+    void aaEntriesChangedOutside();
 
 private:
+    // What the program last read from a data file or wrote to it: another program's change is
+    // told by the stamp, and merged with the program's own changes since by comparing both with
+    // what was there.
+    struct KnownList {
+        FileStamp stamp;
+        QStringList items;
+    };
+    struct KnownIni {
+        FileStamp stamp;
+        QByteArray bytes;
+    };
+    ListLoadResult readKnownList(const QString &path);
+    bool takeInOutsideChange(TItemList &list, const QString &path, bool recreate = false);
+    void noteWritten(const QString &path, const QStringList &items);
+    bool takeInOutsideSettings(IniFile &ini);
+    void takeInOutsideCatalogue(const IniFile &ini);
+    void noteIniWritten(std::optional<KnownIni> &known, const IniFile &ini);
+    void rewatch();
+
     void loadKaomojiList();
     void loadAATitleList();
     void loadList(TItemList &list, const std::optional<QString> &path, const QString &shownName);
@@ -158,6 +194,12 @@ private:
     // not the user's values, so the file is not written in this run.
     bool m_settingsUnreadable = false;
     bool m_catalogueUnreadable = false;
+    QHash<QString, KnownList> m_knownLists;
+    std::optional<KnownIni> m_knownSettings;
+    std::optional<KnownIni> m_knownCatalogue;
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    QTimer m_reloadTimer;
+    bool m_aaFolderChanged = false;
     bool m_loaded = false;
     bool m_saving = false;
     std::optional<SaveKind> m_saveRequested; // asked for while a save was running

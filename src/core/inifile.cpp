@@ -238,6 +238,12 @@ IniFile::IniFile(QString path) : m_path(std::move(path))
     m_diskBytes = std::move(read.bytes);
 }
 
+IniFile::IniFile(QString path, QByteArrayView bytes)
+    : m_path(std::move(path)), m_status(Status::Read)
+{
+    setBytes(bytes);
+}
+
 IniFile::Line IniFile::makeLine(QString text, QString ending)
 {
     Line line{std::move(text), std::move(ending), {}};

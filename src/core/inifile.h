@@ -41,6 +41,9 @@ public:
     // Reads `path` if it is a regular file of a sane size; anything else reads as empty, and
     // status() tells a missing file from one that could not be read.
     explicit IniFile(QString path);
+    // The file as it was when it held `bytes` (read before, or written): to compare what the
+    // program wrote last with what another program made of the file since. Its status is Read.
+    IniFile(QString path, QByteArrayView bytes);
     // The index refers to the text of the lines it indexes, so a copy would share it; there is
     // no need for one.
     IniFile(const IniFile &) = delete;

@@ -21,6 +21,35 @@ QVariant TItemList::data(const QModelIndex &index, int role) const
     return {};
 }
 
+namespace {
+
+// Where the item at `index` of `before` is in `after`: the same text, as the same one of its
+// repeats; else the same row, kept within the list (-1 for an empty one).
+int followItem(const QStringList &before, int index, const QStringList &after)
+{
+    if (index < 0 || index >= before.size())
+        return -1;
+    const QString &text = before.at(index);
+    const auto repeat = std::count(before.cbegin(), before.cbegin() + index, text);
+    qsizetype seen = 0;
+    for (qsizetype i = 0; i < after.size(); ++i)
+        if (after.at(i) == text && seen++ == repeat)
+            return static_cast<int>(i);
+    return after.isEmpty() ? -1 : std::min(index, static_cast<int>(after.size()) - 1);
+}
+
+} // namespace
+
+void TItemList::takeNewerContent(ListFileContent content)
+{
+    const QStringList before = m_items;
+    const int selected = followItem(before, m_selected, content.items);
+    const int top = followItem(before, m_top, content.items);
+    setContent(std::move(content));
+    setTopIndex(std::max(top, 0));
+    setSelectedIndex(selected);
+}
+
 void TItemList::setContent(ListFileContent content)
 {
     const int oldTop = m_top;

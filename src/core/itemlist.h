@@ -33,6 +33,10 @@ public:
     // Replaces the whole list, as loading a file does; nothing is selected afterwards and the
     // list is scrolled to its top.
     void setContent(ListFileContent content);
+    // Replaces the whole list with a newer version of its file, changed by another program: the
+    // selection and the top row stay on the items they were on (the same text, the same one of
+    // its repeats) where those are still there, and otherwise on the same row as far as it goes.
+    void takeNewerContent(ListFileContent content);
     // Replaces every item, as a command that empties or refills the list does: the file keeps
     // its encoding and what followed a NUL in it, which the list never showed.
     void replaceItems(const QStringList &items);

@@ -76,8 +76,10 @@ AAAddRules::Start AAAddRules::start(const QString &clipboardText, UserMessages &
     const QString title = m_titles.selectedItem();
     if (const auto path = aaEntryPath(m_paths, m_genre, title)) {
         const AAEntryText entry = readAAEntry(*path);
+        m_entryStamp = FileStamp::of(*path);
         if (entry.status == ListLoadResult::Status::Ok) {
             m_encoding = entry.encoding;
+            m_startText = entry.text;
             return {title, entry.text};
         }
         m_entryUnreadable = entry.status == ListLoadResult::Status::Unreadable;
@@ -126,6 +128,21 @@ AAAddRules::Outcome AAAddRules::confirmEdit(const QString &title, const QString 
     if (!path) {
         messages.warning(u"「"_s + m_genre + u"」 フォルダが見つかりません。"_s);
         return Outcome::Stay;
+    }
+    if (const auto oldPath = aaEntryPath(m_paths, m_genre, oldTitle);
+        oldPath && m_entryStamp && !m_entryStamp->matches(*oldPath)) {
+        // Another program changed the entry while the window was open. What was not edited here
+        // takes no one's place; what was, only when the user says so.
+        const bool editedHere = title != oldTitle || withCrLfLineBreaks(text) != m_startText;
+        if (!editedHere ||
+            !messages.confirmDefaultNo(u"このアスキーアートはほかのプログラムで変更されました。\n"
+                                       u"編集した内容で上書きしますか？"_s)) {
+            qInfo("Hanapot: %s was changed by another program while it was edited: the other "
+                  "program's version is kept",
+                  qUtf8Printable(*oldPath));
+            return Outcome::Close;
+        }
+        m_entryStamp.reset();
     }
     if (title != oldTitle) {
         // The new name may hold a file the title list does not name: it is kept aside rather

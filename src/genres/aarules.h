@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/filestamp.h"
 #include "core/textcodec.h"
 #include "lists/menustates.h"
 
@@ -103,6 +104,11 @@ private:
     // The edited entry's file was there but could not be read: the window started without its
     // text, so it is kept aside rather than replaced.
     bool m_entryUnreadable = false;
+    // The edited entry's file as the window read it, and the text it started with: another
+    // program may change the file while the window is open, and its change is not written over
+    // without asking.
+    std::optional<FileStamp> m_entryStamp;
+    QString m_startText;
 };
 
 } // namespace hanapot

@@ -34,6 +34,9 @@ Conductor::Conductor(std::unique_ptr<AppData> data, UserMessages &messages,
         m_platform.clipboard, m_platform.keyInjector, m_platform.windowSystem, m_data->settings(),
         [this](const QString &text) { m_main->AddToHistory(text); });
     m_paste->setProgramWindows(this);
+    connect(m_data.get(), &AppData::settingsChangedOutside, this, &Conductor::applyOutsideSettings);
+    // Files changed by other programs (an editor, a sync tool) are shown as they change.
+    m_data->watchOutsideChanges();
 }
 
 Conductor::~Conductor()

@@ -232,6 +232,9 @@ private:
     enum class OptionsPlacement { LikeMainWindow, AtPoint };
     void openOptions(OptionsPlacement placement, bool popupPage, const QPoint &popupPoint);
     OptionEffects optionEffects();
+    // Another program changed the settings file: its values take effect as the options dialog's
+    // OK makes them take effect.
+    void applyOutsideSettings(const TSettings &before);
     // Whether the options dialog or an About box is on screen now.
     bool optionsDialogShowing() const;
     bool aboutBoxShowing() const;

@@ -3,6 +3,7 @@
 #include "conductor.h"
 #include "core/appdata.h"
 #include "core/hotkey.h"
+#include "core/optionrules.h"
 #include "core/usermessages.h"
 #include "core/windowrules.h"
 #include "platform/desktopservices.h"
@@ -66,6 +67,40 @@ OptionEffects Conductor::optionEffects()
         return !m_hotKeys || m_hotKeys->registerHotKey(FHotKeyId, ShortCutToHotKey(key));
     };
     return effects;
+}
+
+void Conductor::applyOutsideSettings(const TSettings &before)
+{
+    const TSettings &s = m_data->settings();
+    const OptionEffects effects = optionEffects();
+    // A shorter history is cut at once, as OK cuts it (nobody is asked: the user made the change
+    // in the file).
+    TItemList &history = m_data->history();
+    if (const int drop = options::historyLinesToDrop(history.count(), s.historyMaxItem); drop > 0) {
+        for (int i = 0; i < drop; ++i)
+            history.removeItem(history.count() - 1);
+        m_data->scheduleSave();
+    }
+    if (s.windowStayOnTop != before.windowStayOnTop && !FHoldOpen)
+        effects.setStayOnTop(s.windowStayOnTop);
+    if (s.miniWindowVisible && s.miniWindowBigIcon != before.miniWindowBigIcon)
+        effects.setMiniWindowBig(s.miniWindowBigIcon);
+    if (s.miniWindowVisible != before.miniWindowVisible && !FHoldOpen)
+        m_mini->setVisible(s.miniWindowVisible);
+    effects.setTranslucency(s.windowAlphaBlend && s.windowAlphaBlendMain,
+                            s.windowAlphaBlend && s.windowAlphaBlendMini,
+                            windowAlpha(s.windowAlphaBlendValue));
+    effects.setAutoCloseDelay(s.miniWindowFormHide);
+    if (s.hotKey != before.hotKey && !effects.registerHotKey(s.hotKey) && s.hotKey != 0) {
+        // As with OK, the key that worked until now stays the option.
+        qWarning("Hanapot: the hot key set in the settings file is not available");
+        m_data->settings().hotKey = before.hotKey;
+        if (before.hotKey != 0)
+            effects.registerHotKey(before.hotKey);
+    }
+    // The colours of the lists.
+    m_main->update();
+    m_mini->update();
 }
 
 void Conductor::openOptions(OptionsPlacement placement, bool popupPage, const QPoint &popupPoint)

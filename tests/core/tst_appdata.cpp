@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -14,6 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 using hanapot::AppData;
 using hanapot::TDataPaths;
 using hanapot::test::FakeMessages;
+using TItemListRef = hanapot::TItemList &;
 
 namespace {
 
@@ -101,6 +103,14 @@ private Q_SLOTS:
     void unreadableGenreListIsNotWritten();
     void unchangedCatalogueAndSettingsAreNotRewritten();
     void listKeepsWhatFollowsANul();
+    void outsideListChangeIsMergedBeforeAWrite_data();
+    void outsideListChangeIsMergedBeforeAWrite();
+    void listDeletedOutsideIsNotRecreatedUnlessChangedHere();
+    void outsideSettingsChangeIsTakenAndNotWrittenOver();
+    void outsideCatalogueChangeIsMerged();
+    void watchedListShowsAnOutsideChange_data();
+    void watchedListShowsAnOutsideChange();
+    void watchedSettingsAreTakenIn();
 };
 
 void TestAppData::loadsRememberedGenresAndLists()
@@ -595,6 +605,192 @@ void TestAppData::listKeepsWhatFollowsANul()
     data.aaTitles().removeItem(1);
     QVERIFY(data.saveAATitleList());
     QCOMPARE(in.read(u"Data/AA/cat/cat.lst"_s), "sitting\r\nrun\r\n\0ning\r\njump\r\nsleep"_ba);
+}
+
+void TestAppData::outsideListChangeIsMergedBeforeAWrite_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("list"); // 0 favourites, 1 kaomoji, 2 AA titles
+    QTest::newRow("favourites") << u"Data/Other/お気に入り.txt"_s << 0;
+    QTest::newRow("kaomoji genre") << u"Data/FaceMark/喜.txt"_s << 1;
+    QTest::newRow("AA title list") << u"Data/AA/cat/cat.lst"_s << 2;
+}
+
+// Another program (an editor, a sync tool) appended a line while the program ran: the program's
+// next write keeps it beside the program's own change, and the list shows both.
+void TestAppData::outsideListChangeIsMergedBeforeAWrite()
+{
+    QFETCH(QString, file);
+    QFETCH(int, list);
+    Install in;
+    in.write(u"GenreList.ini"_s, TwoGenres);
+    in.write(file, "a\r\nb\r\n"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    messages.shown.clear(); // the other lists' files are missing
+    TItemListRef items = list == 0   ? data.favorites()
+                         : list == 1 ? data.kaomoji()
+                                     : data.aaTitles();
+    QCOMPARE(items.items(), (QStringList{u"a"_s, u"b"_s}));
+    items.setSelectedIndex(1);
+
+    in.write(file, "a\r\nb\r\noutside\r\n"_ba);
+    items.insertItem(0, u"here"_s);
+    if (list == 0)
+        QVERIFY(data.saveAll());
+    else
+        QVERIFY(list == 1 ? data.saveKaomojiList() : data.saveAATitleList());
+    QCOMPARE(in.read(file), "here\r\na\r\nb\r\noutside\r\n"_ba);
+    QCOMPARE(items.items(), (QStringList{u"here"_s, u"a"_s, u"b"_s, u"outside"_s}));
+    QCOMPARE(items.selectedItem(), u"b"_s);
+
+    // The program's own write is no outside change: deleting here reaches the file.
+    items.removeItem(0);
+    if (list == 0)
+        QVERIFY(data.saveAll());
+    else
+        QVERIFY(list == 1 ? data.saveKaomojiList() : data.saveAATitleList());
+    QCOMPARE(in.read(file), "a\r\nb\r\noutside\r\n"_ba);
+    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join(u'|')));
+}
+
+void TestAppData::listDeletedOutsideIsNotRecreatedUnlessChangedHere()
+{
+    Install in;
+    in.write(u"Data/Other/お気に入り.txt"_s, "a\r\n"_ba);
+    in.write(u"Data/Other/履歴.txt"_s, "h\r\n"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    QVERIFY(QFile::remove(in.dir.filePath(u"Data/Other/お気に入り.txt"_s)));
+    QVERIFY(QFile::remove(in.dir.filePath(u"Data/Other/履歴.txt"_s)));
+    data.history().insertItem(0, u"new"_s);
+
+    QVERIFY(data.saveAll());
+    QVERIFY(!in.exists(u"Data/Other/お気に入り.txt"_s));
+    QVERIFY(data.favorites().isEmpty());
+    // Changed here after its file went: what the program added is written, what the file held
+    // stays deleted.
+    QCOMPARE(in.read(u"Data/Other/履歴.txt"_s), "new\r\n"_ba);
+}
+
+void TestAppData::outsideSettingsChangeIsTakenAndNotWrittenOver()
+{
+    Install in;
+    in.write(u"hanapot.ini"_s, "[History]\r\nMaxItem=20\r\n[Window]\r\nStayOnTop=0\r\n"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    QVERIFY(data.saveAll());
+    QSignalSpy outside(&data, &AppData::settingsChangedOutside);
+
+    // Edited outside: the history's length. Changed here meanwhile: the stay-on-top switch.
+    QByteArray edited = in.read(u"hanapot.ini"_s);
+    edited.replace("MaxItem=20", "MaxItem=7");
+    in.write(u"hanapot.ini"_s, edited);
+    data.settings().windowStayOnTop = true;
+    QVERIFY(data.saveAll());
+    QCOMPARE(outside.count(), 1);
+    QCOMPARE(data.settings().historyMaxItem, 7);
+    QVERIFY(data.settings().windowStayOnTop);
+    const QByteArray written = in.read(u"hanapot.ini"_s);
+    QVERIFY2(written.contains("MaxItem=7\r\n"), written.constData());
+    QVERIFY2(written.contains("StayOnTop=1\r\n"), written.constData());
+
+    // Nothing changed outside since: no second take.
+    QVERIFY(data.saveAll());
+    QCOMPARE(outside.count(), 1);
+}
+
+void TestAppData::outsideCatalogueChangeIsMerged()
+{
+    Install in;
+    in.write(u"GenreList.ini"_s, TwoGenres);
+    in.write(u"Data/FaceMark/喜.txt"_s, "(^_^)\r\n"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    QVERIFY(data.saveAll());
+    QSignalSpy genres(&data, &AppData::genresChanged);
+
+    QByteArray edited = in.read(u"GenreList.ini"_s);
+    edited.replace("[FMItem]\r\nCount=1\r\n", "[FMItem]\r\nCount=2\r\n");
+    edited.replace("1=\x8b\x83\r\n", "1=\x8b\x83\r\n2=outside\r\n");
+    in.write(u"GenreList.ini"_s, edited);
+    data.setPopupSwitches(true, false);
+    QVERIFY(data.saveAll());
+    QCOMPARE(data.genres(), (QStringList{u"喜"_s, u"泣"_s, u"outside"_s}));
+    QCOMPARE(genres.count(), 1);
+    QCOMPARE(data.genreIndex(), 0);
+    QCOMPARE(data.kaomoji().items(), QStringList{u"(^_^)"_s});
+    const QByteArray written = in.read(u"GenreList.ini"_s);
+    QVERIFY2(written.contains("2=outside\r\n"), written.constData());
+    QVERIFY2(written.contains("PmFavorite=1\r\n"), written.constData());
+}
+
+void TestAppData::watchedListShowsAnOutsideChange_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("byRename"); // as editors and sync tools write
+    QTest::addColumn<int>("list");      // 0 favourites, 1 kaomoji, 2 AA titles
+    QTest::newRow("favourites, in place") << u"Data/Other/お気に入り.txt"_s << false << 0;
+    QTest::newRow("favourites, by rename") << u"Data/Other/お気に入り.txt"_s << true << 0;
+    QTest::newRow("kaomoji genre, by rename") << u"Data/FaceMark/喜.txt"_s << true << 1;
+    QTest::newRow("AA titles, in place") << u"Data/AA/cat/cat.lst"_s << false << 2;
+}
+
+void TestAppData::watchedListShowsAnOutsideChange()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, byRename);
+    QFETCH(int, list);
+    Install in;
+    in.write(u"GenreList.ini"_s, TwoGenres);
+    in.write(file, "a\r\nb\r\nc\r\n"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    data.watchOutsideChanges(10);
+    TItemListRef items = list == 0   ? data.favorites()
+                         : list == 1 ? data.kaomoji()
+                                     : data.aaTitles();
+    items.setSelectedIndex(2);
+    const auto writeOutside = [&](const QByteArray &bytes) {
+        if (!byRename) {
+            in.write(file, bytes);
+            return;
+        }
+        in.write(file + u".part"_s, bytes);
+        QVERIFY(::rename(QFile::encodeName(in.dir.filePath(file + u".part"_s)).constData(),
+                         QFile::encodeName(in.dir.filePath(file)).constData()) == 0);
+    };
+
+    writeOutside("new\r\na\r\nc\r\n"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(items.items(), (QStringList{u"new"_s, u"a"_s, u"c"_s}), 5000);
+    QCOMPARE(items.selectedItem(), u"c"_s);
+    // Taking it in wrote nothing back.
+    QCOMPARE(in.read(file), "new\r\na\r\nc\r\n"_ba);
+    // The watch goes on after the file was replaced.
+    writeOutside("new\r\nc\r\n"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(items.items(), (QStringList{u"new"_s, u"c"_s}), 5000);
+}
+
+void TestAppData::watchedSettingsAreTakenIn()
+{
+    Install in;
+    in.write(u"hanapot.ini"_s, "[History]\r\nMaxItem=20\r\n"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    data.watchOutsideChanges(10);
+    QSignalSpy outside(&data, &AppData::settingsChangedOutside);
+
+    in.write(u"hanapot.ini"_s, "[History]\r\nMaxItem=5\r\n"_ba);
+    QTRY_COMPARE_WITH_TIMEOUT(data.settings().historyMaxItem, 5, 5000);
+    QCOMPARE(outside.count(), 1);
+    QCOMPARE(outside.first().first().value<hanapot::TSettings>().historyMaxItem, 20);
+    QVERIFY2(in.read(u"hanapot.ini"_s).contains("MaxItem=5\r\n"), in.read(u"hanapot.ini"_s));
 }
 
 QTEST_GUILESS_MAIN(TestAppData)

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void favouriteSurvivesAKill();
     void unchangedListFilesAreNeverRewritten();
     void filesThatNeverEndAreRefused();
+    void changesMadeOutsideAreShownAndKept();
 };
 
 void TestE2eLists::initTestCase()
@@ -233,6 +234,78 @@ void TestE2eLists::filesThatNeverEndAreRefused()
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(favorites).constData(), &st), 0);
     QVERIFY(S_ISFIFO(st.st_mode));
+}
+
+// Another program (an editor, a sync tool) changes the files while the program runs: the list
+// shows the change, the program's own additions do not write over it, and a changed setting is
+// applied and kept.
+void TestE2eLists::changesMadeOutsideAreShownAndKept()
+{
+    const PortableInstall install;
+    const IsolatedEnvironment env;
+    install.writeFile(u"GenreList.ini"_s,
+                      "[FMItem]\r\nCount=0\r\n0=\x83\x65\x83\x58\x83\x67\r\n"_ba);
+    install.writeFile(GenreFile, "a\r\nb\r\n"_ba);
+    install.writeFile(u"Data/Other/履歴.txt"_s, "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\n"_ba);
+    install.writeFile(u"hanapot.ini"_s,
+                      "[Other]\r\nRegistPos=3\r\nTabIndex=1\r\n[History]\r\nMaxItem=50\r\n"_ba);
+
+    HanapotProcess hanapot(install, env);
+    QVERIFY(hanapot.start());
+    const auto window = waitForWindow(hanapot.pid(), u"Hanapot"_s);
+    QVERIFY(window);
+    QVERIFY(activateWindow(*window));
+    QVERIFY(pressKeys(u"Home"_s));
+    QVERIFY(waitFor([&] { return firstPixelOf(*window).has_value(); }));
+    const int firstRow = firstPixelOf(*window)->y();
+    QVERIFY(pressKeys(u"End"_s));
+    QVERIFY(waitFor([&] { return firstPixelOf(*window)->y() > firstRow; }));
+    const int rowHeight = firstPixelOf(*window)->y() - firstRow;
+
+    // A line appended outside shows as a third row: End reaches it.
+    QVERIFY(install.writeFile(GenreFile, "a\r\nb\r\noutside\r\n"_ba));
+    QVERIFY2(waitFor(
+                 [&] {
+                     pressKeys(u"End"_s);
+                     const auto row = firstPixelOf(*window);
+                     return row && row->y() == firstRow + 2 * rowHeight;
+                 },
+                 5000),
+             "the line added outside is not shown");
+
+    // Added here below it: the file keeps the line.
+    const auto dialog = openFromListMenu(hanapot.pid(), u"n"_s, u"アイテムの新規登録"_s);
+    QVERIFY2(dialog, "the new-item dialog did not open");
+    QVERIFY(typeText(u"x1"_s));
+    QVERIFY(pressKeys(u"Return"_s));
+    QVERIFY(waitFor([&] { return !isViewable(*dialog); }));
+    QVERIFY(waitForFile(install, GenreFile, "a\r\nb\r\noutside\r\nx1\r\n"_ba));
+
+    // Changed outside between two of the program's saves: the second save keeps the change.
+    QVERIFY(install.writeFile(GenreFile, "top\r\na\r\nb\r\noutside\r\nx1\r\n"_ba));
+    const auto again = openFromListMenu(hanapot.pid(), u"n"_s, u"アイテムの新規登録"_s);
+    QVERIFY2(again, "the new-item dialog did not open");
+    QVERIFY(typeText(u"x2"_s));
+    QVERIFY(pressKeys(u"Return"_s));
+    QVERIFY(waitFor([&] { return !isViewable(*again); }));
+    QVERIFY2(waitForFile(install, GenreFile, "top\r\na\r\nb\r\noutside\r\nx1\r\nx2\r\n"_ba),
+             install.readFile(GenreFile).constData());
+
+    // A shorter history set in the settings file is applied at once, and not written over.
+    QByteArray settings = install.readFile(u"hanapot.ini"_s);
+    QVERIFY(settings.contains("MaxItem=50"));
+    settings.replace("MaxItem=50", "MaxItem=3");
+    QVERIFY(install.writeFile(u"hanapot.ini"_s, settings));
+    QVERIFY2(waitForFile(install, u"Data/Other/履歴.txt"_s, "h1\r\nh2\r\nh3\r\n"_ba),
+             "the history was not cut to the length set outside");
+    QVERIFY(install.readFile(u"hanapot.ini"_s).contains("MaxItem=3\r\n"));
+
+    HanapotProcess quitter(install, env);
+    QVERIFY(quitter.start({u"--quit"_s}) && quitter.waitForExit(20000));
+    QVERIFY(hanapot.waitForExit(20000));
+    QVERIFY2(install.readFile(u"hanapot.ini"_s).contains("MaxItem=3\r\n"),
+             install.readFile(u"hanapot.ini"_s).constData());
+    QCOMPARE(install.readFile(GenreFile), "top\r\na\r\nb\r\noutside\r\nx1\r\nx2\r\n"_ba);
 }
 
 QTEST_MAIN(TestE2eLists)

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void renameNeverReplacesAFile();
     void editKeepsAUtf8EntryUtf8();
     void editOfAnUnreadableEntryKeepsItAside();
+    void editOfAnEntryChangedOutsideAsks_data();
+    void editOfAnEntryChangedOutsideAsks();
     void deleteReselects_data();
     void deleteReselects();
     void deleteOfAMissingFileKeepsTheTitle();
@@ -336,6 +338,47 @@ void TestAAStore::editOfAnUnreadableEntryKeepsItAside()
     QCOMPARE(rules.confirm(u"a"_s, u"new"_s, s.messages), AAAddRules::Outcome::Close);
     QCOMPARE(readFile(s.entry(u"a"_s)), "new"_ba);
     QCOMPARE(readFile(s.entry(u"a"_s) + u".bak/inside"_s), "kept"_ba);
+}
+
+void TestAAStore::editOfAnEntryChangedOutsideAsks_data()
+{
+    QTest::addColumn<bool>("editedHere");
+    QTest::addColumn<int>("answer"); // -1: no question
+    QTest::addColumn<QByteArray>("kept");
+    const int yes = int(hanapot::UserMessages::Answer::Yes);
+    const int no = int(hanapot::UserMessages::Answer::No);
+    QTest::newRow("edited here, overwrite") << true << yes << "mine"_ba;
+    QTest::newRow("edited here, keep theirs") << true << no << "theirs"_ba;
+    QTest::newRow("not edited here") << false << -1 << "theirs"_ba;
+}
+
+// Another program rewrote the entry while its edit window was open: OK does not write the older
+// text over it without asking.
+void TestAAStore::editOfAnEntryChangedOutsideAsks()
+{
+    QFETCH(bool, editedHere);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, kept);
+    Store s({u"a"_s});
+    s.titles.setSelectedIndex(0);
+    AAAddRules rules(s.paths, u"G"_s, s.titles, AAAddRules::Mode::Edit, hanapot::rpListTop);
+    const QString started = rules.start({}, s.messages).text;
+    QVERIFY(writeFile(s.entry(u"a"_s), "theirs"));
+    if (answer >= 0)
+        s.messages.setNextAnswer(hanapot::UserMessages::Answer(answer));
+
+    QCOMPARE(rules.confirm(u"a"_s, editedHere ? u"mine"_s : started, s.messages),
+             AAAddRules::Outcome::Close);
+    QCOMPARE(readFile(s.entry(u"a"_s)), kept);
+    if (answer < 0) {
+        QVERIFY(s.messages.shown.isEmpty());
+    } else {
+        QCOMPARE(s.messages.texts(),
+                 QStringList{u"このアスキーアートはほかのプログラムで変更されました。\n"
+                             u"編集した内容で上書きしますか？"_s});
+        QCOMPARE(s.messages.shown.first().caption, u"Hanapot"_s);
+        QVERIFY(s.messages.shown.first().defaultNo);
+    }
 }
 
 void TestAAStore::deleteReselects_data()
