@@ -31,7 +31,10 @@ fi
 # Files and folders of the package get the usual modes (0644, 0755) whatever the caller's umask.
 umask 022
 cd "$here"
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# Debian's hardening. The checkout's path is left out of the flags (no -ffile-prefix-map or
+# -fdebug-prefix-map), so that the compiler cache serves every clone; the program is stripped and
+# records no source path.
+export DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath"
 cppflags=$(dpkg-buildflags --get CPPFLAGS)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHANAPOT_WERROR=ON \
   -DHANAPOT_BUILD_TESTS=OFF -DHANAPOT_BUILD_BENCH=OFF "${launcher[@]}" \
