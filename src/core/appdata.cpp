@@ -96,18 +96,25 @@ void AppData::takeInOutsideChanges()
         return;
     }
     rewatch();
+    // Only what another program changed is taken in, and only a merge with changes made here is
+    // written back: a list whose file is missing stays missing.
+    const auto takeIn = [this](TItemList &list, const QString &path) {
+        const auto known = m_knownLists.constFind(path);
+        return known != m_knownLists.cend() && !known->stamp.matches(path) &&
+               takeInOutsideChange(list, path);
+    };
     bool saveLists = false;
     if (QFileInfo(m_paths.OtherDir).isDir()) {
-        saveLists = takeInOutsideChange(m_favorites, m_paths.favoritesFile()) || saveLists;
-        saveLists = takeInOutsideChange(m_history, m_paths.historyFile()) || saveLists;
-        saveLists = takeInOutsideChange(m_popupItems, m_paths.popupMenuFile()) || saveLists;
+        saveLists = takeIn(m_favorites, m_paths.favoritesFile()) || saveLists;
+        saveLists = takeIn(m_history, m_paths.historyFile()) || saveLists;
+        saveLists = takeIn(m_popupItems, m_paths.popupMenuFile()) || saveLists;
     }
     const auto kaomojiFile = m_genreIndex >= 0 ? m_paths.kaomojiFile(genreName()) : std::nullopt;
-    if (kaomojiFile && takeInOutsideChange(m_kaomoji, *kaomojiFile))
+    if (kaomojiFile && takeIn(m_kaomoji, *kaomojiFile))
         saveKaomojiList();
     const auto titleFile =
         m_aaGenreIndex >= 0 ? m_paths.aaTitleListFile(aaGenreName()) : std::nullopt;
-    if (titleFile && takeInOutsideChange(m_aaTitles, *titleFile))
+    if (titleFile && takeIn(m_aaTitles, *titleFile))
         saveAATitleList();
     // The settings and the catalogue are merged the way a save merges them.
     const bool iniChanged =

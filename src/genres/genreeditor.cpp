@@ -1,10 +1,14 @@
 #include "genreeditor.h"
 
 #include "aastore.h"
+#include "core/genrecatalog.h"
+#include "core/inifile.h"
+#include "core/listmerge.h"
 #include "genrejournal.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -69,16 +73,74 @@ qsizetype popupEntryOf(const QStringList &popup, const QStringList &genres, cons
     return -1;
 }
 
+// The lists of `kind` in GenreList.ini: the genres and the popup menu's genres. None when the
+// file is missing or cannot be read.
+std::optional<std::pair<QStringList, QStringList>> catalogueLists(const TDataPaths &paths,
+                                                                  GenreEditor::Kind kind)
+{
+    const IniFile ini(paths.GenreListFile());
+    if (ini.status() != IniFile::Status::Read)
+        return std::nullopt;
+    const bool kaomoji = kind == GenreEditor::Kind::Kaomoji;
+    const PopupGenreConfig popup = TGenreCatalog::readPopupSections(ini);
+    return std::pair{
+        TGenreCatalog::readListSection(ini, kaomoji ? TGenreCatalog::FMItem : TGenreCatalog::AAItem)
+            .names,
+        kaomoji ? popup.genres : popup.aaGenres};
+}
+
 } // namespace
 
 GenreEditor::GenreEditor(TDataPaths paths, Kind kind, QStringList genres, QStringList popupGenres)
     : m_paths(std::move(paths)), m_kind(kind), m_genres(std::move(genres)),
       m_popupGenres(std::move(popupGenres))
 {
+    // The program's lists may hold changes its last save could not write: they count as the
+    // editor's own, against what the file holds.
+    if (auto lists = catalogueLists(m_paths, m_kind)) {
+        m_baseGenres = std::move(lists->first);
+        m_basePopup = std::move(lists->second);
+    } else {
+        m_baseGenres = m_genres;
+        m_basePopup = m_popupGenres;
+    }
+}
+
+bool GenreEditor::takeInCatalogue()
+{
+    auto lists = catalogueLists(m_paths, m_kind);
+    if (!lists || (lists->first == m_baseGenres && lists->second == m_basePopup))
+        return false;
+    const QString selected = selectedName();
+    const int selectedIndex = m_selected;
+    QStringList genres = mergedItems(m_baseGenres, m_genres, lists->first);
+    QStringList popup = mergedItems(m_basePopup, m_popupGenres, lists->second);
+    m_baseGenres = std::move(lists->first);
+    m_basePopup = std::move(lists->second);
+    if (genres == m_genres && popup == m_popupGenres)
+        return false;
+    m_genres = std::move(genres);
+    m_popupGenres = std::move(popup);
+    m_selected = selected.isEmpty() ? -1 : static_cast<int>(m_genres.indexOf(selected));
+    if (!selected.isEmpty() && m_selected < 0) {
+        m_gone = selected;
+        m_goneIndex = selectedIndex;
+    }
+    return true;
+}
+
+bool GenreEditor::bringBackGone()
+{
+    if (m_gone.isEmpty() || m_genres.contains(m_gone))
+        return false;
+    m_selected = static_cast<int>(std::clamp<qsizetype>(m_goneIndex, 0, m_genres.size()));
+    m_genres.insert(m_selected, std::exchange(m_gone, {}));
+    return true;
 }
 
 void GenreEditor::select(int index)
 {
+    m_gone.clear();
     m_selected = (index >= 0 && index < m_genres.size()) ? index : -1;
 }
 
@@ -125,6 +187,7 @@ QString GenreEditor::message(Result result) const
     case Result::Done:
     case Result::Empty:
     case Result::NoSelection:
+    case Result::GoneOutside:
         break;
     }
     return {};
@@ -138,6 +201,8 @@ bool GenreEditor::guarded(const QString &path) const
 GenreEditor::Result GenreEditor::add(const QString &name)
 {
     m_error.clear();
+    m_gone.clear();
+    takeInCatalogue();
     if (const Result refused = nameVerdict(checkGenreName(name, m_genres)); refused != Result::Done)
         return refused;
     bool created = false;
@@ -234,6 +299,8 @@ bool GenreEditor::commit(const QStringList &genres, const QStringList &popupGenr
         return false;
     }
     reachGenreStep(GenreStep::CatalogueWritten);
+    m_baseGenres = genres;
+    m_basePopup = popupGenres;
     if (change) {
         if (change->operation == PendingGenreChange::Operation::Delete) {
             finishGenreChange(m_paths, *change);
@@ -249,6 +316,10 @@ bool GenreEditor::commit(const QStringList &genres, const QStringList &popupGenr
 GenreEditor::Result GenreEditor::rename(const QString &name)
 {
     m_error.clear();
+    takeInCatalogue();
+    // Gone now, or since the list last followed the catalogue while the user chose no other.
+    if (m_selected < 0 && !m_gone.isEmpty())
+        return Result::GoneOutside;
     if (const Result refused = nameVerdict(checkGenreName(name, m_genres)); refused != Result::Done)
         return refused;
     if (m_selected < 0)
@@ -313,14 +384,20 @@ bool GenreEditor::moveGenre(const QString &from, const QString &to)
 bool GenreEditor::removeSelected(bool deleteFiles)
 {
     m_error.clear();
+    m_gone.clear();
     if (m_selected < 0)
         return false;
     const QString old = m_genres.at(m_selected);
+    takeInCatalogue();
+    m_gone.clear();
     QStringList genres = m_genres;
-    genres.removeAt(m_selected);
     QStringList popup = m_popupGenres;
-    if (const qsizetype i = popupEntryOf(m_popupGenres, m_genres, old); i >= 0)
-        popup.removeAt(i);
+    // Taken out of the catalogue outside meanwhile, its popup entry went with it there.
+    if (m_selected >= 0) {
+        genres.removeAt(m_selected);
+        if (const qsizetype i = popupEntryOf(m_popupGenres, m_genres, old); i >= 0)
+            popup.removeAt(i);
+    }
 
     // The genre's file or folder is set aside in one step before the catalogue drops its name,
     // and removed for good after.
@@ -353,6 +430,8 @@ bool GenreEditor::removeSelected(bool deleteFiles)
 
 bool GenreEditor::moveUp()
 {
+    m_gone.clear();
+    takeInCatalogue();
     if (m_selected <= 0 || m_selected >= m_genres.size())
         return false;
     m_genres.swapItemsAt(m_selected, m_selected - 1);
@@ -362,6 +441,8 @@ bool GenreEditor::moveUp()
 
 bool GenreEditor::moveDown()
 {
+    m_gone.clear();
+    takeInCatalogue();
     if (m_selected < 0 || m_selected >= m_genres.size() - 1)
         return false;
     m_genres.swapItemsAt(m_selected, m_selected + 1);

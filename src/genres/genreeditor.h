@@ -21,6 +21,8 @@ class GenreEditor final {
 public:
     enum class Kind { Kaomoji, AA };
 
+    // `genres` and `popupGenres` are the program's lists; what GenreList.ini holds now is taken
+    // as the state they were made from (see takeInCatalogue).
     GenreEditor(TDataPaths paths, Kind kind, QStringList genres, QStringList popupGenres);
 
     Kind kind() const noexcept { return m_kind; }
@@ -48,7 +50,8 @@ public:
         NameTooLong,
         FolderMissing, // add: the FaceMark or AA folder is not there
         NoSelection,
-        Failed, // add: the new file could not be written; rename: nothing was moved
+        Failed,      // add: the new file could not be written; rename: nothing was moved
+        GoneOutside, // rename: another program took the selected genre out of the catalogue
     };
     // The warning for a result (empty for Done, Empty and NoSelection).
     QString message(Result result) const;
@@ -75,12 +78,29 @@ public:
     // Removes the selected genre from the list and, when `deleteFiles`, its file (or its folder
     // with everything in it); the popup menu's entry of the genre goes too, and GenreList.ini is
     // written. Selects the first genre. False when nothing is selected, or when the catalogue
-    // could not be written (error() tells why; nothing changed then).
+    // could not be written (error() tells why; nothing changed then). A genre that another
+    // program took out of the catalogue meanwhile stays out of it; its file or folder, when still
+    // there, goes as the user chose.
     bool removeSelected(bool deleteFiles);
     // Exchange the selected genre with its neighbour; files are not touched. False when it
     // cannot move.
     bool moveUp();
     bool moveDown();
+
+    // Reads GenreList.ini again: what another program changed in the lists of this kind since the
+    // editor last read or wrote them is merged with the editor's own changes since, as the
+    // program merges the catalogue on a save, so that neither side's genres are lost nor a genre
+    // deleted on one side comes back. The selected genre stays selected under its name; when it
+    // is gone, nothing is selected and goneGenre() names it. True when the lists changed. Every
+    // change above does this first, so that it works on the genres as they are now. A catalogue
+    // that is missing or cannot be read tells nothing and is left to the program.
+    bool takeInCatalogue();
+    // The genre that was selected until takeInCatalogue found it deleted outside, while no other
+    // was chosen since: a rename then returns GoneOutside. Empty otherwise.
+    const QString &goneGenre() const noexcept { return m_gone; }
+    // The user keeps the gone genre: it is put back in its place and selected, as a change of the
+    // editor's own that the next merge keeps. False when there is none.
+    bool bringBackGone();
 
 private:
     bool guarded(const QString &path) const;
@@ -98,6 +118,11 @@ private:
     QStringList m_popupGenres;
     int m_selected = -1;
     QString m_error;
+    // What GenreList.ini held for this kind when the editor last read or wrote it.
+    QStringList m_baseGenres;
+    QStringList m_basePopup;
+    QString m_gone;
+    int m_goneIndex = -1;
 };
 
 } // namespace hanapot

@@ -52,16 +52,48 @@ QStringList genresOf(const AppData &data, GenreEditor::Kind kind)
     return kind == GenreEditor::Kind::Kaomoji ? data.genres() : data.aaGenres();
 }
 
+// The editor starts from the genres as they are on disk: a change another program made just
+// before it opened is taken in first.
+AppData &takenIn(AppData &data)
+{
+    data.takeInOutsideChanges();
+    return data;
+}
+
 } // namespace
 
 GenreEditorWindow::GenreEditorWindow(GenreEditor::Kind kind, AppData &appData,
                                      UserMessages &messages, QWidget *parent)
-    : QDialog(parent, FixedDialogFlags), m_data(appData), m_messages(messages),
+    : QDialog(parent, FixedDialogFlags), m_data(takenIn(appData)), m_messages(messages),
       m_editor(appData.paths(), kind, genresOf(appData, kind), popupOf(appData, kind)),
       m_readOnly(!appData.genresEditable())
 {
     build();
     setUp();
+    // The program took in a change of GenreList.ini made outside: the list shows it at once.
+    connect(&m_data,
+            kind == GenreEditor::Kind::Kaomoji ? &AppData::genresChanged
+                                               : &AppData::aaGenresChanged,
+            this, &GenreEditorWindow::followCatalogue);
+}
+
+// An action that changed nothing may still have taken in genres changed outside: the list shows
+// them, and the main window follows.
+void GenreEditorWindow::showTakenIn()
+{
+    fillNames();
+    updateButtons();
+    if (m_editor.genres() != genresOf(m_data, m_editor.kind()) ||
+        m_editor.popupGenres() != popupOf(m_data, m_editor.kind()))
+        ApplyGenresToMain();
+}
+
+void GenreEditorWindow::followCatalogue()
+{
+    if (!m_editor.takeInCatalogue())
+        return;
+    fillNames();
+    updateButtons();
 }
 
 GenreEditorWindow::~GenreEditorWindow() = default;
@@ -293,6 +325,7 @@ void GenreEditorWindow::add()
         } else {
             m_messages.warning(m_editor.message(result));
         }
+        showTakenIn();
         if (nameRefused || result == GenreEditor::Result::Failed)
             edtGenreAdd->setFocus();
         return;
@@ -308,10 +341,31 @@ void GenreEditorWindow::add()
 
 void GenreEditorWindow::rename()
 {
-    const GenreEditor::Result result = m_editor.rename(edtGenreNameEdit->text());
-    if (result == GenreEditor::Result::Empty || result == GenreEditor::Result::NoSelection)
+    const QString name = edtGenreNameEdit->text();
+    GenreEditor::Result result = m_editor.rename(name);
+    if (result == GenreEditor::Result::GoneOutside) {
+        // Another program took the genre out of GenreList.ini. Its items, when still on disk,
+        // stay there whatever the answer; kept, they are under the new name in the list again.
+        const QString gone = m_editor.goneGenre();
+        if (!m_editor.listFileExists(gone)) {
+            m_messages.warning(u"「"_s + gone + u"」 はほかのプログラムで削除されました。"_s);
+            result = GenreEditor::Result::NoSelection;
+        } else if (m_messages.confirm(u"「"_s + gone +
+                                      u"」 はほかのプログラムでジャンル一覧から削除されました。"
+                                      u"\r\n\r\n「"_s +
+                                      name + u"」 という名前でジャンル一覧に戻しますか？"_s) &&
+                   m_editor.bringBackGone()) {
+            result = m_editor.rename(name);
+        } else {
+            result = GenreEditor::Result::NoSelection;
+        }
+    }
+    if (result == GenreEditor::Result::Empty || result == GenreEditor::Result::NoSelection) {
+        showTakenIn();
         return;
+    }
     if (result != GenreEditor::Result::Done) {
+        showTakenIn();
         // A catalogue that could not be written says so itself; the genre kept its name.
         if (!m_editor.error().isEmpty())
             m_messages.error(m_editor.error());
@@ -345,6 +399,7 @@ void GenreEditorWindow::remove()
         // The catalogue could not be written: the genre stays, whole.
         if (!m_editor.error().isEmpty())
             m_messages.error(m_editor.error());
+        showTakenIn();
         return;
     }
     fillNames();
@@ -363,8 +418,14 @@ void GenreEditorWindow::remove()
 
 void GenreEditorWindow::move(bool up)
 {
-    if (!(up ? m_editor.moveUp() : m_editor.moveDown()))
+    // The program writes a move (the editor touches no file for it) and merges it against what
+    // it last saw: what the editor takes in from outside reaches the program first.
+    if (m_editor.takeInCatalogue())
+        showTakenIn();
+    if (!(up ? m_editor.moveUp() : m_editor.moveDown())) {
+        showTakenIn();
         return;
+    }
     fillNames();
     updateButtons();
     ApplyGenresToMain();

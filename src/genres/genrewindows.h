@@ -86,6 +86,8 @@ private:
     void remove();
     void move(bool up);
     void ApplyGenresToMain();
+    void showTakenIn();
+    void followCatalogue();
     void ShowLoadError(const QString &genre);
 
     AppData &m_data;

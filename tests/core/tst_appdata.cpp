@@ -108,6 +108,7 @@ private Q_SLOTS:
     void listDeletedOutsideIsNotRecreatedUnlessChangedHere();
     void outsideSettingsChangeIsTakenAndNotWrittenOver();
     void outsideCatalogueChangeIsMerged();
+    void takingInWritesOnlyWhatChangedOutside();
     void watchedListShowsAnOutsideChange_data();
     void watchedListShowsAnOutsideChange();
     void watchedSettingsAreTakenIn();
@@ -727,6 +728,23 @@ void TestAppData::outsideCatalogueChangeIsMerged()
     const QByteArray written = in.read(u"GenreList.ini"_s);
     QVERIFY2(written.contains("2=outside\r\n"), written.constData());
     QVERIFY2(written.contains("PmFavorite=1\r\n"), written.constData());
+}
+
+// Another program changed the favourites: taking that in writes no other file, and creates none
+// of those that were missing (the shown genre's list, the settings file).
+void TestAppData::takingInWritesOnlyWhatChangedOutside()
+{
+    Install in;
+    in.write(u"GenreList.ini"_s, TwoGenres);
+    in.write(u"Data/Other/お気に入り.txt"_s, "a\r\n"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    in.write(u"Data/Other/お気に入り.txt"_s, "a\r\noutside\r\n"_ba);
+    const auto before = in.snapshot();
+    data.takeInOutsideChanges();
+    QCOMPARE(data.favorites().items(), (QStringList{u"a"_s, u"outside"_s}));
+    QCOMPARE(in.snapshot(), before);
 }
 
 void TestAppData::watchedListShowsAnOutsideChange_data()

@@ -63,6 +63,27 @@ struct DataFolder {
         }
         QVERIFY(writeFile(aaList(genre), list));
     }
+    // Three genres A, B and C of each kind, named by the catalogue with the popup entries C and A,
+    // and the files of a genre X, which the catalogue does not name.
+    void addCatalogue() const
+    {
+        const QStringList abc{u"A"_s, u"B"_s, u"C"_s};
+        for (const QString &g : abc + QStringList{u"X"_s}) {
+            addKaomojiFile(g, g.toUtf8() + "1\r\n");
+            addAAGenre(g, {g + u"t"_s});
+        }
+        for (const Kind kind : {Kind::Kaomoji, Kind::AA})
+            QVERIFY(!hanapot::writeGenreCatalogue(paths, kind, abc, {u"C"_s, u"A"_s}));
+    }
+    // The lists of `kind` that GenreList.ini names: the genres, then the popup entries.
+    QPair<QStringList, QStringList> catalogue(Kind kind) const
+    {
+        const hanapot::IniFile ini(paths.GenreListFile());
+        const auto popup = hanapot::TGenreCatalog::readPopupSections(ini);
+        const bool kaomoji = kind == Kind::Kaomoji;
+        return {hanapot::TGenreCatalog::readListSection(ini, kaomoji ? u"FMItem" : u"AAItem").names,
+                kaomoji ? popup.genres : popup.aaGenres};
+    }
     QMap<QString, QByteArray> snapshot() const { return folderSnapshot(dir.path()); }
     // Everything but GenreList.ini, which names the genres after every change.
     QMap<QString, QByteArray> dataFolders() const
@@ -112,6 +133,12 @@ private Q_SLOTS:
     void recoveryActsOnlyOnItsOwnNotes();
     void moves_data();
     void moves();
+    void catalogueChangedOutsideIsMergedAtTheNextChange_data();
+    void catalogueChangedOutsideIsMergedAtTheNextChange();
+    void sameGenreChangedOutsideIsNeverLost_data();
+    void sameGenreChangedOutsideIsNeverLost();
+    void renameOfAGenreDeletedOutsideMayBringItBack_data();
+    void renameOfAGenreDeletedOutsideMayBringItBack();
 };
 
 void TestGenreEditor::nameRule_data()
@@ -748,6 +775,132 @@ void TestGenreEditor::moves()
     QCOMPARE(editor.selected(), selectedAfter);
     QCOMPARE(editor.popupGenres(), QStringList{u"B"_s});
     QCOMPARE(d.snapshot(), before);
+}
+
+void TestGenreEditor::catalogueChangedOutsideIsMergedAtTheNextChange_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("action"); // "add N", "rename R", "delete" or "down", on A
+    QTest::addColumn<QStringList>("outside");
+    QTest::addColumn<QStringList>("outsidePopup");
+    QTest::addColumn<QStringList>("genres");
+    QTest::addColumn<QStringList>("popup");
+    using L = QStringList;
+    for (const Kind kind : {Kind::Kaomoji, Kind::AA}) {
+        const char *k = kind == Kind::Kaomoji ? "kaomoji" : "AA";
+        QTest::addRow("%s add, X added outside", k)
+            << kind << u"add N"_s << L{u"A"_s, u"B"_s, u"C"_s, u"X"_s} << L{u"C"_s, u"A"_s, u"X"_s}
+            << L{u"A"_s, u"B"_s, u"C"_s, u"X"_s, u"N"_s} << L{u"C"_s, u"A"_s, u"X"_s};
+        QTest::addRow("%s add, C deleted outside", k)
+            << kind << u"add N"_s << L{u"A"_s, u"B"_s} << L{u"A"_s} << L{u"A"_s, u"B"_s, u"N"_s}
+            << L{u"A"_s};
+        QTest::addRow("%s rename, B renamed outside", k)
+            << kind << u"rename R"_s << L{u"A"_s, u"X"_s, u"C"_s} << L{u"C"_s, u"A"_s}
+            << L{u"R"_s, u"X"_s, u"C"_s} << L{u"C"_s, u"R"_s};
+        QTest::addRow("%s delete, X added outside", k)
+            << kind << u"delete"_s << L{u"X"_s, u"A"_s, u"B"_s, u"C"_s} << L{u"C"_s, u"A"_s, u"X"_s}
+            << L{u"X"_s, u"B"_s, u"C"_s} << L{u"C"_s, u"X"_s};
+        QTest::addRow("%s delete, C deleted outside", k)
+            << kind << u"delete"_s << L{u"A"_s, u"B"_s} << L{u"A"_s} << L{u"B"_s} << L{};
+        QTest::addRow("%s down, X added outside", k)
+            << kind << u"down"_s << L{u"A"_s, u"B"_s, u"C"_s, u"X"_s} << L{u"C"_s, u"A"_s}
+            << L{u"B"_s, u"A"_s, u"C"_s, u"X"_s} << L{u"C"_s, u"A"_s};
+    }
+}
+
+// Another program changes GenreList.ini while the editor is open: its next change works on the
+// lists as they are now, its own changes merged in, and GenreList.ini names the merge.
+void TestGenreEditor::catalogueChangedOutsideIsMergedAtTheNextChange()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, action);
+    QFETCH(QStringList, outside);
+    QFETCH(QStringList, outsidePopup);
+    QFETCH(QStringList, genres);
+    QFETCH(QStringList, popup);
+    DataFolder d;
+    d.addCatalogue();
+    const auto [atOpen, popupAtOpen] = d.catalogue(kind);
+    GenreEditor editor(d.paths, kind, atOpen, popupAtOpen);
+    editor.select(0);
+    QVERIFY(!hanapot::writeGenreCatalogue(d.paths, kind, outside, outsidePopup));
+    if (action == u"add N"_s)
+        QCOMPARE(editor.add(u"N"_s), Result::Done);
+    else if (action == u"rename R"_s)
+        QCOMPARE(editor.rename(u"R"_s), Result::Done);
+    else if (action == u"delete"_s)
+        QVERIFY(editor.removeSelected(true));
+    else
+        QVERIFY(editor.moveDown());
+    QCOMPARE(editor.genres(), genres);
+    QCOMPARE(editor.popupGenres(), popup);
+    // A move is written by the program's save, not by the editor.
+    if (action != u"down"_s)
+        QCOMPARE(d.catalogue(kind), qMakePair(genres, popup));
+}
+
+void TestGenreEditor::sameGenreChangedOutsideIsNeverLost_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("add"); // else a rename of A
+    for (const Kind kind : {Kind::Kaomoji, Kind::AA}) {
+        const char *k = kind == Kind::Kaomoji ? "kaomoji" : "AA";
+        QTest::addRow("%s add", k) << kind << true;
+        QTest::addRow("%s rename", k) << kind << false;
+    }
+}
+
+// Another program made a genre X, with its items, while the editor was open: the editor can
+// neither make it again nor give another genre its name, and X keeps what it holds.
+void TestGenreEditor::sameGenreChangedOutsideIsNeverLost()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, add);
+    DataFolder d;
+    d.addCatalogue();
+    const auto [atOpen, popupAtOpen] = d.catalogue(kind);
+    GenreEditor editor(d.paths, kind, atOpen, popupAtOpen);
+    editor.select(0);
+    const QStringList outside{u"A"_s, u"B"_s, u"C"_s, u"X"_s};
+    QVERIFY(!hanapot::writeGenreCatalogue(d.paths, kind, outside, popupAtOpen));
+    const auto before = d.snapshot();
+    QCOMPARE(add ? editor.add(u"X"_s) : editor.rename(u"X"_s), Result::Duplicate);
+    QCOMPARE(d.snapshot(), before);
+    QCOMPARE(editor.genres(), outside);
+    QCOMPARE(editor.selectedName(), u"A"_s);
+}
+
+void TestGenreEditor::renameOfAGenreDeletedOutsideMayBringItBack_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("kaomoji") << Kind::Kaomoji;
+    QTest::newRow("AA") << Kind::AA;
+}
+
+// The user renames A, which another program has just taken out of the catalogue: nothing moves
+// until the user chose; brought back, A takes its new name in its old place.
+void TestGenreEditor::renameOfAGenreDeletedOutsideMayBringItBack()
+{
+    QFETCH(Kind, kind);
+    DataFolder d;
+    d.addCatalogue();
+    const auto [atOpen, popupAtOpen] = d.catalogue(kind);
+    GenreEditor editor(d.paths, kind, atOpen, popupAtOpen);
+    editor.select(1);
+    QVERIFY(!hanapot::writeGenreCatalogue(d.paths, kind, {u"A"_s, u"C"_s}, {u"C"_s}));
+    const auto before = d.snapshot();
+    QCOMPARE(editor.rename(u"N"_s), Result::GoneOutside);
+    QCOMPARE(d.snapshot(), before);
+    QCOMPARE(editor.genres(), (QStringList{u"A"_s, u"C"_s}));
+    QCOMPARE(editor.goneGenre(), u"B"_s);
+    QVERIFY(editor.listFileExists(editor.goneGenre()));
+    QVERIFY(editor.bringBackGone());
+    QCOMPARE(editor.selectedName(), u"B"_s);
+    QCOMPARE(editor.rename(u"N"_s), Result::Done);
+    QCOMPARE(editor.genres(), (QStringList{u"A"_s, u"N"_s, u"C"_s}));
+    QCOMPARE(d.catalogue(kind).first, editor.genres());
+    QVERIFY(editor.listFileExists(u"N"_s));
+    QCOMPARE(editor.load(u"N"_s).content.items, QStringList{kind == Kind::AA ? u"Bt"_s : u"B1"_s});
 }
 
 QTEST_GUILESS_MAIN(TestGenreEditor)

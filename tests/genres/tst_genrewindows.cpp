@@ -1,4 +1,7 @@
 #include "common/testfiles.h"
+#include "core/genrecatalog.h"
+#include "core/inifile.h"
+#include "genres/genrejournal.h"
 #include "genres/genrewindows.h"
 #include "program/programfixture.h"
 #include "widgets/itemlistview.h"
@@ -18,6 +21,7 @@ using hanapot::TfrmAAGenre;
 using hanapot::TfrmGenre;
 using hanapot::TfrmMain;
 using hanapot::UserMessages;
+using hanapot::test::FakeMessages;
 using hanapot::test::Fixture;
 using hanapot::test::onModal;
 
@@ -84,6 +88,21 @@ struct GenreFixture : Fixture {
     {
         return aa ? dir.filePath(u"Data/AA/%1/%1.lst"_s.arg(genre))
                   : dir.filePath(u"Data/FaceMark/%1.txt"_s.arg(genre));
+    }
+    // Another program writes GenreList.ini's lists of the kind.
+    void writeOutside(bool aa, const QStringList &genres, const QStringList &popup) const
+    {
+        QVERIFY(!hanapot::writeGenreCatalogue(data->paths(), kindOf(aa), genres, popup));
+    }
+    // The genres of the kind that GenreList.ini names.
+    QStringList onDisk(bool aa) const
+    {
+        const hanapot::IniFile ini(dir.filePath(u"GenreList.ini"_s));
+        return hanapot::TGenreCatalog::readListSection(ini, aa ? u"AAItem" : u"FMItem").names;
+    }
+    static hanapot::GenreEditor::Kind kindOf(bool aa)
+    {
+        return aa ? hanapot::GenreEditor::Kind::AA : hanapot::GenreEditor::Kind::Kaomoji;
     }
     // What the main window's tab of the kind shows.
     QStringList shown(bool aa) const
@@ -154,6 +173,16 @@ private Q_SLOTS:
     void moveButtonsStopAtTheEnds();
     void tabButtonsOpenTheEditors_data() { addKinds(); }
     void tabButtonsOpenTheEditors();
+    void listFollowsTheCatalogueChangedOutside_data() { addKinds(); }
+    void listFollowsTheCatalogueChangedOutside();
+    void actionsMergeTheCatalogueChangedOutside_data();
+    void actionsMergeTheCatalogueChangedOutside();
+    void renameOfAGenreDeletedOutsideAsks_data();
+    void renameOfAGenreDeletedOutsideAsks();
+    void renameCarriesWhatChangedOutside_data() { addKinds(); }
+    void renameCarriesWhatChangedOutside();
+    void deleteKeepsTheGenreRenamedOutsideMeanwhile_data() { addKinds(); }
+    void deleteKeepsTheGenreRenamedOutsideMeanwhile();
 };
 
 void TestGenreWindows::setUpShowsTheFirstGenre()
@@ -652,6 +681,185 @@ void TestGenreWindows::tabButtonsOpenTheEditors()
     QVERIFY(keptAbove);
     QVERIFY(!f.program->FHoldOpen);
     QCOMPARE(f.comboItems(aa), (QStringList{u"A"_s, u"B"_s, u"C"_s, u"Z"_s}));
+}
+
+// The program takes in a change of GenreList.ini made while the editor is open: the editor's list
+// shows it too.
+void TestGenreWindows::listFollowsTheCatalogueChangedOutside()
+{
+    QFETCH(bool, aa);
+    GenreFixture f;
+    const auto w = f.editor(aa);
+    QVERIFY(w);
+    pressRow(w->lbGenreName, 1);
+    f.writeOutside(aa, {u"X"_s, u"A"_s, u"B"_s}, {u"a"_s});
+    QTRY_COMPARE(items(w->lbGenreName), (QStringList{u"X"_s, u"A"_s, u"B"_s}));
+    QCOMPARE(f.comboItems(aa), items(w->lbGenreName));
+    QCOMPARE(w->lbGenreName->currentRow(), 2); // B stays selected
+    QCOMPARE(w->editor().selectedName(), u"B"_s);
+}
+
+void TestGenreWindows::actionsMergeTheCatalogueChangedOutside_data()
+{
+    QTest::addColumn<bool>("aa");
+    QTest::addColumn<QString>("action"); // on B
+    QTest::addColumn<QStringList>("outside");
+    QTest::addColumn<QStringList>("after");
+    using L = QStringList;
+    for (const bool aa : {false, true}) {
+        const char *k = aa ? "AA" : "kaomoji";
+        QTest::addRow("%s add, X added outside", k)
+            << aa << u"add"_s << L{u"A"_s, u"B"_s, u"C"_s, u"X"_s}
+            << L{u"A"_s, u"B"_s, u"C"_s, u"X"_s, u"N"_s};
+        QTest::addRow("%s rename, A renamed outside", k)
+            << aa << u"rename"_s << L{u"X"_s, u"B"_s, u"C"_s} << L{u"X"_s, u"N"_s, u"C"_s};
+        QTest::addRow("%s delete, C deleted outside", k)
+            << aa << u"delete"_s << L{u"A"_s, u"B"_s} << L{u"A"_s};
+        QTest::addRow("%s down, X added outside", k)
+            << aa << u"down"_s << L{u"A"_s, u"B"_s, u"C"_s, u"X"_s}
+            << L{u"A"_s, u"C"_s, u"B"_s, u"X"_s};
+        QTest::addRow("%s up, A deleted outside", k)
+            << aa << u"up"_s << L{u"B"_s, u"C"_s} << L{u"B"_s, u"C"_s};
+    }
+}
+
+// GenreList.ini changed outside just before the user acts: the action works on the genres as
+// they are now, and the editor, the main window and the file agree on the outcome.
+void TestGenreWindows::actionsMergeTheCatalogueChangedOutside()
+{
+    QFETCH(bool, aa);
+    QFETCH(QString, action);
+    QFETCH(QStringList, outside);
+    QFETCH(QStringList, after);
+    GenreFixture f;
+    const auto w = f.editor(aa);
+    QVERIFY(w);
+    pressRow(w->lbGenreName, 1);
+    f.writeOutside(aa, outside, {u"c"_s, u"a"_s});
+    if (action == u"add"_s) {
+        w->edtGenreAdd->setText(u"N"_s);
+        w->btnGenreAdd->click();
+    } else if (action == u"rename"_s) {
+        w->edtGenreNameEdit->setText(u"N"_s);
+        w->btnGenreNameEdit->click();
+    } else if (action == u"delete"_s) {
+        w->btnGenreDelete->click();
+    } else {
+        (action == u"up"_s ? w->btnGenreUp : w->btnGenreDown)->click();
+    }
+    QCOMPARE(items(w->lbGenreName), after);
+    QCOMPARE(f.comboItems(aa), after);
+    QCOMPARE(f.onDisk(aa), after);
+    QCOMPARE(f.mainGenres(!aa), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+}
+
+void TestGenreWindows::renameOfAGenreDeletedOutsideAsks_data()
+{
+    QTest::addColumn<bool>("aa");
+    QTest::addColumn<bool>("filesGone");
+    QTest::addColumn<UserMessages::Answer>("answer");
+    QTest::addColumn<QStringList>("after");
+    using A = UserMessages::Answer;
+    const QStringList kept{u"A"_s, u"N"_s, u"C"_s};
+    const QStringList gone{u"A"_s, u"C"_s};
+    for (const bool aa : {false, true}) {
+        const char *k = aa ? "AA" : "kaomoji";
+        QTest::addRow("%s kept", k) << aa << false << A::Yes << kept;
+        QTest::addRow("%s let go", k) << aa << false << A::No << gone;
+        QTest::addRow("%s files gone too", k) << aa << true << A::Yes << gone;
+    }
+}
+
+// The user renames B, which another program has just taken out of GenreList.ini: while its items
+// are still on disk the user chooses whether it stays, under the new name; they are never
+// deleted. When they are gone too, the user is told.
+void TestGenreWindows::renameOfAGenreDeletedOutsideAsks()
+{
+    QFETCH(bool, aa);
+    QFETCH(bool, filesGone);
+    QFETCH(UserMessages::Answer, answer);
+    QFETCH(QStringList, after);
+    GenreFixture f;
+    const auto w = f.editor(aa);
+    QVERIFY(w);
+    pressRow(w->lbGenreName, 1);
+    f.writeOutside(aa, {u"A"_s, u"C"_s}, {u"c"_s, u"a"_s});
+    if (filesGone)
+        QVERIFY(aa ? QDir(f.dir.filePath(u"Data/AA/B"_s)).removeRecursively()
+                   : QFile::remove(f.fileOf(aa, u"B"_s)));
+    f.messages.answers = {answer};
+    w->edtGenreNameEdit->setText(u"N"_s);
+    w->btnGenreNameEdit->click();
+    QCOMPARE(f.messages.texts(),
+             QStringList{filesGone ? u"「B」 はほかのプログラムで削除されました。"_s
+                                   : u"「B」 はほかのプログラムでジャンル一覧から削除されました。"
+                                     u"\r\n\r\n「N」 という名前でジャンル一覧に戻しますか？"_s});
+    QCOMPARE(f.messages.shown.first().icon,
+             filesGone ? UserMessages::Icon::Warning : UserMessages::Icon::Question);
+    QCOMPARE(f.messages.shown.first().caption, u"Hanapot"_s);
+    QCOMPARE(items(w->lbGenreName), after);
+    QCOMPARE(f.onDisk(aa), after);
+    const bool renamed = after.contains(u"N"_s);
+    QCOMPARE(QFileInfo::exists(f.fileOf(aa, u"B"_s)), !filesGone && !renamed);
+    if (renamed) {
+        QCOMPARE(f.read(aa ? u"Data/AA/N/N.lst"_s : u"Data/FaceMark/N.txt"_s),
+                 aa ? "Bt\r\nBu\r\n" : "B1\r\nB2\r\n");
+        QCOMPARE(f.comboItems(aa), after);
+    }
+}
+
+// Another program changed the first genre's items (and, for AA, added an entry the title list
+// does not name) while the editor was open: the renamed genre holds them all, and so does the
+// main window.
+void TestGenreWindows::renameCarriesWhatChangedOutside()
+{
+    QFETCH(bool, aa);
+    GenreFixture f;
+    const auto w = f.editor(aa);
+    QVERIFY(w);
+    const QByteArray changed = aa ? "At\r\nAv\r\n" : "A1\r\nnew\r\n";
+    f.write(aa ? u"Data/AA/A/A.lst"_s : u"Data/FaceMark/A.txt"_s, changed);
+    f.write(u"Data/AA/A/Av.txt"_s, "art v");
+    f.write(u"Data/AA/A/Aw.txt"_s, "art w");
+    w->edtGenreNameEdit->setText(u"N"_s);
+    w->btnGenreNameEdit->click();
+    f.data->takeInOutsideChanges(); // what the program does once it sees the files change
+    QCOMPARE(f.read(aa ? u"Data/AA/N/N.lst"_s : u"Data/FaceMark/N.txt"_s), changed);
+    QCOMPARE(f.shown(aa), aa ? (QStringList{u"At"_s, u"Av"_s}) : (QStringList{u"A1"_s, u"new"_s}));
+    if (aa)
+        QCOMPARE(QDir(f.dir.filePath(u"Data/AA/N"_s)).entryList(QDir::Files, QDir::Name),
+                 (QStringList{u"At.txt"_s, u"Au.txt"_s, u"Av.txt"_s, u"Aw.txt"_s, u"N.lst"_s}));
+}
+
+// While the delete question is open, another program renames B to B2, files and catalogue: the
+// user's delete finds no B any more and B2 stays, whole and listed.
+void TestGenreWindows::deleteKeepsTheGenreRenamedOutsideMeanwhile()
+{
+    QFETCH(bool, aa);
+    GenreFixture f;
+    const auto w = f.editor(aa);
+    QVERIFY(w);
+    pressRow(w->lbGenreName, 1);
+    f.messages.whileShown = [&f, aa](const FakeMessages::Shown &shown) {
+        if (shown.text != DeleteQuestion)
+            return;
+        const QString root = f.dir.filePath(aa ? u"Data/AA/"_s : u"Data/FaceMark/"_s);
+        if (aa) {
+            QVERIFY(QFile::rename(root + u"B/B.lst"_s, root + u"B/B2.lst"_s));
+            QVERIFY(QFile::rename(root + u"B"_s, root + u"B2"_s));
+        } else {
+            QVERIFY(QFile::rename(root + u"B.txt"_s, root + u"B2.txt"_s));
+        }
+        f.writeOutside(aa, {u"A"_s, u"B2"_s, u"C"_s}, {u"c"_s, u"a"_s});
+    };
+    w->btnGenreDelete->click();
+    QCOMPARE(f.messages.texts(), (QStringList{DeleteQuestion, MissingQuestion}));
+    const QStringList after{u"A"_s, u"B2"_s, u"C"_s};
+    QCOMPARE(items(w->lbGenreName), after);
+    QCOMPARE(f.comboItems(aa), after);
+    QCOMPARE(f.onDisk(aa), after);
+    QCOMPARE(f.read(aa ? u"Data/AA/B2/B2.lst"_s : u"Data/FaceMark/B2.txt"_s),
+             aa ? "Bt\r\nBu\r\n" : "B1\r\nB2\r\n");
 }
 
 QTEST_MAIN(TestGenreWindows)
