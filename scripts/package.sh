@@ -67,5 +67,5 @@ if [ -n "$extra" ]; then
 fi
 desktop-file-validate "$scratch/root/usr/share/applications/hanapot.desktop"
 appstreamcli validate --no-net --explain "$scratch"/root/usr/share/metainfo/*.metainfo.xml
-lintian --fail-on error,warning --display-info "$deb"
+LC_ALL=C.UTF-8 lintian --fail-on error,warning --display-info "$deb"
 echo "The package passed lintian, desktop-file-validate and appstreamcli."

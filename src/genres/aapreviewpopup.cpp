@@ -177,7 +177,8 @@ std::optional<QString> readAAPicture(const TDataPaths &paths, const QString &aaG
 
 AAListHoverPreview::AAListHoverPreview(QAbstractItemView &view, PictureOf pictureOf,
                                        Options options)
-    : QObject(&view), m_view(view), m_pictureOf(std::move(pictureOf)), m_options(std::move(options))
+    : QObject(&view), m_view(view), m_viewport(view.viewport()), m_pictureOf(std::move(pictureOf)),
+      m_options(std::move(options))
 {
     view.viewport()->installEventFilter(this);
     view.installEventFilter(this);
@@ -216,7 +217,9 @@ void AAListHoverPreview::showRow(int row)
 
 bool AAListHoverPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool onViewport = watched == m_view.viewport();
+    // Not m_view.viewport(): the view sends its last events (Hide) from its destructor, when it is
+    // no scroll area any more.
+    const bool onViewport = watched == m_viewport.data();
     switch (event->type()) {
     case QEvent::ToolTip:
         if (onViewport && m_options().enabled) {

@@ -84,6 +84,7 @@ private:
     void showRow(int row);
 
     QAbstractItemView &m_view;
+    QPointer<QWidget> m_viewport;
     PictureOf m_pictureOf;
     Options m_options;
     QPointer<AAPreviewPopup> m_window;
