@@ -5,7 +5,8 @@
 #   - the floor: bench_popupfloor, a bare Qt tray program that grabs the same key and builds the
 #     same QMenu from the same data, kept in memory, at each press.
 # bench_popupprobe presses Shift+Ctrl+B through XTest and times until the menu's window is mapped
-# and exposed, seen from its own X connection; Escape closes the menu. Two data folders:
+# (the figure compared) and exposed (where the probe saw it), seen from its own X connection;
+# Escape closes the menu. Two data folders:
 #   - 20 genres of 200 kaomoji and 5 AA genres of 50 titles (target: ≤ 1.2 × the floor);
 #   - one genre of 100,000 kaomoji (target: ≤ 3 × the floor).
 # Each program is started ROUNDS times (3 unless told) in turn, and each start presses the key
@@ -76,19 +77,19 @@ done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 
 calc() { awk "BEGIN {print $1}"; }
-median() { tr ',' '\n' | grep . | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+median() { tr ',' '\n' | grep . | grep -v '^-' | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 verdict() { awk "BEGIN {exit !($1)}" && echo met || echo MISSED; }
 echo
-printf '%-6s %-8s %8s %10s   %s\n' case program "map ms" "expose ms" "expose of each press (ms)"
+printf '%-6s %-8s %8s %10s   %s\n' case program "map ms" "expose ms" "map of each press (ms)"
 for c in "${cases[@]}"; do
   for p in hanapot floor; do
     printf '%-6s %-8s %8.2f %10.2f   %s\n' "$c" "$p" "$(median <<<"${mapped[$c/$p]}")" \
-      "$(median <<<"${exposed[$c/$p]}")" "${exposed[$c/$p]//,/ }"
+      "$(median <<<"${exposed[$c/$p]}")" "${mapped[$c/$p]//,/ }"
   done
 done
 echo
 for c in "${cases[@]}"; do
-  ratio=$(calc "$(median <<<"${exposed[$c/hanapot]}") / $(median <<<"${exposed[$c/floor]}")")
+  ratio=$(calc "$(median <<<"${mapped[$c/hanapot]}") / $(median <<<"${mapped[$c/floor]}")")
   printf '%-6s (%s) Hanapot/floor %5.2f   target <= %s   %s\n' "$c" "${sizes[$c]}" "$ratio" \
     "${target[$c]}" "$(verdict "$ratio <= ${target[$c]}")"
 done

@@ -6,10 +6,13 @@
 //
 //   bench_popupprobe [--runs N] [--warmup N] [--settle SECONDS] -- COMMAND [ARGS...]
 //
-// The program counts as ready once the key is grabbed (a grab of our own is refused), and is
-// then left SECONDS (2 unless told) to settle. It prints one line, each press after the warm-up
-// ones (1 unless told) in milliseconds: "map_ms=a,b,... expose_ms=a,b,...". The program is then
-// sent SIGTERM and waited for. The exit code is 0 when every press brought the menu up.
+// The program is left SECONDS (2 unless told) to start, and the first press is repeated until a
+// menu comes up (the program may not have grabbed the key yet; the probe never grabs it itself
+// meanwhile, which could take it from the program). It prints one line, each press after the
+// warm-up ones (1 unless told, at least 1) in milliseconds: "map_ms=a,b,... expose_ms=a,b,...", an
+// Expose the probe missed as -1 (a window made and mapped at once may be exposed before the probe
+// asked for its Expose events). The program is then sent SIGTERM and waited for. The exit code is 0
+// when every press brought the menu up.
 //
 // It talks to the X server through xcb only and sleeps in poll() while the program works.
 #include <chrono>
@@ -76,7 +79,7 @@ std::optional<Options> parse(int argc, char **argv)
     }
     for (; i < argc; ++i)
         options.command.push_back(argv[i]);
-    if (options.command.empty() || options.runs < 1 || options.warmup < 0)
+    if (options.command.empty() || options.runs < 1 || options.warmup < 1)
         return std::nullopt;
     options.command.push_back(nullptr);
     return options;
@@ -139,8 +142,9 @@ public:
         }
     }
 
-    // Presses the key and waits for the menu. Returns the times to the map and to the Expose.
-    std::optional<std::pair<double, double>> press()
+    // Presses the key and waits up to `waitMs` for the menu. Returns the times to the map and to
+    // the Expose (-1 when the probe missed it).
+    std::optional<std::pair<double, double>> press(double waitMs)
     {
         pump(0, [] { return false; });
         m_menu = XCB_WINDOW_NONE;
@@ -152,12 +156,12 @@ public:
         for (const xcb_keycode_t key : {m_b, m_control, m_shift})
             xcb_test_fake_input(m_c, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(m_c);
-        const bool up = pump(5000, [this] { return seen(m_mapped) && seen(m_exposed); });
         std::optional<std::pair<double, double>> result;
-        if (up)
-            result = std::pair(msBetween(start, m_mapped), msBetween(start, m_exposed));
-        else if (seen(m_mapped))
-            std::fputs("popupprobe: the menu was mapped but not exposed to the probe\n", stderr);
+        if (pump(waitMs, [this] { return seen(m_mapped); })) {
+            pump(500, [this] { return seen(m_exposed); });
+            result = std::pair(msBetween(start, m_mapped),
+                               seen(m_exposed) ? msBetween(start, m_exposed) : -1.0);
+        }
         if (m_menu != XCB_WINDOW_NONE) {
             // The menu takes the keyboard only once it is on screen: an Escape sent before that
             // goes elsewhere, and is sent again.
@@ -279,23 +283,22 @@ int main(int argc, char **argv)
 
     int failures = 0;
     std::vector<double> mapped, exposed;
-    bool ready = false;
-    for (int tries = 0; tries < 300 && !ready; ++tries) {
-        ready = probe.keyTaken();
-        if (!ready)
-            probe.pump(50, [] { return false; });
+    probe.pump(options->settle * 1000, [] { return false; });
+    bool up = false;
+    for (int tries = 0; tries < 30 && !up; ++tries) {
+        up = probe.press(1000).has_value();
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            std::fputs("popupprobe: the program ended before it grabbed the key\n", stderr);
+            std::fputs("popupprobe: the program ended\n", stderr);
             return 1;
         }
     }
-    if (!ready) {
-        std::fputs("popupprobe: the program did not grab the key\n", stderr);
+    if (!up) {
+        std::fputs("popupprobe: no menu came up at the key\n", stderr);
         failures = 1;
     } else {
-        probe.pump(options->settle * 1000, [] { return false; });
-        for (int run = 0; run < options->warmup + options->runs; ++run) {
-            const auto times = probe.press();
+        probe.pump(300, [] { return false; });
+        for (int run = 1; run < options->warmup + options->runs; ++run) {
+            const auto times = probe.press(5000);
             if (!times)
                 ++failures;
             else if (run >= options->warmup) {
