@@ -27,10 +27,11 @@ inline QStringList kaomojiLines(int count, int seed)
 
 // `genres` kaomoji genres of `perGenre` lines and `aaGenres` AA genres of `titles` titles, all of
 // them in the menu, with 20 popup items, 100 favourites and 50 history entries, and the
-// catalogue that names them. `error` says what could not be written.
+// catalogue that names them, in a temporary folder or in the installation folder `at`. `error`
+// says what could not be written.
 struct PopupDataFolder {
     QTemporaryDir dir;
-    TDataPaths paths = TDataPaths::fromAppDir(dir.path(), u"hanapot"_s);
+    TDataPaths paths;
     QStringList genres;
     QStringList aaGenres;
     QStringList popupItems = kaomojiLines(20, -1);
@@ -38,7 +39,9 @@ struct PopupDataFolder {
     QStringList history = kaomojiLines(50, -3);
     QString error;
 
-    PopupDataFolder(int genreCount, int perGenre, int aaGenreCount, int titles)
+    PopupDataFolder(int genreCount, int perGenre, int aaGenreCount, int titles,
+                    const QString &at = {})
+        : paths(TDataPaths::fromAppDir(at.isEmpty() ? dir.path() : at, u"hanapot"_s))
     {
         for (const QString &sub : {paths.FaceMarkDir, paths.AADir, paths.OtherDir})
             QDir().mkpath(sub);

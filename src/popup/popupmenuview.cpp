@@ -14,13 +14,67 @@
 #include <QStyleOption>
 #include <QWidgetAction>
 #include <algorithm>
+#include <set>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace hanapot {
 namespace {
 
-// The top level of the last opening, hidden, kept for the next one. A menu window that exists
-// opens several times faster than a new one, which needs a new window and a new backing store
-// mapped and cleared: the difference is most of the time to the menu on screen.
+// Closing a window destroys its native window, and Qt closes a menu whenever it goes (a choice,
+// Escape, a click elsewhere). A menu window that exists opens several times faster than a new
+// one, which needs a new window, its properties and icon, and a new backing store mapped and
+// cleared: the difference is most of the time to the menu on screen. So a kept menu is hidden
+// instead, which is all that closing does to a menu besides.
+class HideOnClose final : public QObject {
+public:
+    explicit HideOnClose(QWidget &menu) : QObject(&menu) { menu.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close)
+            return QObject::eventFilter(watched, event);
+        static_cast<QWidget *>(watched)->hide();
+        event->ignore();
+        return true;
+    }
+};
+
+QMenu *newMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setSeparatorsCollapsible(false);
+    new HideOnClose(*menu);
+    return menu;
+}
+
+// What a menu's rows show, one string per row, kept on the menu: a menu whose rows are asked for
+// again keeps its actions, and Qt its measured layout, instead of making them anew.
+constexpr char RowsProperty[] = "hanapotRows";
+
+QString rowKey(const PopupMenuEntry &entry)
+{
+    if (entry.separator)
+        return u"-"_s;
+    return QString(entry.enabled ? u'+' : u'0') + QString(entry.hasSubmenu ? u'>' : u' ') +
+           popupMenuText(entry);
+}
+
+bool showsRows(const QMenu &menu, const QStringList &rows)
+{
+    return menu.property(RowsProperty).toStringList() == rows;
+}
+
+void clearMenu(QMenu &menu)
+{
+    menu.clear();
+    qDeleteAll(menu.findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
+    menu.setProperty(RowsProperty, QVariant());
+}
+
+// The top level of the last opening, hidden, kept for the next one with its rows and submenus.
 QPointer<QMenu> &spareMenu()
 {
     static QPointer<QMenu> spare;
@@ -40,11 +94,12 @@ QMenu *takeMenu(QWidget *parent)
     if (menu && menu->parentWidget() == parent)
         return menu;
     delete menu;
-    return new QMenu(parent);
+    return newMenu(parent);
 }
 
-// Keeps a closed top level for the next opening, emptied: nothing of it refers to the built menu
-// it showed, which its owner may destroy now.
+// Keeps a closed top level for the next opening. Nothing of it may refer to the built menu it
+// showed, which its owner may destroy now: a submenu shown as a list (its model reads the
+// entry) goes; rows are only text.
 void keepMenu(QMenu *menu)
 {
     static const bool cleanUp = [] {
@@ -52,8 +107,10 @@ void keepMenu(QMenu *menu)
         return true;
     }();
     Q_UNUSED(cleanUp);
-    menu->clear();
-    qDeleteAll(menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
+    for (QMenu *submenu : menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly)) {
+        if (submenu->findChild<PopupListView *>())
+            clearMenu(*submenu);
+    }
     delete spareMenu().data();
     spareMenu() = menu;
 }
@@ -101,7 +158,8 @@ struct PopupMenuView::Impl {
     ~Impl() { delete top.data(); }
 
     void build(QMenu &menu, std::vector<PopupMenuEntry> &entries);
-    void addRow(QMenu &menu, const PopupMenuEntry &entry, const PopupMenuEntry *parentEntry);
+    void wire(QMenu &menu, QAction &action, const PopupMenuEntry &entry,
+              const PopupMenuEntry *parentEntry);
     void showSubmenu(QMenu &submenu, PopupMenuEntry &entry);
     void fillSubmenuRows(QMenu &submenu, PopupMenuEntry &entry);
     void addList(QMenu &submenu, const PopupMenuEntry &entry);
@@ -118,6 +176,11 @@ struct PopupMenuView::Impl {
     quint64 opening = 0;
     std::optional<PopupCommand> choice;
     Done done;
+    // What this opening attached to the kept menus, undone when it ends: the submenus filled,
+    // every menu and action connected, the highlight watches.
+    std::set<const QMenu *> filled;
+    std::vector<QPointer<QObject>> connected;
+    std::vector<QPointer<QObject>> watches;
 };
 
 PopupMenuView::PopupMenuView(QWidget *parent) : d(std::make_unique<Impl>(parent)) {}
@@ -132,39 +195,57 @@ void PopupMenuView::Impl::build(QMenu &menu, std::vector<PopupMenuEntry> &entrie
         if (menu.actions().contains(action))
             preview.hide();
     });
+    QStringList rows;
+    for (const PopupMenuEntry &entry : entries) {
+        if (entry.visible)
+            rows.append(rowKey(entry));
+    }
+    if (!showsRows(menu, rows)) {
+        clearMenu(menu);
+        for (const PopupMenuEntry &entry : entries) {
+            if (!entry.visible)
+                continue;
+            if (entry.hasSubmenu) {
+                QMenu *submenu = newMenu(&menu);
+                submenu->setTitle(popupMenuText(entry));
+                menu.addMenu(submenu)->setEnabled(entry.enabled);
+            } else if (entry.separator) {
+                menu.addSeparator();
+            } else {
+                menu.addAction(popupMenuText(entry))->setEnabled(entry.enabled);
+            }
+        }
+        menu.setProperty(RowsProperty, rows);
+    }
+    const QList<QAction *> actions = menu.actions();
+    qsizetype row = 0;
     for (PopupMenuEntry &entry : entries) {
         if (!entry.visible)
             continue;
-        if (entry.hasSubmenu) {
-            QMenu *submenu = menu.addMenu(popupMenuText(entry));
-            submenu->setSeparatorsCollapsible(false);
-            submenu->menuAction()->setEnabled(entry.enabled);
+        QAction &action = *actions.at(row++);
+        if (QMenu *submenu = action.menu()) {
+            connected.emplace_back(submenu);
             QObject::connect(submenu, &QMenu::aboutToShow, &context,
                              [this, submenu, &entry] { showSubmenu(*submenu, entry); });
-        } else {
-            addRow(menu, entry, nullptr);
+        } else if (!entry.separator) {
+            wire(menu, action, entry, nullptr);
         }
     }
 }
 
-void PopupMenuView::Impl::addRow(QMenu &menu, const PopupMenuEntry &entry,
-                                 const PopupMenuEntry *parentEntry)
+void PopupMenuView::Impl::wire(QMenu &menu, QAction &action, const PopupMenuEntry &entry,
+                               const PopupMenuEntry *parentEntry)
 {
-    if (entry.separator) {
-        menu.addSeparator();
-        return;
-    }
-    QAction *action = menu.addAction(popupMenuText(entry));
-    action->setEnabled(entry.enabled);
+    connected.emplace_back(&action);
     const PopupCommand command = popupCommand(entry, parentEntry);
-    QObject::connect(action, &QAction::triggered, &context, [this, command] { choice = command; });
+    QObject::connect(&action, &QAction::triggered, &context, [this, command] { choice = command; });
     if (command.action == PopupAction::AA && preview.enabled()) {
-        QObject::connect(action, &QAction::hovered, &context, [this, &menu, action, command] {
-            preview.highlight(command, besideRow(menu, menu.actionGeometry(action)),
-                              [shown = QPointer<QMenu>(&menu), action] {
+        QObject::connect(&action, &QAction::hovered, &context, [this, &menu, &action, command] {
+            preview.highlight(command, besideRow(menu, menu.actionGeometry(&action)),
+                              [shown = QPointer<QMenu>(&menu), &action] {
                                   const QMenu *now = shown.data();
                                   return now != nullptr && now->isVisible() &&
-                                         now->activeAction() == action;
+                                         now->activeAction() == &action;
                               });
         });
     }
@@ -172,8 +253,8 @@ void PopupMenuView::Impl::addRow(QMenu &menu, const PopupMenuEntry &entry,
 
 void PopupMenuView::Impl::showSubmenu(QMenu &submenu, PopupMenuEntry &entry)
 {
-    // A filled submenu always has a row: the lines, or the one disabled entry.
-    if (submenu.actions().isEmpty())
+    // Once an opening: its genre's file is read then.
+    if (filled.insert(&submenu).second)
         fillSubmenuRows(submenu, entry);
     if (auto *list = submenu.findChild<PopupListView *>()) {
         list->highlightFirst();
@@ -207,25 +288,46 @@ bool fitsInOneColumn(QMenu &menu, const QRect &room)
 void PopupMenuView::Impl::fillSubmenuRows(QMenu &submenu, PopupMenuEntry &entry)
 {
     if (entry.submenuAction == PopupAction::AA && preview.enabled())
-        new HighlightWatch(submenu, [this] { preview.check(); });
+        watches.emplace_back(new HighlightWatch(submenu, [this] { preview.check(); }));
     fillSubmenu(entry);
     const int count = submenuCount(entry);
     if (count <= MaxMenuRows) {
+        std::vector<PopupMenuEntry> lines;
+        lines.reserve(static_cast<std::size_t>(count));
+        QStringList rows;
+        rows.reserve(count);
         for (int row = 0; row < count; ++row)
-            addRow(submenu, submenuEntry(entry, row), &entry);
+            rows.append(rowKey(lines.emplace_back(submenuEntry(entry, row))));
+        if (!showsRows(submenu, rows)) {
+            clearMenu(submenu);
+            for (const PopupMenuEntry &line : lines) {
+                if (line.separator)
+                    submenu.addSeparator();
+                else
+                    submenu.addAction(popupMenuText(line))->setEnabled(line.enabled);
+            }
+            submenu.setProperty(RowsProperty, rows);
+        }
+        const QList<QAction *> actions = submenu.actions();
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            if (!lines[row].separator)
+                wire(submenu, *actions.at(static_cast<qsizetype>(row)), lines[row], &entry);
+        }
         // From where a menu would spread into columns or scroll a row at a time, the list serves
         // better.
         if (fitsInOneColumn(submenu, roomFor(submenu)))
             return;
-        submenu.clear();
     }
+    clearMenu(submenu);
     addList(submenu, entry);
 }
 
 void PopupMenuView::Impl::addList(QMenu &submenu, const PopupMenuEntry &entry)
 {
-    auto *model = new PopupSubmenuModel(entry, &submenu);
+    auto *model = new PopupSubmenuModel(entry);
     auto *list = new PopupListView(model);
+    // The model reads `entry`, of this opening only: it goes with the list.
+    model->setParent(list);
     list->setFont(submenu.font());
     list->setPalette(submenu.palette());
 
@@ -286,6 +388,13 @@ void PopupMenuView::Impl::finish(quint64 which)
         return;
     preview.hide();
     QObject::disconnect(top.data(), nullptr, &context, nullptr);
+    for (const QPointer<QObject> &sender : std::exchange(connected, {})) {
+        if (sender)
+            QObject::disconnect(sender.data(), nullptr, &context, nullptr);
+    }
+    for (const QPointer<QObject> &watch : std::exchange(watches, {}))
+        delete watch.data();
+    filled.clear();
     keepMenu(top.data());
     top.clear();
     std::optional<PopupCommand> result = std::exchange(choice, std::nullopt);
@@ -304,7 +413,6 @@ void PopupMenuView::open(PopupMenuModel &menu, const QPoint &at, Done done)
     d->done = std::move(done);
     const quint64 opening = ++d->opening;
     QMenu *widget = takeMenu(d->parent);
-    widget->setSeparatorsCollapsible(false);
     d->build(*widget, menu.entries);
     // A chosen entry's action is triggered after the menus have closed, so the menu is done
     // only once control is back in the event loop.

@@ -24,8 +24,10 @@ struct AAHoverPreviewOptions;
 // they come into sight and answers to the keys of a menu. The menu takes the keyboard and the
 // pointer as it opens, so arrows, Enter and Escape work at once, and a click elsewhere closes it.
 //
-// The top level's window outlives the opening: hidden and emptied, it serves the next opening of
-// any view with the same parent, which then shows several times faster than in a new window.
+// The top level outlives the opening, hidden, with its window, its submenus and their windows: it
+// serves the next opening of any view with the same parent, which then maps windows that exist
+// and keeps the rows it shows again (a genre's rows are compared with its file as read at each
+// opening of its submenu). That opening shows several times faster than in new windows.
 class PopupMenuView final {
 public:
     using Done = std::function<void(std::optional<PopupCommand>)>;

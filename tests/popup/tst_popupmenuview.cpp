@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
@@ -207,6 +208,7 @@ private Q_SLOTS:
     void execReturnsTheChoice();
     void nextOpeningShowsOnlyItsOwnMenu();
     void openingAgainClosesTheOpenMenu();
+    void closedMenuKeepsItsWindows();
     void placement_data();
     void placement();
     void longSubmenuIsAList_data();
@@ -449,6 +451,49 @@ void TestPopupMenuView::openingAgainClosesTheOpenMenu()
     QVERIFY(press(u"Down Return"_s));
     QTRY_VERIFY_WITH_TIMEOUT(secondResult.has_value(), 20000);
     QCOMPARE(describe(*secondResult), u"text b"_s);
+}
+
+// A closed menu keeps its window and its submenus' windows, and the rows an opening shows again,
+// so that the next opening maps windows that exist; a genre changed in between shows its rows
+// as they are now.
+void TestPopupMenuView::closedMenuKeepsItsWindows()
+{
+    DataFolder data;
+    QVERIFY(
+        data.create({{u"Data/FaceMark/g.txt"_s, "k\r\n"}, {u"Data/FaceMark/h.txt"_s, "old\r\n"}}));
+    const Config config{.genres = {u"g"_s, u"h"_s}};
+    PopupMenuModel first = hanapot::buildPopupMenu(inputFor(config, data.paths));
+    OpenMenu menu;
+    menu.open(first);
+    QTRY_VERIFY_WITH_TIMEOUT(menu.top() && menu.top()->isVisible(), 20000);
+    const QPointer<QMenu> top = menu.top();
+    const QPointer<QMenu> g = openSubmenu(top, u"g"_s);
+    QVERIFY(g && g->isVisible());
+    const QPointer<QAction> gRow = g->actions().value(0);
+    const QPointer<QMenu> h = openSubmenu(top, u"h"_s);
+    QVERIFY(h && h->isVisible());
+    const WId windows[] = {top->internalWinId(), g->internalWinId(), h->internalWinId()};
+    QVERIFY(press(u"Esc Esc"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(menu.result.has_value(), 20000);
+
+    QVERIFY(data.create({{u"Data/FaceMark/h.txt"_s, "new\r\n"}}));
+    PopupMenuModel second = hanapot::buildPopupMenu(inputFor(config, data.paths));
+    menu.result.reset();
+    menu.open(second);
+    QTRY_VERIFY_WITH_TIMEOUT(menu.top() && menu.top()->isVisible(), 20000);
+    QCOMPARE(menu.top(), top.data());
+    QCOMPARE(top->internalWinId(), windows[0]);
+    QVERIFY(h && openSubmenu(top, u"h"_s) == h && h->isVisible());
+    QCOMPARE(h->internalWinId(), windows[2]);
+    QStringList out;
+    describe(h, {}, out);
+    QCOMPARE(out, QStringList{u"new"_s});
+    QVERIFY(g && openSubmenu(top, u"g"_s) == g && g->isVisible());
+    QCOMPARE(g->internalWinId(), windows[1]);
+    QVERIFY(gRow && g->actions() == QList<QAction *>{gRow.data()});
+    QVERIFY(press(u"Down Return"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(menu.result.has_value(), 20000);
+    QCOMPARE(describe(*menu.result), u"text k"_s);
 }
 
 void TestPopupMenuView::placement_data()
