@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <malloc.h>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -104,16 +105,26 @@ struct Collection {
     }
 };
 
-// Opening the search: the index of the lists as they are now.
+// Opening the search: the index of the lists as they are now, kept from the last opening as the
+// program keeps it.
 struct Opener {
-    hanapot::SearchIndex open(hanapot::AppData &data) { return hanapot::buildSearchIndex(data); }
+    hanapot::KeptSearchIndex kept;
+    hanapot::SearchIndex open(hanapot::AppData &data) { return kept.current(data); }
 };
 
-// The keystrokes of one search: each query searched as the search box searches it.
+// The keystrokes of one search: each query searched as the search box searches it, a query typed
+// on among the last one's matches.
 struct Typing {
     const hanapot::SearchIndex &index;
-    QList<qsizetype> type(const QString &query) { return index.search(query); }
+    hanapot::SearchNarrowing typed = {};
+    QList<qsizetype> type(const QString &query) { return index.search(query, typed); }
 };
+
+// The heap memory in use, in MiB.
+double heapInUseMiB()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -124,9 +135,10 @@ double seconds(Clock::duration d)
 
 // What may change while the search is closed.
 enum class Between {
-    Nothing,    // opened again as it was
-    Paste,      // a paste put an item at the top of the history
-    DiskChange, // another program rewrote a genre that is not shown
+    Nothing,       // opened again as it was
+    Paste,         // a paste put an item at the top of the history
+    DiskChange,    // another program rewrote a genre that is not shown
+    FirstInTheRun, // the first search since the program started: nothing kept yet
 };
 
 // Opening the search, then the first keystroke's results.
@@ -134,9 +146,16 @@ void BM_OpenThenFirstKey(benchmark::State &state, Between between)
 {
     Collection c;
     hanapot::AppData &data = *c.data;
-    Opener opener;
+    auto opener = std::make_unique<Opener>();
     const QString genreOnDisk = *data.paths().kaomojiFile(kaomojiGenre(7));
-    benchmark::DoNotOptimize(opener.open(data).size()); // the program's first opening
+    const double heapBefore = heapInUseMiB();
+    {
+        // The program's first opening: the heap the search holds while it is open,
+        const hanapot::SearchIndex first = opener->open(data);
+        state.counters["open_mib"] = heapInUseMiB() - heapBefore;
+    }
+    // and once it has closed.
+    state.counters["kept_mib"] = heapInUseMiB() - heapBefore;
     qsizetype hits = 0;
     int round = 0;
     double total = 0;
@@ -147,9 +166,11 @@ void BM_OpenThenFirstKey(benchmark::State &state, Between between)
             data.history().insertItem(0, u"(ﾟДﾟ)ﾊﾟｽﾄ"_s + QString::number(round));
         else if (between == Between::DiskChange)
             Collection::write(genreOnDisk, makeItems(2'000, 100 + round));
+        else if (between == Between::FirstInTheRun)
+            opener = std::make_unique<Opener>();
         state.ResumeTiming();
         const auto start = Clock::now();
-        const hanapot::SearchIndex index = opener.open(data);
+        const hanapot::SearchIndex index = opener->open(data);
         Typing typing{index};
         const auto found = typing.type(u"("_s);
         hits = found.size();
@@ -168,6 +189,9 @@ BENCHMARK_CAPTURE(BM_OpenThenFirstKey, after_a_paste, Between::Paste)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenThenFirstKey, genre_changed_on_disk, Between::DiskChange)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenThenFirstKey, first_in_the_run, Between::FirstInTheRun)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
