@@ -41,7 +41,11 @@ void appendWidthFolded(QString &out, char16_t c)
 void joinVoicedMark(QString &out)
 {
     const char16_t mark = out.back().unicode();
-    if (out.size() >= 2) {
+    // Only kana take a voiced mark (U+3041 to U+30FE); the rest need no look at the composition
+    // tables, which is most marks in a kaomoji.
+    const bool afterKana = out.size() >= 2 && out[out.size() - 2].unicode() >= 0x3041 &&
+                           out[out.size() - 2].unicode() <= 0x30FE;
+    if (afterKana) {
         const QString joined = out.right(2).normalized(QString::NormalizationForm_C);
         if (joined.size() == 1) {
             out.chop(2);
@@ -83,8 +87,18 @@ struct SearchIndex::List {
     QString genre;
     QString foldedGenre; // empty for the lists without genre
     QStringList texts;
-    QStringList folded;       // each text folded; the text itself when folding leaves it as it is
+    // Every text folded, one after the other: text `row` ends at ends[row] and starts where the
+    // one before ends. One string rather than one per text keeps the index small and quick to go
+    // through, and no match runs from one text into the next.
+    QString folded;
+    std::vector<qsizetype> ends;
     std::vector<int> textIds; // the number of each text; empty for AA titles, which are not merged
+
+    QStringView foldedText(qsizetype row) const
+    {
+        const qsizetype begin = row == 0 ? 0 : ends[std::size_t(row - 1)];
+        return QStringView(folded).sliced(begin, ends[std::size_t(row)] - begin);
+    }
 };
 
 // What `was` (the same list as it was indexed before) held at the start and at the end is taken
@@ -106,19 +120,24 @@ void SearchIndex::indexTexts(List &list, TextIds &textIds, const List *was)
             ++sameAtEnd;
     }
     const bool numbered = list.source != SearchSource::AA;
-    list.folded.reserve(n);
+    list.ends.reserve(std::size_t(n));
+    qsizetype length = 0; // about what the folded texts take
+    for (const QString &text : texts)
+        length += text.size();
+    list.folded.reserve(length);
     if (numbered)
         list.textIds.reserve(std::size_t(n));
     for (qsizetype i = 0; i < n; ++i) {
         const qsizetype from = i < same ? i : i >= n - sameAtEnd ? i - n + wasSize : -1;
         if (from >= 0) {
-            list.folded.append(was->folded[from]);
+            list.folded.append(was->foldedText(from));
+            list.ends.push_back(list.folded.size());
             if (numbered)
                 list.textIds.push_back(was->textIds[std::size_t(from)]);
             continue;
         }
-        QString folded = foldForSearch(texts[i]);
-        list.folded.append(folded == texts[i] ? texts[i] : std::move(folded));
+        list.folded.append(foldForSearch(texts[i]));
+        list.ends.push_back(list.folded.size());
         if (numbered)
             list.textIds.push_back(textIds.idOf(texts[i]));
     }
@@ -126,11 +145,11 @@ void SearchIndex::indexTexts(List &list, TextIds &textIds, const List *was)
 
 int SearchIndex::TextIds::idOf(const QString &text)
 {
-    if (const int known = ids.value(text, -1); known >= 0)
-        return known;
-    const auto next = int(ids.size());
-    ids.insert(text, next);
-    return next;
+    // Held one above the number, so that a text met for the first time reads 0.
+    int &held = ids[text];
+    if (held == 0)
+        held = int(ids.size());
+    return held - 1;
 }
 
 void SearchIndex::append(std::shared_ptr<const List> list)
@@ -195,14 +214,14 @@ QList<qsizetype> SearchIndex::search(QStringView query, SearchNarrowing &previou
         for (const qsizetype index : previous.matches) {
             while (at + 1 < m_begins.size() && m_begins[at + 1] <= index)
                 ++at;
-            if (m_lists[at]->folded[index - m_begins[at]].contains(folded))
+            if (m_lists[at]->foldedText(index - m_begins[at]).contains(folded))
                 matches.push_back(index);
         }
     } else if (!folded.isEmpty()) {
         for (std::size_t at = 0; at < m_lists.size(); ++at) {
-            const QStringList &texts = m_lists[at]->folded;
-            for (qsizetype row = 0; row < texts.size(); ++row) {
-                if (texts[row].contains(folded))
+            const List &list = *m_lists[at];
+            for (qsizetype row = 0; row < list.texts.size(); ++row) {
+                if (list.foldedText(row).contains(folded))
                     matches.push_back(m_begins[at] + row);
             }
         }
