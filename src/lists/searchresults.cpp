@@ -25,7 +25,8 @@ void SearchResults::setIndex(SearchIndex index)
 {
     beginResetModel();
     m_index = std::move(index);
-    m_found = m_index.search(m_query);
+    m_narrowing = {};
+    m_found = m_index.search(m_query, m_narrowing);
     endResetModel();
 }
 
@@ -33,7 +34,7 @@ void SearchResults::setQuery(const QString &query)
 {
     beginResetModel();
     m_query = query;
-    m_found = m_index.search(m_query);
+    m_found = m_index.search(m_query, m_narrowing);
     endResetModel();
 }
 
@@ -46,7 +47,7 @@ QVariant SearchResults::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_found.size())
         return {};
-    const SearchEntry &e = entry(index.row());
+    const SearchEntry e = entry(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return QString(e.text + u"　［"_s + searchSourceLabel(e) + u"］"_s);
@@ -59,7 +60,7 @@ QVariant SearchResults::data(const QModelIndex &index, int role) const
     }
 }
 
-const SearchEntry &SearchResults::entry(int row) const
+SearchEntry SearchResults::entry(int row) const
 {
     return m_index.entry(m_found[row]);
 }

@@ -22,18 +22,21 @@ public:
 
     // The lists to search in; the results are worked out again for the current query.
     void setIndex(SearchIndex index);
+    // The results for `query`: a query typed on from the last one is looked for among the last
+    // results.
     void setQuery(const QString &query);
     const QString &query() const noexcept { return m_query; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // The entry of a row; `row` must be one of the model's.
-    const SearchEntry &entry(int row) const;
+    SearchEntry entry(int row) const;
 
 private:
     SearchIndex m_index;
     QString m_query;
     QList<qsizetype> m_found;
+    SearchNarrowing m_narrowing;
 };
 
 } // namespace hanapot

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lists/itemsearch.h"
 #include "paste/pasteengine.h"
 #include "popup/popupguard.h"
 #include "popup/popupmenu.h"
@@ -145,6 +146,8 @@ public:
     // Takes away the search window left on screen by its choice, at the latest once the choice
     // has been used.
     void closeSearchWindow();
+    // The index is kept from one search to the next and brought up to date as it opens.
+    SearchIndex searchIndex() override;
     void useSearchEntry(const SearchEntry &entry) override;
 
     // --- The options dialog, the About box and the help (conductor_options.cpp) --------------
@@ -259,6 +262,7 @@ private:
     // The activation token of the command being run, for the window it opens.
     QString m_activationToken;
     TfrmSearch *m_searchWindow = nullptr; // made at the first search; a child of the main window
+    KeptSearchIndex m_searchIndex;
     std::unique_ptr<PopupPalette> m_popupPalette;
     bool m_quitting = false;
 };

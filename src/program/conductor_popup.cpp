@@ -290,13 +290,18 @@ void Conductor::showSearchWindow(const QPoint &at)
     // While it is open, the hot key and --popup leave it alone, as they do an open menu.
     FPopupShowing = true;
     const ActivationTokenScope token(m_activationToken);
-    m_searchWindow->open(buildSearchIndex(*m_data), at);
+    m_searchWindow->open(searchIndex(), at);
 }
 
 void Conductor::closeSearchWindow()
 {
     if (m_searchWindow != nullptr)
         m_searchWindow->closeAfterChoice();
+}
+
+SearchIndex Conductor::searchIndex()
+{
+    return m_searchIndex.current(*m_data);
 }
 
 void Conductor::useSearchEntry(const SearchEntry &entry)

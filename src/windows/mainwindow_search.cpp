@@ -79,7 +79,7 @@ void TfrmMain::openSearch(const QString &typed)
     makeSearchWidgets();
     if (edtSearch->isHidden()) {
         // The lists as they are now, the genres not shown read from disk.
-        m_searchResults->setIndex(buildSearchIndex(m_data));
+        m_searchResults->setIndex(m_program.searchIndex());
         edtSearch->show();
     }
     edtSearch->setFocus();

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace hanapot {
 
+class SearchIndex;
 struct SearchEntry;
 
 // What a window asks of the program for anything beyond itself: the paste, dialogs run by the
@@ -36,6 +37,8 @@ public:
     // --- The paste ---------------------------------------------------------------------------
     virtual void copy(const QString &text, PasteEngine::History history) = 0;
     virtual void autoPaste(const QString &text, PasteEngine::History history) = 0;
+    // The index of every list as it is now, for a search that opens.
+    virtual SearchIndex searchIndex() = 0;
     // Uses a search result as the list it came from would.
     virtual void useSearchEntry(const SearchEntry &entry) = 0;
 

@@ -5,6 +5,8 @@
 #include "core/listfile.h"
 #include "lists/itemsearch.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,7 +38,29 @@ SearchIndex sampleIndex()
     return index;
 }
 
+QList<SearchEntry> entriesOf(const SearchIndex &index)
+{
+    QList<SearchEntry> out;
+    for (qsizetype i = 0; i < index.size(); ++i)
+        out.append(index.entry(i));
+    return out;
+}
+
+// What may change between two searches.
+enum class Change {
+    FavouriteAdded,
+    ShownGenreEdited,
+    FavouriteTakesAGenresText, // found in the favourites from now on, no longer in its genre
+    AnotherGenreShown,
+    GenresReordered,
+    RewrittenOutsideSameSizeAndTime, // a genre not shown
+    AATitlesRemovedOutside,          // an AA genre not shown
+    ManyTextsCameAndWent,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 Q_DECLARE_METATYPE(SearchEntry)
 
@@ -48,6 +72,9 @@ private Q_SLOTS:
     void orderAndSources_data();
     void orderAndSources();
     void buildReadsEveryGenreAndWritesNothing();
+    void typingOnFindsWhatAFreshSearchFinds();
+    void keptIndexFollowsEveryChange_data();
+    void keptIndexFollowsEveryChange();
 };
 
 void TestItemSearch::matching_data()
@@ -189,6 +216,134 @@ void TestItemSearch::buildReadsEveryGenreAndWritesNothing()
     QCOMPARE(held, all);
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(hanapot::test::folderSnapshot(dir.path()), before);
+}
+
+void TestItemSearch::typingOnFindsWhatAFreshSearchFinds()
+{
+    const SearchIndex index = sampleIndex();
+    hanapot::SearchNarrowing typed;
+    // Typed on, typed anew, a genre's name typed on, the box emptied and typed again.
+    for (const QString &query : {u"("_s, u"(ﾟ"_s, u"(ﾟД"_s, u"ﾟ"_s, u"ど"_s, u"どう"_s, u"^"_s,
+                                 u"^^"_s, u""_s, u"ぶ"_s, u"ぶー"_s})
+        QCOMPARE(found(index, query), [&] {
+            QList<SearchEntry> out;
+            for (const qsizetype i : index.search(query, typed))
+                out.append(index.entry(i));
+            return out;
+        }());
+
+    // What was typed over another index is no guide in this one.
+    SearchIndex other = sampleIndex();
+    other.addList(SearchSource::History, {}, {u"(ﾟДﾟ)!!"_s});
+    QCOMPARE(other.search(u"(ﾟД"_s, typed), other.search(u"(ﾟД"_s));
+}
+
+void TestItemSearch::keptIndexFollowsEveryChange_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("a favourite added") << Change::FavouriteAdded;
+    QTest::newRow("the shown genre edited") << Change::ShownGenreEdited;
+    QTest::newRow("a favourite takes a genre's text") << Change::FavouriteTakesAGenresText;
+    QTest::newRow("another genre shown") << Change::AnotherGenreShown;
+    QTest::newRow("genres reordered") << Change::GenresReordered;
+    QTest::newRow("rewritten outside, same size and time")
+        << Change::RewrittenOutsideSameSizeAndTime;
+    QTest::newRow("AA titles removed outside") << Change::AATitlesRemovedOutside;
+    QTest::newRow("many texts came and went") << Change::ManyTextsCameAndWent;
+}
+
+void TestItemSearch::keptIndexFollowsEveryChange()
+{
+    QFETCH(Change, change);
+    QTemporaryDir dir;
+    const auto paths = hanapot::TDataPaths::fromAppDir(dir.path(), u"hanapot"_s);
+    for (const QString &folder : QStringList{paths.FaceMarkDir, paths.OtherDir,
+                                             paths.AADir + u"猫"_s, paths.AADir + u"犬"_s})
+        QVERIFY(QDir().mkpath(folder));
+    {
+        hanapot::IniFile ini(paths.GenreListFile());
+        ini.writeInteger(u"FMItem", u"Count", 1);
+        ini.writeString(u"FMItem", u"0", u"喜び"_s);
+        ini.writeString(u"FMItem", u"1", u"驚き"_s);
+        ini.writeInteger(u"AAItem", u"Count", 1);
+        ini.writeString(u"AAItem", u"0", u"猫"_s);
+        ini.writeString(u"AAItem", u"1", u"犬"_s);
+        QVERIFY(!ini.save());
+    }
+    const auto writeList = [](const QString &path, const QStringList &items) {
+        QVERIFY(hanapot::test::writeFile(path, hanapot::formatListFile({items})));
+    };
+    writeList(*paths.kaomojiFile(u"喜び"_s), {u"(^^)"_s, u"(^_^)"_s, u"(^o^)"_s});
+    writeList(*paths.kaomojiFile(u"驚き"_s), {u"(ﾟДﾟ)"_s, u"(ﾟoﾟ)"_s});
+    writeList(*paths.aaTitleListFile(u"猫"_s), {u"ねこ(^^)"_s});
+    writeList(*paths.aaTitleListFile(u"犬"_s), {u"いぬ(ﾟДﾟ)"_s});
+    writeList(paths.favoritesFile(), {u"fav(^^)"_s});
+    writeList(paths.historyFile(), {u"(ﾟoﾟ)"_s});
+    hanapot::test::FakeMessages messages;
+    hanapot::AppData data(paths, messages);
+    data.load();
+
+    hanapot::KeptSearchIndex kept;
+    const SearchIndex before = kept.current(data);
+    const QList<SearchEntry> entriesBefore = entriesOf(before);
+    const QList<SearchEntry> foundBefore = found(before, u"("_s);
+
+    switch (change) {
+    case Change::FavouriteAdded:
+        data.favorites().appendItem(u"(^^)/"_s);
+        break;
+    case Change::ShownGenreEdited:
+        data.kaomoji().replaceItem(1, u"(^ー^)"_s);
+        break;
+    case Change::FavouriteTakesAGenresText:
+        data.favorites().insertItem(0, u"(ﾟoﾟ)"_s);
+        break;
+    case Change::AnotherGenreShown:
+        data.kaomoji().appendItem(u"(^^)v"_s); // saved as every command saves it
+        QVERIFY(data.saveKaomojiList());
+        data.selectGenre(1);
+        break;
+    case Change::GenresReordered:
+        data.setGenres({u"驚き"_s, u"喜び"_s}, {});
+        break;
+    case Change::RewrittenOutsideSameSizeAndTime: {
+        const QString path = *paths.kaomojiFile(u"驚き"_s);
+        const QDateTime time = QFileInfo(path).lastModified();
+        writeList(path, {u"(ﾟДﾟ)"_s, u"(ﾟxﾟ)"_s});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+        break;
+    }
+    case Change::AATitlesRemovedOutside:
+        QVERIFY(QFile::remove(*paths.aaTitleListFile(u"犬"_s)));
+        break;
+    case Change::ManyTextsCameAndWent: {
+        // Far more texts than the lists hold now have been numbered meanwhile.
+        QStringList many;
+        for (int i = 0; i < 3000; ++i)
+            many.append(u"(%1)"_s.arg(i));
+        data.favorites().replaceItems(many);
+        QCOMPARE(kept.current(data).size(), entriesBefore.size() + 2999);
+        data.favorites().replaceItems({u"(ﾟoﾟ)"_s, u"fav(^^)"_s});
+        QCOMPARE(kept.current(data).size(), entriesBefore.size() + 1);
+        data.favorites().appendItem(u"(^o^)/"_s); // numbered after the texts that are left
+        break;
+    }
+    }
+
+    const SearchIndex after = kept.current(data);
+    const SearchIndex fresh = hanapot::buildSearchIndex(data);
+    QCOMPARE(entriesOf(after), entriesOf(fresh));
+    QVERIFY(entriesOf(after) != entriesBefore);
+    // Each text finds itself where it is found first, and the texts it is part of.
+    for (const SearchEntry &entry : entriesOf(fresh))
+        QCOMPARE(found(after, entry.text), found(fresh, entry.text));
+    for (const QString &query : {u"("_s, u"驚"_s})
+        QCOMPARE(found(after, query), found(fresh, query));
+    // A search that opened before still has what it opened over.
+    QCOMPARE(entriesOf(before), entriesBefore);
+    QCOMPARE(found(before, u"("_s), foundBefore);
 }
 
 QTEST_GUILESS_MAIN(TestItemSearch)

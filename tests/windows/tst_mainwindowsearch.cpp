@@ -62,6 +62,7 @@ class TestMainWindowSearch final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void typingInAListSearchesAndEscapeGoesBack();
+    void aChangeWhileClosedShowsAtTheNextOpening();
     void ctrlFOpensTheBoxOverTheTabs();
     void aResultIsUsedAsItsListWould_data();
     void aResultIsUsedAsItsListWould();
@@ -102,6 +103,29 @@ void TestMainWindowSearch::typingInAListSearchesAndEscapeGoesBack()
     // Keys that type nothing still work in the list as before.
     QTest::keyClick(w.lbKaomoji, Qt::Key_Down);
     QVERIFY(w.edtSearch->isHidden());
+}
+
+void TestMainWindowSearch::aChangeWhileClosedShowsAtTheNextOpening()
+{
+    Fixture f = searchFixture();
+    TfrmMain &w = *f.window;
+    f.showTab(TfrmMain::tsKaomoji);
+    showAndActivate(w);
+    w.lbKaomoji->setFocus();
+    QTest::keyClicks(w.lbKaomoji, u"k"_s);
+    QCOMPARE(shownResults(w), (QStringList{u"k1　［喜］"_s, u"k2　［喜］"_s, u"k3　［喜］"_s}));
+    QTest::keyClick(w.edtSearch, Qt::Key_Escape);
+
+    // Meanwhile a favourite is added, and another program rewrites the genre on show and the
+    // one that is not.
+    f.data->favorites().appendItem(u"k4"_s);
+    f.write(u"Data/FaceMark/喜.txt"_s, "k1\r\nk6\r\n"_ba);
+    f.write(u"Data/FaceMark/驚き.txt"_s, "k5\r\n"_ba);
+    f.data->takeInOutsideChanges(); // what the program does once it sees the files change
+
+    QTest::keyClicks(w.lbKaomoji, u"k"_s);
+    QCOMPARE(shownResults(w), (QStringList{u"k4　［お気に入り］"_s, u"k1　［喜］"_s,
+                                           u"k6　［喜］"_s, u"k5　［驚き］"_s}));
 }
 
 void TestMainWindowSearch::ctrlFOpensTheBoxOverTheTabs()
