@@ -1,12 +1,19 @@
 // How long the program's files take to read and write at sizes far beyond everyday use.
+#include "common/fakemessages.h"
+#include "core/appdata.h"
 #include "core/genrecatalog.h"
 #include "core/inifile.h"
 #include "core/listfile.h"
 #include "core/settings.h"
+#include "popupdatafolder.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -77,6 +84,88 @@ void BM_ListFileSaveAdded100k(benchmark::State &state)
     saveChanged(state, [](QStringList &items) { items.append(u"(ﾟ∀ﾟ)新しい"_s); });
 }
 BENCHMARK(BM_ListFileSaveAdded100k)->Unit(benchmark::kMillisecond);
+
+// The save of one command on a genre of 100,000 kaomoji as the program runs it: the change in
+// the list, then AppData's save (the look for another program's change, the write and its sync,
+// the note of what the file now is). `Pause` is the time since the previous save: a user's
+// commands come seconds apart, the second of two quick ones within the file system's clock tick.
+struct BigGenre {
+    hanapot::bench::PopupDataFolder folder{1, 100'000, 0, 0};
+    hanapot::test::FakeMessages messages;
+    std::unique_ptr<hanapot::AppData> data;
+
+    BigGenre()
+    {
+        if (!folder.error.isEmpty())
+            return;
+        data = std::make_unique<hanapot::AppData>(folder.paths, messages);
+        data->load();
+        if (!messages.shown.isEmpty() || data->kaomoji().count() != 100'000)
+            data.reset();
+    }
+};
+
+constexpr double TargetSeconds = 0.020;
+
+void saveOneChange(benchmark::State &state, const std::function<void(hanapot::TItemList &)> &change)
+{
+    BigGenre genre;
+    if (!genre.data) {
+        state.SkipWithError("cannot make the genre");
+        return;
+    }
+    hanapot::TItemList &list = genre.data->kaomoji();
+    double seconds = 0;
+    for (auto _ : state) {
+        QThread::msleep(static_cast<unsigned long>(state.range(0)));
+        QElapsedTimer timer;
+        timer.start();
+        change(list);
+        if (!genre.data->saveKaomojiList())
+            state.SkipWithError("not saved");
+        seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+    }
+    // With one run per repetition the median of this is the median time against the target.
+    state.counters["per_20ms"] = seconds / TargetSeconds;
+    const auto saved =
+        hanapot::loadListFile(*genre.folder.paths.kaomojiFile(genre.folder.genres[0]));
+    if (saved.content.items != list.items())
+        state.SkipWithError("the file does not hold the list");
+}
+
+void BM_AppDataSaveAdded100k(benchmark::State &state)
+{
+    int added = 0;
+    saveOneChange(state, [&added](hanapot::TItemList &list) {
+        list.insertItem(50'000, u"(ﾟ∀ﾟ)新しい"_s + QString::number(added++));
+    });
+}
+
+void BM_AppDataSaveMoved100k(benchmark::State &state)
+{
+    saveOneChange(state, [](hanapot::TItemList &list) { list.moveItem(50'000, 50'001); });
+}
+
+void BM_AppDataSaveDeleted100k(benchmark::State &state)
+{
+    saveOneChange(state, [](hanapot::TItemList &list) { list.removeItem(50'000); });
+}
+
+void savesOfOneChange(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("pause_ms")
+        ->Arg(1000)
+        ->Arg(0)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(15)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_AppDataSaveAdded100k)->Apply(savesOfOneChange);
+BENCHMARK(BM_AppDataSaveMoved100k)->Apply(savesOfOneChange);
+BENCHMARK(BM_AppDataSaveDeleted100k)->Apply(savesOfOneChange);
 
 void BM_SettingsReadAll(benchmark::State &state)
 {
@@ -202,4 +291,14 @@ BENCHMARK(BM_GenreListDamagedCount)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char *argv[])
+{
+    // AppData is a QObject with timers, as in the program.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -379,11 +379,14 @@ bool AppData::saveKaomojiList()
     if (m_readOnly || !m_loaded)
         return false;
     const auto path = m_genreIndex >= 0 ? m_paths.kaomojiFile(genreName()) : std::nullopt;
-    if (path && (!mayWrite(m_kaomoji, *path) || !takeInOutsideChange(m_kaomoji, *path, true)))
+    ListFileSave save;
+    if (path &&
+        (!mayWrite(m_kaomoji, *path) || !takeInOutsideChange(m_kaomoji, *path, true, &save)))
         return false;
-    const bool written = SaveKaomojiList(m_paths, genreName(), m_kaomoji.content(), m_messages);
+    const bool written =
+        SaveKaomojiList(m_paths, genreName(), m_kaomoji.content(), m_messages, &save);
     if (written && path)
-        noteWritten(*path, m_kaomoji.items());
+        noteWritten(*path, m_kaomoji.items(), save);
     return written;
 }
 
@@ -392,11 +395,14 @@ bool AppData::saveAATitleList()
     if (m_readOnly || !m_loaded)
         return false;
     const auto path = m_aaGenreIndex >= 0 ? m_paths.aaTitleListFile(aaGenreName()) : std::nullopt;
-    if (path && (!mayWrite(m_aaTitles, *path) || !takeInOutsideChange(m_aaTitles, *path, true)))
+    ListFileSave save;
+    if (path &&
+        (!mayWrite(m_aaTitles, *path) || !takeInOutsideChange(m_aaTitles, *path, true, &save)))
         return false;
-    const bool written = SaveAATitleList(m_paths, aaGenreName(), m_aaTitles.content(), m_messages);
+    const bool written =
+        SaveAATitleList(m_paths, aaGenreName(), m_aaTitles.content(), m_messages, &save);
     if (written && path)
-        noteWritten(*path, m_aaTitles.items());
+        noteWritten(*path, m_aaTitles.items(), save);
     return written;
 }
 
@@ -459,12 +465,13 @@ void AppData::writeEverything(SaveKind kind, bool &ok)
     }
     if (QFileInfo(m_paths.OtherDir).isDir()) {
         const auto saveList = [&](TItemList &list, const QString &path) {
-            if (!mayWrite(list, path) || !takeInOutsideChange(list, path))
+            ListFileSave save;
+            if (!mayWrite(list, path) || !takeInOutsideChange(list, path, false, &save))
                 return;
-            const std::optional<QString> error = saveListFile(path, list.content());
+            const std::optional<QString> error = saveListFile(path, list.content(), save);
             check(error, path);
             if (!error)
-                noteWritten(path, list.items());
+                noteWritten(path, list.items(), save);
         };
         saveList(m_favorites, m_paths.favoritesFile());
         saveList(m_history, m_paths.historyFile());
@@ -497,12 +504,19 @@ ListLoadResult AppData::readKnownList(const QString &path)
 // it, what it holds now is taken into the list, together with what the program changed since,
 // so that the write loses neither. A file deleted outside stays deleted unless the program
 // changed the list meanwhile, or `recreate` says a command of the user on the list is being
-// saved. False when nothing is to be written.
-bool AppData::takeInOutsideChange(TItemList &list, const QString &path, bool recreate)
+// saved. False when nothing is to be written. `save`, when given, learns what the file was found
+// to read as, so that the write need not read it again.
+bool AppData::takeInOutsideChange(TItemList &list, const QString &path, bool recreate,
+                                  ListFileSave *save)
 {
     const auto known = m_knownLists.constFind(path);
-    if (known == m_knownLists.cend() || known->stamp.matches(path))
+    if (known == m_knownLists.cend())
         return true;
+    if (known->stamp.matches(path)) {
+        if (save && known->stamp.exists)
+            save->fileItems = known->items;
+        return true;
+    }
     const DataFileRead read = readDataFile(path);
     if (read.status == ListLoadResult::Status::Unreadable) {
         // Something that is no file took its place: the write fails and says so, as it did.
@@ -535,6 +549,8 @@ bool AppData::takeInOutsideChange(TItemList &list, const QString &path, bool rec
         list.takeNewerContent(theirs);
         return false;
     }
+    if (save && read.status == ListLoadResult::Status::Ok)
+        save->fileItems = theirs.items;
     ListFileContent merged = mergeListContent(base, list.content(), theirs);
     qInfo(
         "Hanapot: %s was changed by another program: merged with the changes made here, %lld items",
@@ -543,9 +559,14 @@ bool AppData::takeInOutsideChange(TItemList &list, const QString &path, bool rec
     return true;
 }
 
-void AppData::noteWritten(const QString &path, const QStringList &items)
+void AppData::noteWritten(const QString &path, const QStringList &items, const ListFileSave &save)
 {
-    m_knownLists.insert(path, {FileStamp::of(path), items});
+    // The write knows the bytes it wrote. A save that wrote nothing because the file was found
+    // to read as the list already left it as its stamp says.
+    if (save.written)
+        m_knownLists.insert(path, {*save.written, items});
+    else if (!save.fileItems)
+        m_knownLists.insert(path, {FileStamp::of(path), items});
 }
 
 void AppData::noteIniWritten(std::optional<KnownIni> &known, const IniFile &ini)

@@ -157,8 +157,9 @@ private:
         QByteArray bytes;
     };
     ListLoadResult readKnownList(const QString &path);
-    bool takeInOutsideChange(TItemList &list, const QString &path, bool recreate = false);
-    void noteWritten(const QString &path, const QStringList &items);
+    bool takeInOutsideChange(TItemList &list, const QString &path, bool recreate = false,
+                             ListFileSave *save = nullptr);
+    void noteWritten(const QString &path, const QStringList &items, const ListFileSave &save);
     bool takeInOutsideSettings(IniFile &ini);
     void takeInOutsideCatalogue(const IniFile &ini);
     void noteIniWritten(std::optional<KnownIni> &known, const IniFile &ini);

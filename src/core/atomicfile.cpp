@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,10 +75,14 @@ bool AtomicFile::open()
         m_temporary = name;
         m_fd = std::move(fd);
         // The new file is the old one with other bytes: it keeps who may read it.
-        if (exists && ::fchmod(m_fd.get(), st.st_mode & 07777) != 0) {
+        struct stat created {};
+        if ((exists && ::fchmod(m_fd.get(), st.st_mode & 07777) != 0) ||
+            ::fstat(m_fd.get(), &created) != 0) {
             discard();
             return false;
         }
+        m_inode = static_cast<quint64>(created.st_ino);
+        m_device = static_cast<quint64>(created.st_dev);
         m_failed = false;
         return true;
     }
@@ -86,6 +91,15 @@ bool AtomicFile::open()
 
 bool AtomicFile::write(QByteArrayView bytes)
 {
+    // The disk starts on what is written while the rest is still being made, so that the sync
+    // in commit() has less left to wait for: for a list of megabytes, most of its time.
+    constexpr qint64 KickEvery = 1024 * 1024;
+    const auto kick = qScopeGuard([this] {
+        if (!m_failed && m_written - m_kicked >= KickEvery) {
+            ::sync_file_range(m_fd.get(), m_kicked, m_written - m_kicked, SYNC_FILE_RANGE_WRITE);
+            m_kicked = m_written;
+        }
+    });
     const char *at = bytes.data();
     qsizetype left = bytes.size();
     while (!m_failed && left > 0) {
@@ -98,6 +112,7 @@ bool AtomicFile::write(QByteArrayView bytes)
         }
         at += written;
         left -= written;
+        m_written += written;
     }
     return !m_failed;
 }

@@ -31,6 +31,11 @@ public:
     // it was.
     bool commit();
 
+    // The new file's inode and device, once open(): after commit() the file's, unless another
+    // program replaced it since.
+    quint64 inode() const noexcept { return m_inode; }
+    quint64 device() const noexcept { return m_device; }
+
 private:
     void discard() noexcept;
 
@@ -38,6 +43,10 @@ private:
     QByteArray m_temporary;
     FileDescriptor m_fd{-1};
     bool m_failed = false;
+    qint64 m_written = 0; // bytes written so far
+    qint64 m_kicked = 0;  // of which the disk was asked to start on
+    quint64 m_inode = 0;
+    quint64 m_device = 0;
 };
 
 } // namespace hanapot

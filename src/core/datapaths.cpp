@@ -114,8 +114,19 @@ QString TDataPaths::popupMenuFile() const
     return OtherDir + u"ポップアップメニュー.txt"_s;
 }
 
+namespace {
+
+std::optional<QString> saveWith(const QString &path, const ListFileContent &list,
+                                ListFileSave *save)
+{
+    ListFileSave none;
+    return saveListFile(path, list, save ? *save : none);
+}
+
+} // namespace
+
 bool SaveKaomojiList(const TDataPaths &paths, const QString &genre, const ListFileContent &list,
-                     UserMessages &messages)
+                     UserMessages &messages, ListFileSave *save)
 {
     if (!QFileInfo(paths.FaceMarkDir).isDir()) {
         messages.warning(u"「FaceMark」 フォルダが見つかりません。"_s);
@@ -128,7 +139,7 @@ bool SaveKaomojiList(const TDataPaths &paths, const QString &genre, const ListFi
         messages.error(u"%1 に書き込めません"_s.arg(paths.FaceMarkDir + genre + u".txt"_s));
         return false;
     }
-    if (const auto error = saveListFile(*file, list)) {
+    if (const auto error = saveWith(*file, list, save)) {
         messages.error(*error);
         return false;
     }
@@ -136,7 +147,7 @@ bool SaveKaomojiList(const TDataPaths &paths, const QString &genre, const ListFi
 }
 
 bool SaveAATitleList(const TDataPaths &paths, const QString &aaGenre, const ListFileContent &titles,
-                     UserMessages &messages)
+                     UserMessages &messages, ListFileSave *save)
 {
     if (aaGenre.isEmpty())
         return false;
@@ -145,7 +156,7 @@ bool SaveAATitleList(const TDataPaths &paths, const QString &aaGenre, const List
         messages.warning(u"「"_s + aaGenre + u"」 フォルダが見つかりません。"_s);
         return false;
     }
-    if (const auto error = saveListFile(*paths.aaTitleListFile(aaGenre), titles)) {
+    if (const auto error = saveWith(*paths.aaTitleListFile(aaGenre), titles, save)) {
         messages.error(*error);
         return false;
     }

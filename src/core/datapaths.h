@@ -66,12 +66,13 @@ bool isPathSafeName(const QString &name);
 
 // Writes the selected genre's kaomoji list. Tells the user when the FaceMark folder is missing or
 // the file cannot be written. With no genre selected (the empty name) nothing is written.
-// Returns true when the file was written.
+// Returns true when the file was written. `save`, when given, is what saveListFile() knows and
+// learns of the file.
 bool SaveKaomojiList(const TDataPaths &paths, const QString &genre, const ListFileContent &list,
-                     UserMessages &messages);
+                     UserMessages &messages, ListFileSave *save = nullptr);
 // Writes the selected AA genre's title list, likewise.
 bool SaveAATitleList(const TDataPaths &paths, const QString &aaGenre, const ListFileContent &titles,
-                     UserMessages &messages);
+                     UserMessages &messages, ListFileSave *save = nullptr);
 
 // Deletes the named files and folders (folders with everything in them), without asking. Only
 // what lies strictly inside the FaceMark, Other or AA folder of `dataPaths` is deleted, judged

@@ -3,8 +3,29 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <array>
 
 namespace hanapot {
+
+// The 64-bit XXH64 hash of a run of bytes given a piece at a time: the same hash however the
+// bytes are cut. A data file's stamp keeps it to tell another program's edit from the program's
+// own write; a collision only matters against an accidental edit, and this hash reads several
+// gigabytes a second where a cryptographic one reads a few hundred megabytes.
+class ContentHash final {
+public:
+    void add(QByteArrayView bytes) noexcept;
+    // The hash of everything added, as 8 bytes.
+    QByteArray result() const;
+
+private:
+    void stripe(const unsigned char *at) noexcept;
+
+    std::array<quint64, 4> m_lanes{};
+    std::array<unsigned char, 32> m_pending{};
+    qsizetype m_pendingSize = 0;
+    quint64 m_total = 0;
+    bool m_started = false;
+};
 
 // What a data file was when the program last read or wrote it, to tell its own write from a
 // change made by another program (an editor, a sync tool). Size, modification time (to the
@@ -27,6 +48,8 @@ struct FileStamp {
     static FileStamp of(const QString &path);
     // The stamp of `path` known to hold `bytes`: after a read or a write of them.
     static FileStamp withContent(const QString &path, QByteArrayView bytes);
+    // The stamp of `path` known to hold bytes of the hash `hash` (ContentHash::result()).
+    static FileStamp withHash(const QString &path, QByteArray hash);
     // The hash a stamp keeps of `bytes`.
     static QByteArray hashOf(QByteArrayView bytes);
 

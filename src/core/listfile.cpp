@@ -151,17 +151,39 @@ char16_t unit(QChar c) noexcept
 
 // Replaces the file with what `write(file)` writes, checking every step: the old file stays
 // unless all of the new one reached the disk.
-template <typename Write> std::optional<QString> replaceFileWith(const QString &path, Write &&write)
+//
+// `stamp`, when given, receives the stamp of the file written, from the hash of the bytes
+// `write` gave `hash`: the file is not read again. A file that is no longer the one written by
+// the time its status is taken gets a stamp without a hash, which no file matches.
+template <typename Write>
+std::optional<QString> replaceFileWith(const QString &path, Write &&write,
+                                       std::optional<FileStamp> *stamp = nullptr)
 {
     AtomicFile file(path);
-    if (!file.open() || !write(file) || !file.commit())
+    ContentHash hash;
+    qint64 size = 0;
+    const auto writeHashed = [&](QByteArrayView bytes) {
+        hash.add(bytes);
+        size += bytes.size();
+        return file.write(bytes);
+    };
+    if (!file.open() || !write(writeHashed) || !file.commit())
         return cannotWrite(path);
+    if (stamp) {
+        FileStamp written = FileStamp::withHash(path, hash.result());
+        if (!written.exists || written.size != size || written.inode != file.inode() ||
+            written.device != file.device())
+            written.hash.clear();
+        *stamp = std::move(written);
+    }
     return std::nullopt;
 }
 
-std::optional<QString> replaceFile(const QString &path, const QByteArray &data)
+std::optional<QString> replaceFile(const QString &path, const QByteArray &data,
+                                   std::optional<FileStamp> *stamp = nullptr)
 {
-    return replaceFileWith(path, [&data](AtomicFile &file) { return file.write(data); });
+    return replaceFileWith(
+        path, [&data](const auto &write) { return write(data); }, stamp);
 }
 
 bool holdsExactly(const QString &path, const QByteArray &data)
@@ -246,6 +268,27 @@ DataFileRead readDataFile(const QString &path, qint64 maxSize)
     bytes.truncate(static_cast<qsizetype>(length));
     result.bytes = std::move(bytes);
     return result;
+}
+
+bool readDataFileInPieces(const QString &path, const std::function<void(QByteArrayView)> &take,
+                          qint64 maxSize)
+{
+    const OpenedDataFile file = openDataFile(path, maxSize);
+    if (file.status != ListLoadResult::Status::Ok)
+        return false;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (qint64 length = 0;;) {
+        const ssize_t got = readSome(file.fd.get(), buffer.data(), buffer.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        // The file may still grow while it is read.
+        length += got;
+        if (length > maxSize)
+            return false;
+        take(QByteArrayView(buffer.constData(), static_cast<qsizetype>(got)));
+    }
 }
 
 namespace {
@@ -588,36 +631,53 @@ bool fileReadsAs(const QString &path, const QStringList &items, ListPieces &piec
 
 std::optional<QString> saveListFile(const QString &path, const ListFileContent &content)
 {
+    ListFileSave save;
+    return saveListFile(path, content, save);
+}
+
+std::optional<QString> saveListFile(const QString &path, const ListFileContent &content,
+                                    ListFileSave &save)
+{
     // A file that already reads as these items is left as it is, with its own line breaks and
     // codes. Otherwise the list is written in the form formatListFile() gives, a piece at a time:
     // the file's own form when that can hold every item, else UTF-8. Whether it can is known once
     // every piece is made, which the comparison stops short of: the write finds out, and a write
     // in a form that cannot hold the list is thrown away before it replaces anything.
+    //
+    // What the file reads as may be known already: then it is not read at all.
+    save.written.reset();
+    if (save.fileItems && *save.fileItems == content.items)
+        return std::nullopt;
     for (const ListForm form :
          {ListForm{content.encoding, true}, ListForm{TextEncoding::Utf8, false}}) {
-        ListPieces pieces(content, form);
-        if (fileReadsAs(path, content.items, pieces))
-            return std::nullopt;
-        if (pieces.failed())
-            continue;
+        if (!save.fileItems) {
+            ListPieces pieces(content, form);
+            if (fileReadsAs(path, content.items, pieces))
+                return std::nullopt;
+            if (pieces.failed())
+                continue;
+        }
         bool failed = false;
         bool otherEncoding = false;
-        const std::optional<QString> error = replaceFileWith(path, [&](AtomicFile &file) {
-            ListPieces again(content, form);
-            for (QByteArrayView piece = again.next(); !piece.isEmpty(); piece = again.next())
-                if (!file.write(piece))
-                    return false;
-            failed = again.failed();
-            otherEncoding = !failed && !again.written();
-            return !failed && !otherEncoding;
-        });
+        const std::optional<QString> error = replaceFileWith(
+            path,
+            [&](const auto &write) {
+                ListPieces again(content, form);
+                for (QByteArrayView piece = again.next(); !piece.isEmpty(); piece = again.next())
+                    if (!write(piece))
+                        return false;
+                failed = again.failed();
+                otherEncoding = !failed && !again.written();
+                return !failed && !otherEncoding;
+            },
+            &save.written);
         if (failed)
             continue;
         if (otherEncoding)
             break; // bytes that would be read in another encoding: see formatListFile()
         return error;
     }
-    return replaceFile(path, formatListFile(content));
+    return replaceFile(path, formatListFile(content), &save.written);
 }
 
 void ShowLoadError(UserMessages &messages, const QString &fileName)

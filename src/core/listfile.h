@@ -1,11 +1,13 @@
 #pragma once
 
+#include "filestamp.h"
 #include "textcodec.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace hanapot {
@@ -46,6 +48,10 @@ struct DataFileRead {
 // Reads a whole data file without ever blocking: only a regular file (a link to one is followed)
 // is read; a FIFO, a device, a folder or a file larger than `maxSize` is Unreadable.
 DataFileRead readDataFile(const QString &path, qint64 maxSize = MaxDataFileSize);
+// Reads a data file as readDataFile() does, but hands its bytes to `take` a piece at a time
+// without keeping them; false when it is missing or cannot be read (`take` may have had some).
+bool readDataFileInPieces(const QString &path, const std::function<void(QByteArrayView)> &take,
+                          qint64 maxSize = MaxDataFileSize);
 
 // List file format: one item per line. A line ends at CR, LF or CR LF; a NUL byte ends the
 // content (the bytes from it on are kept in `rest`); a final line break adds no empty item; items
@@ -65,6 +71,18 @@ ListLoadResult loadListFile(const QString &path);
 // happens in between. A file that already holds these items (whatever its line breaks) is left
 // untouched. Returns the error text on failure.
 std::optional<QString> saveListFile(const QString &path, const ListFileContent &content);
+
+// What a caller that keeps a stamp of the file knows before a save and learns from it.
+struct ListFileSave {
+    // The items the file was found to read as just before the save (its stamp was checked): it
+    // need not be read again to tell whether it must be written. Unset when not known.
+    std::optional<QStringList> fileItems = {};
+    // Set when the save wrote the file: its stamp, with the hash of the bytes written, or with
+    // none when the file was replaced again by the time it was looked at.
+    std::optional<FileStamp> written = {};
+};
+std::optional<QString> saveListFile(const QString &path, const ListFileContent &content,
+                                    ListFileSave &save);
 
 // Writes `data` to `path` atomically: the old file is replaced only once every byte of the new one
 // has been written and synced to the disk; on any failure it stays as it was. A file that already

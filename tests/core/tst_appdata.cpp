@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void listKeepsWhatFollowsANul();
     void outsideListChangeIsMergedBeforeAWrite_data();
     void outsideListChangeIsMergedBeforeAWrite();
+    void sameSizeEditAfterAWriteIsNotWrittenOver();
     void listDeletedOutsideIsNotRecreatedUnlessChangedHere();
     void outsideSettingsChangeIsTakenAndNotWrittenOver();
     void outsideCatalogueChangeIsMerged();
@@ -653,6 +655,38 @@ void TestAppData::outsideListChangeIsMergedBeforeAWrite()
     else
         QVERIFY(list == 1 ? data.saveKaomojiList() : data.saveAATitleList());
     QCOMPARE(in.read(file), "a\r\nb\r\noutside\r\n"_ba);
+    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join(u'|')));
+}
+
+// The program notes what it wrote from the bytes it wrote, without reading the file back. An
+// editor that then changes a line in place, to the same size, and puts the file's time back
+// leaves every status of the file as the program noted it: only the content tells.
+void TestAppData::sameSizeEditAfterAWriteIsNotWrittenOver()
+{
+    Install in;
+    in.write(u"GenreList.ini"_s, TwoGenres);
+    in.write(u"Data/FaceMark/喜.txt"_s, "a\r\nb\r\n"_ba);
+    FakeMessages messages;
+    AppData data(in.paths, messages);
+    data.load();
+    messages.shown.clear(); // the other lists' files are missing
+    data.kaomoji().appendItem(u"c"_s);
+    QVERIFY(data.saveKaomojiList());
+    const QString path = in.dir.filePath(u"Data/FaceMark/喜.txt"_s);
+    struct stat written {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &written), 0);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(6) && file.write("d") == 1);
+    file.close();
+    const struct timespec times[2] = {written.st_atim, written.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+
+    data.kaomoji().insertItem(0, u"here"_s);
+    QVERIFY(data.saveKaomojiList());
+    QCOMPARE(data.kaomoji().items(), (QStringList{u"here"_s, u"a"_s, u"b"_s, u"d"_s}));
+    QCOMPARE(in.read(u"Data/FaceMark/喜.txt"_s), "here\r\na\r\nb\r\nd\r\n"_ba);
     QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join(u'|')));
 }
 

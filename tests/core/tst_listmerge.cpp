@@ -44,6 +44,7 @@ private Q_SLOTS:
     void merge();
     void keepsEachSidesBytes();
     void stampTellsAChangeFromTheProgramsOwnWrite();
+    void contentHashIsTheSameHoweverTheBytesAreCut();
 };
 
 void TestListMerge::merge_data()
@@ -134,6 +135,33 @@ void TestListMerge::stampTellsAChangeFromTheProgramsOwnWrite()
     QVERIFY(stamp.matches(path));
     QVERIFY(QFile::remove(path));
     QVERIFY(!stamp.matches(path));
+}
+
+// A long file is hashed a piece at a time as it is read or written, and checked against a hash
+// of the whole: every cut must give the hash of the whole, which is XXH64's.
+void TestListMerge::contentHashIsTheSameHoweverTheBytesAreCut()
+{
+    QCOMPARE(hanapot::FileStamp::hashOf({}).toHex(), "99e9d85137db46ef"_ba);
+    QCOMPARE(hanapot::FileStamp::hashOf("abc").toHex(), "990977adf52cbc44"_ba);
+    QByteArray bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += static_cast<char>(i * 7);
+    const QByteArray whole = hanapot::FileStamp::hashOf(bytes);
+    for (qsizetype first = 0; first <= bytes.size(); ++first) {
+        for (qsizetype second = first; second <= bytes.size(); second += 13) {
+            hanapot::ContentHash pieces;
+            pieces.add(QByteArrayView(bytes).first(first));
+            pieces.add(QByteArrayView(bytes).sliced(first, second - first));
+            pieces.add(QByteArrayView(bytes).sliced(second));
+            QCOMPARE(pieces.result(), whole);
+        }
+    }
+    // One byte changed anywhere, in a whole stripe or in the tail, changes the hash.
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        QByteArray changed = bytes;
+        changed[i] = static_cast<char>(changed[i] ^ 1);
+        QVERIFY(hanapot::FileStamp::hashOf(changed) != whole);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestListMerge)
