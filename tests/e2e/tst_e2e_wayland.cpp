@@ -158,6 +158,11 @@ private:
     // Starts a target and waits until it has the focus.
     bool startTarget(Started &target, const QString &program, const QStringList &arguments,
                      const QString &title);
+    // The probe's text box, which writes what it gets to `record`, started with the focus.
+    bool startTextBox(Started &target, const QString &record);
+    // The hot key as the user presses it; the palette opens with the keyboard, and Down, Return
+    // choose its first item.
+    bool chooseFirstFromPalette();
 
     QTemporaryDir m_dir;
     std::unique_ptr<PortableInstall> m_install;
@@ -242,17 +247,27 @@ bool TestE2EWayland::startTarget(Started &target, const QString &program,
            QTest::qWaitFor([&title] { return titleFocused(title); }, WaitMs);
 }
 
+bool TestE2EWayland::startTextBox(Started &target, const QString &record)
+{
+    return startTarget(target, QStringLiteral(HANAPOT_E2E_PROBE),
+                       {u"--window"_s, TargetTitle, u"--record"_s, record}, TargetTitle);
+}
+
+bool TestE2EWayland::chooseFirstFromPalette()
+{
+    return press(chord({vk::Shift, vk::Control}, 'B')) &&
+           QTest::qWaitFor([] { return titleFocused(PaletteTitle); }, WaitMs) &&
+           press(tap(vk::Down) + tap(vk::Return));
+}
+
 void TestE2EWayland::popupPastesIntoATextBox()
 {
     const QString record = m_dir.filePath(u"textbox.txt"_s);
     Started target;
-    QVERIFY(startTarget(target, QStringLiteral(HANAPOT_E2E_PROBE),
-                        {u"--window"_s, TargetTitle, u"--record"_s, record}, TargetTitle));
+    QVERIFY(startTextBox(target, record));
 
-    QVERIFY(press(chord({vk::Shift, vk::Control}, 'B')));
     // The compositor runs `hanapot --popup`; the palette opens with the keyboard in it.
-    QVERIFY(QTest::qWaitFor([] { return titleFocused(PaletteTitle); }, WaitMs));
-    QVERIFY(press(tap(vk::Down) + tap(vk::Return)));
+    QVERIFY(chooseFirstFromPalette());
 
     QTRY_COMPARE_WITH_TIMEOUT(fileText(record), FirstPopupItem, WaitMs);
     // The text box has the focus back, and the palette is gone.
@@ -269,9 +284,7 @@ void TestE2EWayland::popupPastesIntoATerminalByItsRule()
                          u"stty raw -echo; exec cat > \"$0\""_s, received},
                         u"foot target"_s));
 
-    QVERIFY(press(chord({vk::Shift, vk::Control}, 'B')));
-    QVERIFY(QTest::qWaitFor([] { return titleFocused(PaletteTitle); }, WaitMs));
-    QVERIFY(press(tap(vk::Down) + tap(vk::Return)));
+    QVERIFY(chooseFirstFromPalette());
 
     QTRY_COMPARE_WITH_TIMEOUT(fileText(received), FirstPopupItem, WaitMs);
 }
@@ -280,8 +293,7 @@ void TestE2EWayland::searchPastesIntoATextBox()
 {
     const QString record = m_dir.filePath(u"search.txt"_s);
     Started target;
-    QVERIFY(startTarget(target, QStringLiteral(HANAPOT_E2E_PROBE),
-                        {u"--window"_s, TargetTitle, u"--record"_s, record}, TargetTitle));
+    QVERIFY(startTextBox(target, record));
 
     QVERIFY(press(chord({vk::Shift, vk::Control}, 'F')));
     QVERIFY(QTest::qWaitFor([] { return titleFocused(SearchTitle); }, WaitMs));
@@ -299,12 +311,9 @@ void TestE2EWayland::focusReturnPastesIntoATextBox()
     QVERIFY(startHanapot({u"HANAPOT_WAYLAND_TARGET=focus-return"_s}));
     const QString record = m_dir.filePath(u"focusreturn.txt"_s);
     Started target;
-    QVERIFY(startTarget(target, QStringLiteral(HANAPOT_E2E_PROBE),
-                        {u"--window"_s, TargetTitle, u"--record"_s, record}, TargetTitle));
+    QVERIFY(startTextBox(target, record));
 
-    QVERIFY(press(chord({vk::Shift, vk::Control}, 'B')));
-    QVERIFY(QTest::qWaitFor([] { return titleFocused(PaletteTitle); }, WaitMs));
-    QVERIFY(press(tap(vk::Down) + tap(vk::Return)));
+    QVERIFY(chooseFirstFromPalette());
 
     QTRY_COMPARE_WITH_TIMEOUT(fileText(record), FirstPopupItem, WaitMs);
     QVERIFY(titleFocused(TargetTitle));
@@ -321,12 +330,9 @@ void TestE2EWayland::withoutKeysTheTextWaitsOnTheClipboard()
     QVERIFY(startHanapot({u"HANAPOT_WAYLAND_KEYS=portal"_s}));
     const QString record = m_dir.filePath(u"nokeys.txt"_s);
     Started target;
-    QVERIFY(startTarget(target, QStringLiteral(HANAPOT_E2E_PROBE),
-                        {u"--window"_s, TargetTitle, u"--record"_s, record}, TargetTitle));
+    QVERIFY(startTextBox(target, record));
 
-    QVERIFY(press(chord({vk::Shift, vk::Control}, 'B')));
-    QVERIFY(QTest::qWaitFor([] { return titleFocused(PaletteTitle); }, WaitMs));
-    QVERIFY(press(tap(vk::Down) + tap(vk::Return)));
+    QVERIFY(chooseFirstFromPalette());
 
     // Without a tray the notice goes to the log.
     QByteArray log;
@@ -402,14 +408,11 @@ void TestE2EWayland::portalAsksOnceAndARefusalIsNoticed()
         {u"HANAPOT_WAYLAND_KEYS=portal"_s, u"DBUS_SESSION_BUS_ADDRESS="_s + bus.address()}));
     const QString record = m_dir.filePath(u"portal%1.txt"_s.arg(consent));
     Started target;
-    QVERIFY(startTarget(target, QStringLiteral(HANAPOT_E2E_PROBE),
-                        {u"--window"_s, TargetTitle, u"--record"_s, record}, TargetTitle));
+    QVERIFY(startTextBox(target, record));
 
     const QStringList question{u"CreateSession"_s, u"SelectDevices types=1"_s, u"Start"_s};
     for (int paste = 0; paste < 2; ++paste) {
-        QVERIFY(press(chord({vk::Shift, vk::Control}, 'B')));
-        QVERIFY(QTest::qWaitFor([] { return titleFocused(PaletteTitle); }, WaitMs));
-        QVERIFY(press(tap(vk::Down) + tap(vk::Return)));
+        QVERIFY(chooseFirstFromPalette());
         // The user is asked at the first paste only, whatever the answer was.
         QStringList expected = question;
         for (int i = 0; i <= paste; ++i)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QTemporaryDir>
+#include <optional>
 #include <utility>
 
 namespace hanapot::test {
@@ -65,6 +66,29 @@ inline PopupMenuInput inputFor(const Config &c, const TDataPaths &paths)
     input.config.pmHistory = c.pmHistory;
     input.paths = paths;
     return input;
+}
+
+// A chosen command as one line, for comparing: "text (^_^)", "aa genre / title", "edit",
+// "nothing" when the menu closed without a choice.
+inline QString describe(const std::optional<PopupCommand> &command)
+{
+    if (!command)
+        return QStringLiteral("nothing");
+    switch (command->action) {
+    case PopupAction::Text:
+        return QStringLiteral("text ") + command->text;
+    case PopupAction::AA:
+        return QStringLiteral("aa ") + command->aaGenre + QStringLiteral(" / ") + command->aaTitle;
+    case PopupAction::Edit:
+        return QStringLiteral("edit");
+    case PopupAction::Quit:
+        return QStringLiteral("quit");
+    case PopupAction::Search:
+        return QStringLiteral("search");
+    case PopupAction::None:
+        break;
+    }
+    return QStringLiteral("none");
 }
 
 } // namespace hanapot::test

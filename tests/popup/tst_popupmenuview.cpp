@@ -29,6 +29,7 @@ using hanapot::PopupMenuModel;
 using hanapot::PopupMenuView;
 using hanapot::test::Config;
 using hanapot::test::DataFolder;
+using hanapot::test::describe;
 using hanapot::test::Files;
 using hanapot::test::inputFor;
 
@@ -91,27 +92,6 @@ void describe(QMenu *menu, const QString &indent, QStringList &out)
         }
         out.append(indent + line);
     }
-}
-
-QString describe(const std::optional<PopupCommand> &command)
-{
-    if (!command)
-        return u"nothing"_s;
-    switch (command->action) {
-    case PopupAction::Text:
-        return u"text "_s + command->text;
-    case PopupAction::AA:
-        return u"aa "_s + command->aaGenre + u" / "_s + command->aaTitle;
-    case PopupAction::Edit:
-        return u"edit"_s;
-    case PopupAction::Quit:
-        return u"quit"_s;
-    case PopupAction::Search:
-        return u"search"_s;
-    case PopupAction::None:
-        break;
-    }
-    return u"none"_s;
 }
 
 // Presses the keys of `script` as the keyboard does: into the window system, which hands them to

@@ -24,30 +24,10 @@ using hanapot::PopupMenuModel;
 using hanapot::PopupPalette;
 using hanapot::test::Config;
 using hanapot::test::DataFolder;
+using hanapot::test::describe;
 using hanapot::test::inputFor;
 
 namespace {
-
-QString describe(const std::optional<PopupCommand> &command)
-{
-    if (!command)
-        return u"nothing"_s;
-    switch (command->action) {
-    case PopupAction::Text:
-        return u"text "_s + command->text;
-    case PopupAction::AA:
-        return u"aa "_s + command->aaGenre + u" / "_s + command->aaTitle;
-    case PopupAction::Edit:
-        return u"edit"_s;
-    case PopupAction::Quit:
-        return u"quit"_s;
-    case PopupAction::Search:
-        return u"search"_s;
-    case PopupAction::None:
-        break;
-    }
-    return u"none"_s;
-}
 
 QRect screenRoom()
 {
