@@ -512,9 +512,13 @@ bool AppData::takeInOutsideChange(TItemList &list, const QString &path, bool rec
     const auto known = m_knownLists.constFind(path);
     if (known == m_knownLists.cend())
         return true;
-    if (known->stamp.matches(path)) {
-        if (save && known->stamp.exists)
+    // A save reads the file whole, to write its unchanged lines again from its own bytes.
+    QByteArray bytes = std::move(m_readRoom);
+    if (save ? known->stamp.matches(path, bytes) : known->stamp.matches(path)) {
+        if (save && known->stamp.exists) {
             save->fileItems = known->items;
+            save->fileBytes = std::move(bytes);
+        }
         return true;
     }
     const DataFileRead read = readDataFile(path);
@@ -549,8 +553,10 @@ bool AppData::takeInOutsideChange(TItemList &list, const QString &path, bool rec
         list.takeNewerContent(theirs);
         return false;
     }
-    if (save && read.status == ListLoadResult::Status::Ok)
+    if (save && read.status == ListLoadResult::Status::Ok) {
         save->fileItems = theirs.items;
+        save->fileBytes = read.bytes;
+    }
     ListFileContent merged = mergeListContent(base, list.content(), theirs);
     qInfo(
         "Hanapot: %s was changed by another program: merged with the changes made here, %lld items",
@@ -559,8 +565,9 @@ bool AppData::takeInOutsideChange(TItemList &list, const QString &path, bool rec
     return true;
 }
 
-void AppData::noteWritten(const QString &path, const QStringList &items, const ListFileSave &save)
+void AppData::noteWritten(const QString &path, const QStringList &items, ListFileSave &save)
 {
+    m_readRoom = std::move(save.fileBytes);
     // The write knows the bytes it wrote. A save that wrote nothing because the file was found
     // to read as the list already left it as its stamp says.
     if (save.written)

@@ -159,7 +159,7 @@ private:
     ListLoadResult readKnownList(const QString &path);
     bool takeInOutsideChange(TItemList &list, const QString &path, bool recreate = false,
                              ListFileSave *save = nullptr);
-    void noteWritten(const QString &path, const QStringList &items, const ListFileSave &save);
+    void noteWritten(const QString &path, const QStringList &items, ListFileSave &save);
     bool takeInOutsideSettings(IniFile &ini);
     void takeInOutsideCatalogue(const IniFile &ini);
     void noteIniWritten(std::optional<KnownIni> &known, const IniFile &ini);
@@ -196,6 +196,9 @@ private:
     bool m_settingsUnreadable = false;
     bool m_catalogueUnreadable = false;
     QHash<QString, KnownList> m_knownLists;
+    // The memory a save last read a list file into, used again by the next one: a long list is
+    // then read without fresh pages mapped for it at each command.
+    QByteArray m_readRoom;
     std::optional<KnownIni> m_knownSettings;
     std::optional<KnownIni> m_knownCatalogue;
     std::unique_ptr<QFileSystemWatcher> m_watcher;

@@ -114,8 +114,15 @@ void ContentHash::add(QByteArrayView bytes) noexcept
         stripe(m_pending.data());
         m_pendingSize = 0;
     }
-    for (; left >= 32; at += 32, left -= 32)
-        stripe(at);
+    // The lanes stay in registers over a long run of bytes.
+    auto lanes = m_lanes;
+    for (; left >= 32; at += 32, left -= 32) {
+        lanes[0] = round(lanes[0], word64(at));
+        lanes[1] = round(lanes[1], word64(at + 8));
+        lanes[2] = round(lanes[2], word64(at + 16));
+        lanes[3] = round(lanes[3], word64(at + 24));
+    }
+    m_lanes = lanes;
     if (left > 0)
         std::memcpy(m_pending.data(), at, static_cast<size_t>(left));
     m_pendingSize = left;
@@ -189,6 +196,18 @@ bool FileStamp::matches(const QString &path) const
     if (!exists)
         return true;
     return !hash.isEmpty() && hashOfFile(path) == hash;
+}
+
+bool FileStamp::matches(const QString &path, QByteArray &content) const
+{
+    const Status now = statusOf(path);
+    if (now.exists != exists)
+        return false;
+    if (!exists)
+        return true;
+    DataFileRead read = readDataFile(path, MaxDataFileSize, std::move(content));
+    content = std::move(read.bytes);
+    return !hash.isEmpty() && read.status == ListLoadResult::Status::Ok && hashOf(content) == hash;
 }
 
 bool FileStamp::sameStatus(const QString &path) const

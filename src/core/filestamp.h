@@ -55,6 +55,9 @@ struct FileStamp {
 
     // Whether the file at `path` still holds what this stamp says (both missing counts too).
     bool matches(const QString &path) const;
+    // The same, the file read whole into `content` (whose memory is used again): when it matches
+    // and is there, `content` holds its bytes.
+    bool matches(const QString &path, QByteArray &content) const;
     // Whether the file's status is still the stamp's: when it is not, the file was written.
     bool sameStatus(const QString &path) const;
 };

@@ -28,13 +28,99 @@ struct ListForm {
     bool itemBytes = true;
 };
 
+// The lines of a file that a save writes again as they are: those of the items that the list
+// still has, unchanged, at its start and at its end. Only a file that is nothing but lines ended
+// by CR LF in the encoding being written keeps any: its lines are then the bytes those items are
+// written as.
+struct KeptLines {
+    QByteArrayView head; // the lines of the first `headItems` items
+    qsizetype headItems = 0;
+    QByteArrayView tail; // the lines of the last `tailItems` items
+    qsizetype tailItems = 0;
+    bool validUtf8 = false; // the lines are valid UTF-8 (the file was read as UTF-8)
+};
+
+// The first byte from `from` that is a control code up to CR (NUL, CR, LF and those between),
+// or `size`. Text has few of them: the bytes are looked at eight at a time.
+qsizetype nextControlByte(const char *data, qsizetype from, qsizetype size) noexcept
+{
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    constexpr quint64 Highs = 0x8080808080808080ULL;
+    qsizetype i = from;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, data + i, sizeof word);
+        // Set when some byte of the word is below 0x0E (exact for any limit up to 0x80): that
+        // byte is then found one at a time.
+        if (((word - Ones * 0x0E) & ~word & Highs) != 0)
+            break;
+    }
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) <= '\r')
+            return i;
+    return size;
+}
+
+// `fileBytes` read as `fileItems`.
+KeptLines keptLines(const ListFileContent &content, ListForm form, const QStringList &fileItems,
+                    QByteArrayView fileBytes)
+{
+    const QStringList &items = content.items;
+    // Most items share their text with the file's: that is seen without reading it.
+    auto same = [](const QString &a, const QString &b) {
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    };
+    const qsizetype common = std::min(items.size(), fileItems.size());
+    qsizetype head = 0;
+    while (head < common && same(items.at(head), fileItems.at(head)))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head &&
+           same(items.at(items.size() - 1 - tail), fileItems.at(fileItems.size() - 1 - tail)))
+        ++tail;
+    if ((head == 0 && tail == 0) || !content.rest.isEmpty() || !form.itemBytes)
+        return {};
+    const TextEncoding fileEncoding = detectEncoding(fileBytes);
+    if (fileEncoding != form.encoding)
+        return {};
+    // Every line must end in CR LF, and no NUL may end the items early.
+    const char *const data = fileBytes.data();
+    const qsizetype size = fileBytes.size();
+    const qsizetype tailLine = fileItems.size() - tail;
+    qsizetype lines = 0;
+    qsizetype headEnd = head == 0 ? 0 : -1;
+    qsizetype tailStart = tailLine == 0 ? 0 : -1;
+    for (qsizetype i = 0; (i = nextControlByte(data, i, size)) < size; ++i) {
+        const char c = data[i];
+        if (c != '\r' && c != '\n' && c != '\0')
+            continue;
+        if (c != '\r' || i + 1 == size || data[i + 1] != '\n')
+            return {};
+        ++i;
+        ++lines;
+        if (lines == head)
+            headEnd = i + 1;
+        if (lines == tailLine)
+            tailStart = i + 1;
+    }
+    if (lines != fileItems.size() || (size > 0 && data[size - 1] != '\n') || headEnd < 0 ||
+        tailStart < 0)
+        return {};
+    return {fileBytes.first(headEnd), head, fileBytes.sliced(tailStart), tail,
+            fileEncoding == TextEncoding::Utf8};
+}
+
 // A list's bytes in one form, made a run of whole items at a time: a long list is written and
-// compared piece by piece, never held twice in memory. Each item is followed by CR LF.
+// compared piece by piece, never held twice in memory. Each item is followed by CR LF. Kept lines
+// of the file, when given, stand for the items at the start and end of the list.
 class ListPieces final {
 public:
     static constexpr qsizetype PieceSize = 64 * 1024;
 
-    ListPieces(const ListFileContent &content, ListForm form) : m_content(content), m_form(form) {}
+    ListPieces(const ListFileContent &content, ListForm form, KeptLines kept = {})
+        : m_content(content), m_form(form), m_kept(kept)
+    {
+    }
 
     // The next run of items; empty at the end of the list, and when an item has no form in the
     // encoding (then failed()). Valid until the next call.
@@ -50,7 +136,18 @@ public:
             m_restDone = true;
             return m_content.rest;
         }
-        while (m_item < n && used < PieceSize) {
+        if (m_item == 0 && m_kept.headItems > 0) {
+            m_item = m_kept.headItems;
+            noteEncoding(m_kept.head, m_kept.validUtf8);
+            return m_kept.head;
+        }
+        const qsizetype end = n - m_kept.tailItems;
+        if (m_item == end && m_kept.tailItems > 0) {
+            m_item = n;
+            noteEncoding(m_kept.tail, m_kept.validUtf8);
+            return m_kept.tail;
+        }
+        while (m_item < end && used < PieceSize) {
             const qsizetype i = m_item++;
             const QByteArray *own = m_form.itemBytes && i < m_content.itemBytes.size() &&
                                             !m_content.itemBytes[i].isEmpty()
@@ -77,7 +174,8 @@ public:
             used += length + 2;
         }
         const QByteArrayView piece(m_piece.constData(), used);
-        noteEncoding(piece, ownBytes);
+        // UTF-8 the program encodes is valid by making.
+        noteEncoding(piece, m_form.encoding == TextEncoding::Utf8 && !ownBytes);
         return piece;
     }
     bool failed() const noexcept { return m_failed; }
@@ -94,19 +192,19 @@ public:
 private:
     // A piece ends after CR LF, so no character is cut between two pieces: the bytes are valid
     // UTF-8 as a whole exactly when every piece is.
-    void noteEncoding(QByteArrayView piece, bool ownBytes)
+    // `validUtf8`: the piece is known to be valid UTF-8.
+    void noteEncoding(QByteArrayView piece, bool validUtf8)
     {
         if (!m_nonAscii)
             m_nonAscii = std::any_of(piece.begin(), piece.end(),
                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-        // UTF-8 the program encodes is valid by making.
-        const bool validByMaking = m_form.encoding == TextEncoding::Utf8 && !ownBytes;
-        if (m_validUtf8 && !validByMaking)
+        if (m_validUtf8 && !validUtf8)
             m_validUtf8 = piece.isValidUtf8();
     }
 
     const ListFileContent &m_content;
     const ListForm m_form;
+    const KeptLines m_kept;
     QByteArray m_piece;
     qsizetype m_item = 0;
     bool m_failed = false;
@@ -230,7 +328,7 @@ ssize_t readSome(int fd, char *to, qsizetype size)
 
 } // namespace
 
-DataFileRead readDataFile(const QString &path, qint64 maxSize)
+DataFileRead readDataFile(const QString &path, qint64 maxSize, QByteArray room)
 {
     DataFileRead result;
     const OpenedDataFile file = openDataFile(path, maxSize);
@@ -247,7 +345,8 @@ DataFileRead readDataFile(const QString &path, qint64 maxSize)
         return result;
 
     // The file may still grow while it is read: never read more than one byte past the limit.
-    QByteArray bytes(static_cast<qsizetype>(file.size), Qt::Uninitialized);
+    QByteArray bytes = std::move(room);
+    bytes.resize(static_cast<qsizetype>(file.size));
     qint64 length = 0;
     for (;;) {
         if (length == bytes.size()) {
@@ -644,7 +743,9 @@ std::optional<QString> saveListFile(const QString &path, const ListFileContent &
     // every piece is made, which the comparison stops short of: the write finds out, and a write
     // in a form that cannot hold the list is thrown away before it replaces anything.
     //
-    // What the file reads as may be known already: then it is not read at all.
+    // What the file reads as may be known already: then it is not read at all, and when its
+    // bytes are known too the lines of the items that stay at the list's start and end are
+    // written from them.
     save.written.reset();
     if (save.fileItems && *save.fileItems == content.items)
         return std::nullopt;
@@ -657,12 +758,15 @@ std::optional<QString> saveListFile(const QString &path, const ListFileContent &
             if (pieces.failed())
                 continue;
         }
+        const KeptLines kept = save.fileItems && !save.fileBytes.isEmpty()
+                                   ? keptLines(content, form, *save.fileItems, save.fileBytes)
+                                   : KeptLines{};
         bool failed = false;
         bool otherEncoding = false;
         const std::optional<QString> error = replaceFileWith(
             path,
             [&](const auto &write) {
-                ListPieces again(content, form);
+                ListPieces again(content, form, kept);
                 for (QByteArrayView piece = again.next(); !piece.isEmpty(); piece = again.next())
                     if (!write(piece))
                         return false;

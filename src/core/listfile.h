@@ -46,8 +46,11 @@ struct DataFileRead {
 };
 
 // Reads a whole data file without ever blocking: only a regular file (a link to one is followed)
-// is read; a FIFO, a device, a folder or a file larger than `maxSize` is Unreadable.
-DataFileRead readDataFile(const QString &path, qint64 maxSize = MaxDataFileSize);
+// is read; a FIFO, a device, a folder or a file larger than `maxSize` is Unreadable. `room`, when
+// no other array shares it, is read into: a caller that reads a long file again and again gives
+// back the memory of the last read instead of having fresh pages mapped each time.
+DataFileRead readDataFile(const QString &path, qint64 maxSize = MaxDataFileSize,
+                          QByteArray room = {});
 // Reads a data file as readDataFile() does, but hands its bytes to `take` a piece at a time
 // without keeping them; false when it is missing or cannot be read (`take` may have had some).
 bool readDataFileInPieces(const QString &path, const std::function<void(QByteArrayView)> &take,
@@ -77,6 +80,10 @@ struct ListFileSave {
     // The items the file was found to read as just before the save (its stamp was checked): it
     // need not be read again to tell whether it must be written. Unset when not known.
     std::optional<QStringList> fileItems = {};
+    // The bytes the file held when it read as `fileItems`, when they were read: the lines of the
+    // items that stay as they were at the list's start and end are written again from them rather
+    // than encoded anew.
+    QByteArray fileBytes = {};
     // Set when the save wrote the file: its stamp, with the hash of the bytes written, or with
     // none when the file was replaced again by the time it was looked at.
     std::optional<FileStamp> written = {};

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void identicalDataIsNotWritten();
     void longListSavesWhatChanged_data();
     void longListSavesWhatChanged();
+    void saveFromTheFilesBytesWritesTheListsForm_data();
+    void saveFromTheFilesBytesWritesTheListsForm();
     void failedWriteLeavesOldFile_data();
     void failedWriteLeavesOldFile();
     void failedListSaveLeavesOldFile_data();
@@ -538,6 +540,81 @@ void TestListFile::longListSavesWhatChanged()
     QCOMPARE(stampOf(path) != before, rewritten);
     QCOMPARE(readFile(path), rewritten ? hanapot::formatListFile(list) : file);
     QCOMPARE(hanapot::loadListFile(path).content.items, items);
+}
+
+void TestListFile::saveFromTheFilesBytesWritesTheListsForm_data()
+{
+    // The file as the save found it (it reads as its items), then the list saved over it.
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("items");
+
+    const QByteArray crLf = "\xed\x40\r\nx\x85\x40y\r\n\x87\x90\r\nold\r\nlast\r\n"_ba;
+    const QStringList crLfItems = hanapot::parseListFile(crLf).items;
+    auto without = [](QStringList items, int at) {
+        items.removeAt(at);
+        return items;
+    };
+    auto with = [](QStringList items, int at, const QString &item) {
+        items.insert(at, item);
+        return items;
+    };
+    auto moved = [](QStringList items, int from, int to) {
+        items.move(from, to);
+        return items;
+    };
+    QTest::newRow("CR LF, one removed") << crLf << without(crLfItems, 2);
+    QTest::newRow("CR LF, the first removed") << crLf << without(crLfItems, 0);
+    QTest::newRow("CR LF, the last removed") << crLf << without(crLfItems, 4);
+    QTest::newRow("CR LF, one added") << crLf << with(crLfItems, 3, u"新"_s);
+    QTest::newRow("CR LF, one added at the end") << crLf << with(crLfItems, 5, u"新"_s);
+    QTest::newRow("CR LF, one moved") << crLf << moved(crLfItems, 1, 3);
+    QTest::newRow("CR LF, all removed") << crLf << QStringList{};
+    QTest::newRow("CR LF, an item of no code page 932 form")
+        << crLf << with(crLfItems, 2, u"\U0001F600"_s);
+    // What stays would read as UTF-8 once the item that made it code page 932 is gone.
+    QTest::newRow("half-width katakana that look like UTF-8")
+        << "\xc3\xa9\r\n\xb1\r\n"_ba << QStringList{u"ﾃｩ"_s};
+    QTest::newRow("LF breaks") << "a\nb\nc\n"_ba << QStringList{u"a"_s, u"c"_s};
+    QTest::newRow("a CR alone in the kept lines")
+        << "a\r\nb\rc\r\nd\r\n"_ba << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("no final break") << "a\r\nb\r\nc"_ba << QStringList{u"a"_s, u"c"_s};
+    QTest::newRow("empty lines") << "\r\na\r\n\r\nb\r\n"_ba
+                                 << QStringList{QString(), u"a"_s, QString(), u"x"_s, u"b"_s};
+    QTest::newRow("text after a NUL")
+        << "a\r\nb\r\n\0c\r\n"_ba << QStringList{u"a"_s, u"x"_s, u"b"_s};
+    QTest::newRow("UTF-8 with a byte order mark")
+        << "\xef\xbb\xbf\xe3\x81\x8b\r\n\xe3\x81\x8a\r\nx\r\n"_ba
+        << QStringList{u"\uFEFFか"_s, u"x"_s};
+}
+
+// A save told what the file held, bytes and all, writes its unchanged lines from those bytes:
+// whatever the file looked like, the result is the list's own form, as a save that encodes every
+// item writes it.
+void TestListFile::saveFromTheFilesBytesWritesTheListsForm()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, items);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"履歴.txt"_s);
+    QVERIFY(writeFile(path, file));
+    const ListFileContent found = hanapot::loadListFile(path).content;
+    // The list's items keep their own bytes, as a list does through its commands.
+    ListFileContent list{items, found.encoding, {}, found.rest};
+    QList<bool> taken(found.items.size(), false);
+    for (const QString &item : items) {
+        const qsizetype at = found.items.indexOf(item);
+        const bool own = at >= 0 && at < found.itemBytes.size() && !taken[at];
+        list.itemBytes.append(own ? found.itemBytes[at] : QByteArray());
+        if (at >= 0)
+            taken[at] = true;
+    }
+
+    hanapot::ListFileSave save{found.items, file};
+    QCOMPARE(hanapot::saveListFile(path, list, save), std::nullopt);
+    QCOMPARE(readFile(path), hanapot::formatListFile(list));
+    QCOMPARE(hanapot::loadListFile(path).content.items, items);
+    QVERIFY(save.written.has_value());
 }
 
 void TestListFile::failedWriteLeavesOldFile_data()
