@@ -4,6 +4,8 @@
 #include "core/listfile.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 
 namespace hanapot {
 
@@ -15,45 +17,60 @@ constexpr char16_t SpacingVoiced = 0x309B;       // ゛
 constexpr char16_t SpacingSemiVoiced = 0x309C;   // ゜
 
 // The full-width and half-width forms live in U+FF00 to U+FFEF; the ideographic space is the only
-// other character the Unicode data calls wide.
-bool mayHaveWidthForm(char16_t c)
-{
-    return c == 0x3000 || (c >= 0xFF00 && c <= 0xFFEF);
-}
+// other character the Unicode data calls wide. Each of them stands for one other character.
+struct WidthForms {
+    std::array<char16_t, 0xF0> ordinary{}; // U+FF00 + i in its ordinary width
+    char16_t ideographicSpace = 0x3000;
 
-// Appends `c` in its ordinary width: a full-width ASCII form as ASCII, a half-width katakana or
-// sign as its full-width form.
-void appendWidthFolded(QString &out, char16_t c)
-{
-    if (mayHaveWidthForm(c)) {
+    WidthForms()
+    {
+        for (std::size_t i = 0; i < ordinary.size(); ++i)
+            ordinary[i] = ordinaryWidth(char16_t(0xFF00 + i));
+        ideographicSpace = ordinaryWidth(0x3000);
+    }
+
+    static char16_t ordinaryWidth(char16_t c)
+    {
         const QChar ch(c);
         const auto tag = ch.decompositionTag();
-        if (tag == QChar::Wide || tag == QChar::Narrow) {
-            out += ch.decomposition();
-            return;
-        }
+        const QString decomposed = ch.decomposition();
+        return (tag == QChar::Wide || tag == QChar::Narrow) && decomposed.size() == 1
+                   ? decomposed.front().unicode()
+                   : c;
     }
-    out += QChar(c);
+};
+
+// `c` in its ordinary width: a full-width ASCII form as ASCII, a half-width katakana or sign as
+// its full-width form.
+char16_t widthFolded(char16_t c)
+{
+    if (c < 0x3000)
+        return c;
+    static const WidthForms forms;
+    if (c >= 0xFF00 && c <= 0xFFEF)
+        return forms.ordinary[c - 0xFF00];
+    return c == 0x3000 ? forms.ideographicSpace : c;
 }
 
-// A voiced mark at the end of `out` joins the kana before it (カ + ゛ = ガ) when there is such a
-// kana; otherwise it stands as the spacing mark, which is how a kaomoji uses it: (ﾟДﾟ).
-void joinVoicedMark(QString &out)
+// A voiced mark at the end of `out`, of which `length` units are written, joins the kana before
+// it (カ + ゛ = ガ) when there is such a kana; otherwise it stands as the spacing mark, which is
+// how a kaomoji uses it: (ﾟДﾟ). Returns the new length.
+qsizetype joinVoicedMark(char16_t *out, qsizetype length)
 {
-    const char16_t mark = out.back().unicode();
+    const char16_t mark = out[length - 1];
     // Only kana take a voiced mark (U+3041 to U+30FE); the rest need no look at the composition
     // tables, which is most marks in a kaomoji.
-    const bool afterKana = out.size() >= 2 && out[out.size() - 2].unicode() >= 0x3041 &&
-                           out[out.size() - 2].unicode() <= 0x30FE;
+    const bool afterKana = length >= 2 && out[length - 2] >= 0x3041 && out[length - 2] <= 0x30FE;
     if (afterKana) {
-        const QString joined = out.right(2).normalized(QString::NormalizationForm_C);
+        const QString joined =
+            QStringView(out + length - 2, 2).toString().normalized(QString::NormalizationForm_C);
         if (joined.size() == 1) {
-            out.chop(2);
-            out += joined;
-            return;
+            out[length - 2] = joined.front().unicode();
+            return length - 1;
         }
     }
-    out.back() = QChar(mark == CombiningVoiced ? SpacingVoiced : SpacingSemiVoiced);
+    out[length - 1] = mark == CombiningVoiced ? SpacingVoiced : SpacingSemiVoiced;
+    return length;
 }
 
 char16_t katakanaAsHiragana(char16_t c)
@@ -67,19 +84,63 @@ char16_t katakanaAsHiragana(char16_t c)
 
 } // namespace
 
+// Case folding a character at a time, from tables made a block of 256 characters at a time as
+// texts first use them: kaomoji draw on few blocks, and most of their characters have no case.
+class CaseFolds final {
+public:
+    // `c` case folded, or 0 when it folds to more than one unit (or is half of a pair).
+    char16_t fold(char16_t c)
+    {
+        if (c < 0x80)
+            return c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c;
+        std::unique_ptr<Block> &block = m_blocks[c >> 8];
+        if (!block)
+            block = makeBlock(char16_t(c & 0xFF00));
+        return (*block)[c & 0xFF];
+    }
+
+private:
+    using Block = std::array<char16_t, 256>;
+    static std::unique_ptr<Block> makeBlock(char16_t first)
+    {
+        auto block = std::make_unique<Block>();
+        for (std::size_t i = 0; i < block->size(); ++i) {
+            const auto c = char16_t(first + i);
+            const QString folded = QString(QChar(c)).toCaseFolded();
+            (*block)[i] =
+                QChar::isSurrogate(c) || folded.size() != 1 ? 0 : folded.front().unicode();
+        }
+        return block;
+    }
+    std::array<std::unique_ptr<Block>, 256> m_blocks;
+};
+
 QString foldForSearch(QStringView text)
 {
-    QString widthFolded;
-    widthFolded.reserve(text.size());
+    // Every character folds to one, so the text is folded in place of its own length.
+    QString folded(text.size(), Qt::Uninitialized);
+    char16_t *const out = reinterpret_cast<char16_t *>(folded.data());
+    qsizetype length = 0;
     for (const QChar ch : text) {
-        appendWidthFolded(widthFolded, ch.unicode());
-        const char16_t last = widthFolded.back().unicode();
-        if (last == CombiningVoiced || last == CombiningSemiVoiced)
-            joinVoicedMark(widthFolded);
+        const char16_t c = widthFolded(ch.unicode());
+        out[length++] = c;
+        if (c == CombiningVoiced || c == CombiningSemiVoiced)
+            length = joinVoicedMark(out, length);
     }
-    for (QChar &ch : widthFolded)
-        ch = QChar(katakanaAsHiragana(ch.unicode()));
-    return std::move(widthFolded).toCaseFolded();
+    folded.truncate(length);
+    thread_local CaseFolds caseFolds;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = caseFolds.fold(katakanaAsHiragana(out[i]));
+        if (c == 0) {
+            // A character that folds to more than one, or a surrogate pair: the whole text is
+            // folded as QString does it.
+            for (qsizetype j = i; j < length; ++j)
+                out[j] = katakanaAsHiragana(out[j]);
+            return std::move(folded).toCaseFolded();
+        }
+        out[i] = c;
+    }
+    return folded;
 }
 
 struct SearchIndex::List {
@@ -139,17 +200,73 @@ void SearchIndex::indexTexts(List &list, TextIds &textIds, const List *was)
         list.folded.append(foldForSearch(texts[i]));
         list.ends.push_back(list.folded.size());
         if (numbered)
-            list.textIds.push_back(textIds.idOf(texts[i]));
+            list.textIds.push_back(-1);
     }
+    if (numbered)
+        textIds.numberNew(texts, list.textIds);
+}
+
+void SearchIndex::TextIds::numberNew(const QStringList &texts, std::vector<int> &ids)
+{
+    // The table is far bigger than the caches: each text's slot is asked for a few texts ahead
+    // of its turn, so that the lookups do not wait on memory one after the other.
+    std::vector<std::pair<qsizetype, quint32>> pending; // row, hash
+    for (std::size_t row = 0; row < ids.size(); ++row)
+        if (ids[row] < 0)
+            pending.emplace_back(qsizetype(row), hashOf(texts.at(qsizetype(row))));
+    while (2 * (m_texts.size() + qsizetype(pending.size()) + 1) > qsizetype(m_slots.size()))
+        grow();
+    constexpr std::size_t Ahead = 8;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (i + Ahead < pending.size())
+            __builtin_prefetch(&m_slots[pending[i + Ahead].second & mask]);
+        const auto [row, hash] = pending[i];
+        ids[std::size_t(row)] = place(texts.at(row), hash);
+    }
+}
+
+quint32 SearchIndex::TextIds::hashOf(const QString &text)
+{
+    return quint32(qHash(text, QHashSeed::globalSeed()));
 }
 
 int SearchIndex::TextIds::idOf(const QString &text)
 {
-    // Held one above the number, so that a text met for the first time reads 0.
-    int &held = ids[text];
-    if (held == 0)
-        held = int(ids.size());
-    return held - 1;
+    if (2 * (m_texts.size() + 1) > qsizetype(m_slots.size()))
+        grow();
+    return place(text, hashOf(text));
+}
+
+int SearchIndex::TextIds::place(const QString &text, quint32 hash)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        auto &[slotHash, held] = m_slots[at];
+        if (held == 0) {
+            m_texts.append(text);
+            slotHash = hash;
+            held = int(m_texts.size());
+            return held - 1;
+        }
+        if (slotHash == hash && m_texts.at(held - 1) == text)
+            return held - 1;
+    }
+}
+
+void SearchIndex::TextIds::grow()
+{
+    std::vector<std::pair<quint32, int>> slots(std::max<std::size_t>(1024, 2 * m_slots.size()));
+    const std::size_t mask = slots.size() - 1;
+    for (const auto &slot : m_slots) {
+        if (slot.second == 0)
+            continue;
+        std::size_t at = slot.first & mask;
+        while (slots[at].second != 0)
+            at = (at + 1) & mask;
+        slots[at] = slot;
+    }
+    m_slots = std::move(slots);
 }
 
 void SearchIndex::append(std::shared_ptr<const List> list)
@@ -233,7 +350,7 @@ QList<qsizetype> SearchIndex::search(QStringView query, SearchNarrowing &previou
         return found;
 
     // One flag per text to paste and per AA title: a text found once is not listed again.
-    const qsizetype textCount = m_textIds->ids.size();
+    const qsizetype textCount = m_textIds->size();
     std::vector<char> taken(std::size_t(textCount + m_size), 0);
     const auto take = [&](std::size_t at, qsizetype index) {
         const List &list = *m_lists[at];
@@ -379,7 +496,7 @@ void KeptSearchIndex::renumberIfWasteful()
     qsizetype live = 0;
     for (const Kept &kept : m_kept)
         live += qsizetype(kept.list->textIds.size());
-    if (m_textIds->ids.size() <= 2 * live + 1024)
+    if (m_textIds->size() <= 2 * live + 1024)
         return;
     m_textIds = std::make_shared<SearchIndex::TextIds>();
     for (Kept &kept : m_kept) {

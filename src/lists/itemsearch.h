@@ -74,9 +74,24 @@ private:
     struct List;
     // The texts to paste that are the same are given the same number, in every list made with the
     // same table; numbers are never taken back, so the indexes sharing it stay right.
-    struct TextIds {
-        QHash<QString, int> ids;
+    class TextIds final {
+    public:
         int idOf(const QString &text);
+        // Numbers the texts whose entries in `ids` are -1.
+        void numberNew(const QStringList &texts, std::vector<int> &ids);
+        qsizetype size() const noexcept { return m_texts.size(); }
+
+    private:
+        static quint32 hashOf(const QString &text);
+        // The number of `text`, of hash `hash`, given a new one when it is not in the table; the
+        // table has room for it.
+        int place(const QString &text, quint32 hash);
+        void grow();
+        // Open addressing on the texts' hashes: a slot holds the low half of a text's hash, which
+        // places it, and its number plus one (0 for a free slot). A text is compared only with
+        // those whose hashes agree, so most lookups read the table alone.
+        std::vector<std::pair<quint32, int>> m_slots;
+        QStringList m_texts; // by number
     };
 
     // Fills in the folded texts of `list.texts` and their numbers.

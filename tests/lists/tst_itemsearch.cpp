@@ -86,6 +86,9 @@ void TestItemSearch::matching_data()
     QTest::newRow("case") << u"Hello (^o^)"_s << u"hELLO"_s << true;
     QTest::newRow("case, Cyrillic") << u"(ﾟДﾟ)"_s << u"д"_s << true;
     QTest::newRow("case, Greek") << u"(・ω・)"_s << u"Ω"_s << true;
+    QTest::newRow("case, Armenian") << u"Աբ"_s << u"աԲ"_s << true;
+    QTest::newRow("case beyond the basic plane, then after it")
+        << u"(\U00010400A)"_s << u"\U00010428a"_s << true;
     QTest::newRow("full-width letters in the item") << u"ＯＫ！"_s << u"ok!"_s << true;
     QTest::newRow("full-width letters in the query") << u"ok!"_s << u"ＯＫ！"_s << true;
     QTest::newRow("full-width digits") << u"１２３"_s << u"23"_s << true;
