@@ -82,13 +82,12 @@ char16_t katakanaAsHiragana(char16_t c)
     return c;
 }
 
-} // namespace
-
 // Case folding a character at a time, from tables made a block of 256 characters at a time as
 // texts first use them: kaomoji draw on few blocks, and most of their characters have no case.
 class CaseFolds final {
 public:
-    // `c` case folded, or 0 when it folds to more than one unit (or is half of a pair).
+    // `c` case folded, or 0 when it folds to more than one unit, is half of a pair (or is NUL):
+    // the text is then folded whole.
     char16_t fold(char16_t c)
     {
         if (c < 0x80)
@@ -114,6 +113,8 @@ private:
     }
     std::array<std::unique_ptr<Block>, 256> m_blocks;
 };
+
+} // namespace
 
 QString foldForSearch(QStringView text)
 {
