@@ -513,7 +513,7 @@ bool AppData::takeInOutsideChange(TItemList &list, const QString &path, bool rec
     if (known == m_knownLists.cend())
         return true;
     // A save reads the file whole, to write its unchanged lines again from its own bytes.
-    QByteArray bytes = std::move(m_readRoom);
+    QByteArray bytes = save ? std::move(m_readRoom) : QByteArray();
     if (save ? known->stamp.matches(path, bytes) : known->stamp.matches(path)) {
         if (save && known->stamp.exists) {
             save->fileItems = known->items;
