@@ -22,11 +22,11 @@ set -euo pipefail
 # The use of a running copy, run by bench_trayprobe --then: scale.sh --use HANAPOT-BINARY
 if [ "${1:-}" = --use ]; then
   hanapot=$2
-  # Waits up to 10 s for the test command to succeed.
-  wait_for() { # description, test command...
-    local what=$1
-    shift
-    for ((n = 0; n < 200; n++)); do
+  # Waits up to `tenths` tenths of a second for the test command to succeed.
+  wait_for() { # tenths, description, test command...
+    local tenths=$1 what=$2
+    shift 2
+    for ((n = 0; n < tenths * 2; n++)); do
       "$@" >/dev/null 2>&1 && return 0
       sleep 0.05
     done
@@ -36,15 +36,20 @@ if [ "${1:-}" = --use ]; then
   visible() { xdotool search --onlyvisible --pid "$TRAYPROBE_PID" 2>/dev/null | sort; }
   searchWindow() { xdotool search --onlyvisible --name '^Hanapot 検索$'; }
   "$hanapot" --search
-  wait_for "the search window showing" searchWindow
+  wait_for 100 "the search window showing" searchWindow
   xdotool windowactivate --sync "$(searchWindow | head -n1)" key Escape
-  wait_for "the search window closing" eval '! searchWindow'
+  wait_for 100 "the search window closing" eval '! searchWindow'
   before=$(visible)
-  "$hanapot" --popup
-  wait_for "the menu showing" eval '[ "$(visible)" != "$before" ]' ||
-    { echo "visible before: $before; now: $(visible)" >&2; exit 1; }
+  # Now and then a menu asked for right after the search window closed is not seen mapped; Escape
+  # ends whatever it is and it is asked for again.
+  for attempt in 1 2 3; do
+    "$hanapot" --popup
+    wait_for 30 "the menu showing (attempt $attempt)" eval '[ "$(visible)" != "$before" ]' && break
+    [ "$attempt" -lt 3 ] || exit 1
+    xdotool key Escape
+  done
   xdotool key Escape
-  wait_for "the menu closing" eval '[ "$(visible)" = "$before" ]'
+  wait_for 100 "the menu closing" eval '[ "$(visible)" = "$before" ]'
   exit 0
 fi
 
@@ -106,6 +111,9 @@ for ((i = 0; i < runs; i++)); do
   done
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
+if late=$(cat "$work/starter.log" "$work/big.log" | grep -c 'menu showing (attempt'); then
+  echo "the menu was not seen and asked for again $late time(s)"
+fi
 
 calc() { awk "BEGIN {print $1}"; }
 median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR] = $1} END {print (NR ? a[int((NR + 1) / 2)] : "nan")}'; }
