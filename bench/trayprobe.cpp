@@ -3,11 +3,16 @@
 // holds for every program: the icon is docked once one of its windows has been taken into a
 // window of the tray host (the owner of the _NET_SYSTEM_TRAY_S<n> selection) and is viewable.
 //
-//   bench_trayprobe [--settle SECONDS] [--timeout SECONDS] -- COMMAND [ARGS...]
+//   bench_trayprobe [--settle SECONDS] [--timeout SECONDS] [--then SHELL-COMMAND] -- COMMAND
+//                   [ARGS...]
 //
 // It prints one line: "startup_ms=... rss_kib=... pss_kib=... processes=...", the memory summed
-// over the program and every process it started. The program is then sent SIGTERM (it saves and
-// ends as at the end of a session) and waited for. The exit code is 0 when the icon docked.
+// over the program and every process it started. With --then, the shell command is run once
+// that memory has been read (the program's process id in TRAYPROBE_PID), and the memory is read
+// again the same settling time after it ended: "used_rss_kib=... used_pss_kib=..." are added to
+// the line, or "used_failed=<exit code>" when the command failed. The program is then sent SIGTERM
+// (it saves and ends as at the end of a session) and waited for. The exit code is 0 when the icon
+// docked.
 //
 // The program finds the moment it was started at, on the steady clock (CLOCK_MONOTONIC), in
 // nanoseconds in TRAYPROBE_START_NS.
@@ -132,9 +137,49 @@ long procValueKiB(const std::string &path, const std::string &key)
     return 0;
 }
 
+// VmRSS and PSS summed over `root` and every process below it.
+struct Memory {
+    long rss = 0;
+    long pss = 0;
+    std::size_t processes = 0;
+};
+Memory memoryOf(pid_t root)
+{
+    Memory memory;
+    const std::vector<pid_t> tree = processTree(root);
+    for (const pid_t p : tree) {
+        const std::string dir = "/proc/" + std::to_string(p);
+        memory.rss += procValueKiB(dir + "/status", "VmRSS");
+        memory.pss += procValueKiB(dir + "/smaps_rollup", "Pss");
+    }
+    memory.processes = tree.size();
+    return memory;
+}
+
+// Runs `command` through /bin/sh with the program's process id in TRAYPROBE_PID and waits for it;
+// its output goes to the probe's standard error. Returns its exit code (128 + the signal that
+// ended it, 127 when it could not run).
+int runShell(const std::string &command, pid_t program)
+{
+    const pid_t shell = fork();
+    if (shell < 0)
+        return 127;
+    if (shell == 0) {
+        setenv("TRAYPROBE_PID", std::to_string(program).c_str(), 1);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(shell, &status, 0) != shell)
+        return 127;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 struct Options {
     double settleSeconds = 3;
     double timeoutSeconds = 20;
+    std::string then;
     std::vector<char *> command;
 };
 
@@ -151,6 +196,10 @@ std::optional<Options> parseArguments(int argc, char *argv[])
         if ((arg == "--settle" || arg == "--timeout") && i + 1 < argc) {
             (arg == "--settle" ? options.settleSeconds : options.timeoutSeconds) =
                 std::strtod(argv[++i], nullptr);
+            continue;
+        }
+        if (arg == "--then" && i + 1 < argc) {
+            options.then = argv[++i];
             continue;
         }
         return std::nullopt;
@@ -191,8 +240,8 @@ int main(int argc, char *argv[])
 {
     const auto options = parseArguments(argc, argv);
     if (!options) {
-        std::fputs("usage: bench_trayprobe [--settle SECONDS] [--timeout SECONDS] -- COMMAND "
-                   "[ARGS...]\n",
+        std::fputs("usage: bench_trayprobe [--settle SECONDS] [--timeout SECONDS] [--then "
+                   "SHELL-COMMAND] -- COMMAND [ARGS...]\n",
                    stderr);
         return 2;
     }
@@ -292,16 +341,21 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(options->settleSeconds));
-    long rss = 0;
-    long pss = 0;
-    const std::vector<pid_t> tree = processTree(pid);
-    for (const pid_t p : tree) {
-        const std::string dir = "/proc/" + std::to_string(p);
-        rss += procValueKiB(dir + "/status", "VmRSS");
-        pss += procValueKiB(dir + "/smaps_rollup", "Pss");
+    const Memory idle = memoryOf(pid);
+    std::printf("startup_ms=%.1f rss_kib=%ld pss_kib=%ld processes=%zu", msBetween(start, *docked),
+                idle.rss, idle.pss, idle.processes);
+    if (!options->then.empty()) {
+        std::fflush(stdout);
+        const int status = runShell(options->then, pid);
+        if (status == 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(options->settleSeconds));
+            const Memory used = memoryOf(pid);
+            std::printf(" used_rss_kib=%ld used_pss_kib=%ld", used.rss, used.pss);
+        } else {
+            std::printf(" used_failed=%d", status);
+        }
     }
-    std::printf("startup_ms=%.1f rss_kib=%ld pss_kib=%ld processes=%zu\n",
-                msBetween(start, *docked), rss, pss, tree.size());
+    std::printf("\n");
     std::fflush(stdout);
     endProgram(pid);
     return 0;
