@@ -77,6 +77,9 @@ for ((i = 0; i <= runs; i++)); do
   start=$EPOCHREALTIME
   QT_QPA_PLATFORM=wayland "$run" "$work/hanapot/hanapot" --popup
   returned=$EPOCHREALTIME
+  # The events are stamped as they come whenever they are looked for: looking (a few processes
+  # each time) while the palette opens would take the processor from the program measured.
+  sleep 0.2
   new=$(waitFor "$from" '"change": *"(new|title)"' "$palette") || { echo "no palette; window events:" >&2; cut -c1-300 "$events" >&2; cat "$work/hanapot.log" >&2; exit 1; }
   focus=$(waitFor "$from" '"change": *"focus"' "$palette") || { echo "palette without focus" >&2; exit 1; }
   if ((i > 0)); then
