@@ -13,6 +13,7 @@
 #include "popup/popuplistmenu.h"
 #include "popup/popupmenu.h"
 #include "popup/popupmenuview.h"
+#include "popup/popuppalette.h"
 #include "popupdatafolder.h"
 #include "program/conductor.h"
 #include "windows/mainwindow.h"
@@ -264,6 +265,37 @@ void BM_PopupOpenSubmenu_20(benchmark::State &state)
     openSubmenu(state, fixture, false);
 }
 
+// The palette window that stands for the menu on Wayland, kept from one opening to the next as
+// the program keeps it: from the request to its top level painted, and closed again.
+void BM_PaletteOpen_20x200_AA5x50(benchmark::State &state)
+{
+    static LoadedData fixture(20, 200, 5, 50);
+    if (!fixture.error.isEmpty()) {
+        state.SkipWithError(qPrintable(fixture.error));
+        return;
+    }
+    static hanapot::PopupPalette palette;
+    PaintWatch watch(palette.column(0)->viewport());
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        hanapot::PopupMenuModel model = hanapot::buildPopupMenu(*fixture.data);
+        bool closed = false;
+        watch.painted = false;
+        palette.open(model, {}, [&closed](const auto &) { closed = true; });
+        if (!spinUntil([&] { return watch.painted; })) {
+            state.SkipWithError("the palette was not painted within 5 s");
+            break;
+        }
+        state.SetIterationTime(msSince(timer) / 1000);
+        palette.close();
+        if (!spinUntil([&] { return closed && !palette.isVisible(); })) {
+            state.SkipWithError("the palette did not close");
+            break;
+        }
+    }
+}
+
 // Many single runs, reported by their median; the first runs warm the caches as the resident
 // program's earlier openings would.
 constexpr int Runs = 60;
@@ -305,6 +337,12 @@ BENCHMARK(BM_PopupOpenSubmenu_100k_AllWindows)
     ->Repetitions(Runs / 4)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PopupOpenSubmenu_200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Runs)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaletteOpen_20x200_AA5x50)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -3,9 +3,9 @@
 # (scripts/waylandsession.sh): the resident Hanapot (a temporary portable copy with 20 genres of
 # 200 kaomoji and 5 AA genres of 50 titles) is sent `hanapot --popup`, as the compositor runs it
 # at the user's key, and the time runs from that command's start until sway reports the
-# palette's window new with its title, and until it has the focus (the window events of `swaymsg -t subscribe`,
-# stamped as they arrive). Focusing the main window closes the palette before the next run. The
-# first run is not counted.
+# palette's window new with its title, and until it has the focus (the window events of
+# `swaymsg -t subscribe`, stamped by perl as they arrive). Focusing the main window closes the
+# palette before the next run. The first run is not counted.
 #
 #   bench/popupwayland.sh [build-dir] [runs] [hanapot-binary]
 #
@@ -43,9 +43,10 @@ chmod -R a+rwX "$work/hanapot"
 
 events=$work/events
 : >"$events"
-"$run" swaymsg -r -m -t subscribe '["window"]' | while IFS= read -r line; do
-  printf '%s %s\n' "$EPOCHREALTIME" "$line"
-done >>"$events" &
+# Stamped by a reader that takes each event as a whole: bash's `read` takes a pipe a byte at a time
+# and would stamp an event of 1.5 kB some 3 ms after it came.
+"$run" swaymsg -r -m -t subscribe '["window"]' |
+  perl -MTime::HiRes=time -ne 'BEGIN { $| = 1 } printf "%.6f %s", time, $_' >>"$events" &
 pids+=($!)
 
 palette='"name": *"Hanapot ポップアップメニュー"'
@@ -76,6 +77,9 @@ for ((i = 0; i <= runs; i++)); do
   start=$EPOCHREALTIME
   QT_QPA_PLATFORM=wayland "$run" "$work/hanapot/hanapot" --popup
   returned=$EPOCHREALTIME
+  # The events are stamped as they come whenever they are looked for: looking (a few processes
+  # each time) while the palette opens would take the processor from the program measured.
+  sleep 0.2
   new=$(waitFor "$from" '"change": *"(new|title)"' "$palette") || { echo "no palette; window events:" >&2; cut -c1-300 "$events" >&2; cat "$work/hanapot.log" >&2; exit 1; }
   focus=$(waitFor "$from" '"change": *"focus"' "$palette") || { echo "palette without focus" >&2; exit 1; }
   if ((i > 0)); then

@@ -22,7 +22,7 @@ test_pkgs=(xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils xterm
   dbus)
 shot_pkgs=(imagemagick qt6ct grim)
 package_pkgs=(dpkg-dev file lintian appstream desktop-file-utils)
-bench_pkgs=(copyq)
+bench_pkgs=(copyq perl)
 
 wanted=("${build_pkgs[@]}")
 case "${1:-build}" in

@@ -19,6 +19,7 @@
 #include <QStyleOptionMenuItem>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -122,9 +123,43 @@ public:
         style(option)->drawControl(QStyle::CE_MenuItem, &item, painter, option.widget);
     }
 
+    // The top level comes back at every opening with the same captions, and is measured twice
+    // each time (for the window's size, and by the list's layout): the text layout of a
+    // measurement costs about as much as painting the row, so each size is kept for the caption,
+    // the font and the style it was measured with.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString key = sizeKey(option, index);
+        if (const auto known = m_sizes.find(key); known != m_sizes.end())
+            return known->second;
+        // Captions come and go with the genres; the sizes kept stay a handful of screens' worth.
+        if (m_sizes.size() >= MaxKeptSizes)
+            m_sizes.clear();
+        const QSize size = measure(option, index);
+        m_sizes.emplace(key, size);
+        return size;
+    }
+
+private:
+    static constexpr std::size_t MaxKeptSizes = 2048;
+
+    static QString sizeKey(const QStyleOptionViewItem &option, const QModelIndex &index)
+    {
+        const QStyle *const shown = style(option);
+        const int dpi = option.widget ? option.widget->logicalDpiY() : 0;
+        const QChar kind = index.data(PopupSubmenuModel::SeparatorRole).toBool() ? u'-'
+                           : index.data(HasSubmenuRole).toBool()                 ? u'>'
+                                                                                 : u' ';
+        const QChar separator(u'\x1f');
+        return (shown ? shown->name() : QString()) + separator + option.font.key() + separator +
+               QString::number(dpi) + separator +
+               QString::number(static_cast<int>(option.direction)) + separator + kind +
+               index.data(PopupSubmenuModel::MenuTextRole).toString();
+    }
+
     // A separator is as thin as a menu's; the top level is short, so its rows need not share one
     // height as a long submenu's do.
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    static QSize measure(const QStyleOptionViewItem &option, const QModelIndex &index)
     {
         QStyleOptionMenuItem item = menuItem(option, index);
         if (index.data(PopupSubmenuModel::SeparatorRole).toBool()) {
@@ -147,7 +182,6 @@ public:
         return size;
     }
 
-private:
     static QStyle *style(const QStyleOptionViewItem &option)
     {
         return option.widget ? option.widget->style() : QApplication::style();
@@ -173,6 +207,8 @@ private:
         item.text = index.data(PopupSubmenuModel::MenuTextRole).toString();
         return item;
     }
+
+    mutable std::unordered_map<QString, QSize> m_sizes;
 };
 
 // The letter that chooses an entry whose caption marks its accelerator ("終了(&X)": "x"), in

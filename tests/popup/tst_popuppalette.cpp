@@ -108,6 +108,8 @@ private Q_SLOTS:
     void placement_data();
     void placement();
     void highlightedAATitleShowsItsPicture();
+    void reopenedFitsWhatItShowsNow_data();
+    void reopenedFitsWhatItShowsNow();
 };
 
 void TestPopupPalette::chooseByKeys_data()
@@ -333,6 +335,44 @@ void TestPopupPalette::highlightedAATitleShowsItsPicture()
     QVERIFY(open.press(u"Right"_s));
     QCOMPARE(open.palette.column(1)->currentIndex().row(), 0);
     QCOMPARE(shown(), QString());
+}
+
+// The window is kept from one opening to the next; reopened, it is as large as what it shows now.
+void TestPopupPalette::reopenedFitsWhatItShowsNow_data()
+{
+    QTest::addColumn<bool>("largerFont");
+    QTest::newRow("the font grew") << true;
+    QTest::newRow("a caption grew") << false;
+}
+
+void TestPopupPalette::reopenedFitsWhatItShowsNow()
+{
+    QFETCH(bool, largerFont);
+
+    SmallMenu menu;
+    OpenPalette open;
+    QVERIFY(open.open(menu.model));
+    const QSize before = open.palette.column(0)->size();
+    open.palette.close();
+    QVERIFY(open.palette.isHidden());
+    if (largerFont) {
+        QFont font = open.palette.font();
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * 2);
+        else
+            font.setPixelSize(font.pixelSize() * 2);
+        open.palette.setFont(font);
+    } else {
+        menu.model.entries.front().caption += u"、それからもっと長くなった見出し"_s;
+    }
+    open.result.reset();
+    QVERIFY(open.open(menu.model));
+    const QSize after = open.palette.column(0)->size();
+    QVERIFY2(after.width() > before.width(),
+             qPrintable(u"%1 -> %2"_s.arg(before.width()).arg(after.width())));
+    if (largerFont)
+        QVERIFY2(after.height() > before.height(),
+                 qPrintable(u"%1 -> %2"_s.arg(before.height()).arg(after.height())));
 }
 
 QTEST_MAIN(TestPopupPalette)
