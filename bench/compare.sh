@@ -28,6 +28,7 @@ if [ -z "${HANAPOT_COMPARE_SESSION:-}" ]; then
   HANAPOT_COMPARE_SESSION=1 exec "$here/scripts/xsession.sh" "$0" "$build" "$runs"
 fi
 
+. "$here/bench/trayruns.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 probe=("$build/bench/bench_trayprobe" --settle 3 --)
@@ -54,40 +55,20 @@ run() { # name
   esac
 }
 
-declare -A startup rss pss
 programs=(hanapot floor copyq)
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-for p in "${programs[@]}"; do
-  run "$p" >/dev/null 2>"$work/$p.log" || { echo "$p did not start:" >&2; cat "$work/$p.log" >&2; exit 1; }
-done
-for ((i = 0; i < runs; i++)); do
-  for p in "${programs[@]}"; do
-    line=$(run "$p" 2>>"$work/$p.log") || { echo "$p did not start:" >&2; cat "$work/$p.log" >&2; exit 1; }
-    for field in $line; do
-      case $field in
-      startup_ms=*) startup[$p]+="${field#*=} " ;;
-      rss_kib=*) rss[$p]+="${field#*=} " ;;
-      pss_kib=*) pss[$p]+="${field#*=} " ;;
-      esac
-    done
-  done
-done
-echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
+start_in_turn "$runs" "${programs[@]}"
 
-calc() { awk "BEGIN {print $1}"; }
-median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 declare -A mStart mRss mPss
 echo
 printf '%-8s %12s %10s %10s   %s\n' program "start-up ms" "RSS MiB" "PSS MiB" "start-up of each run (ms)"
 for p in "${programs[@]}"; do
-  mStart[$p]=$(median <<<"${startup[$p]}")
-  mRss[$p]=$(median <<<"${rss[$p]}")
-  mPss[$p]=$(median <<<"${pss[$p]}")
+  mStart[$p]=$(median <<<"${samples[$p/startup_ms]}")
+  mRss[$p]=$(median <<<"${samples[$p/rss_kib]}")
+  mPss[$p]=$(median <<<"${samples[$p/pss_kib]}")
   printf '%-8s %12s %10.1f %10.1f   %s\n' "$p" "${mStart[$p]}" \
-    "$(calc "${mRss[$p]} / 1024")" "$(calc "${mPss[$p]} / 1024")" "${startup[$p]}"
+    "$(calc "${mRss[$p]} / 1024")" "$(calc "${mPss[$p]} / 1024")" "${samples[$p/startup_ms]}"
 done
 
-verdict() { awk "BEGIN {exit !($1)}" && echo met || echo MISSED; }
 echo
 toFloor=$(calc "${mStart[hanapot]} / ${mStart[floor]}")
 toCopyq=$(calc "${mStart[hanapot]} / ${mStart[copyq]}")

@@ -64,6 +64,7 @@ if [ -z "${HANAPOT_SCALE_SESSION:-}" ]; then
   HANAPOT_SCALE_SESSION=1 exec "$here/scripts/xsession.sh" "$0" "$build" "$runs"
 fi
 
+. "$here/bench/trayruns.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 script=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")
@@ -89,34 +90,18 @@ run() { # name
     "$work/$1/hanapot"
 }
 
-declare -A startup rss pss usedRss usedPss
 programs=(starter big)
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+start_in_turn "$runs" "${programs[@]}"
 for p in "${programs[@]}"; do
-  run "$p" >/dev/null 2>"$work/$p.log" || { echo "$p did not start:" >&2; cat "$work/$p.log" >&2; exit 1; }
+  if [ -n "${samples[$p/used_failed]:-}" ]; then
+    echo "$p: the use of the running copy failed, see:" >&2
+    cat "$work/$p.log" >&2
+  fi
 done
-for ((i = 0; i < runs; i++)); do
-  for p in "${programs[@]}"; do
-    line=$(run "$p" 2>>"$work/$p.log") || { echo "$p did not start:" >&2; cat "$work/$p.log" >&2; exit 1; }
-    for field in $line; do
-      case $field in
-      startup_ms=*) startup[$p]+="${field#*=} " ;;
-      rss_kib=*) rss[$p]+="${field#*=} " ;;
-      pss_kib=*) pss[$p]+="${field#*=} " ;;
-      used_rss_kib=*) usedRss[$p]+="${field#*=} " ;;
-      used_pss_kib=*) usedPss[$p]+="${field#*=} " ;;
-      used_failed=*) echo "$p: the use of the running copy failed, see:" >&2; cat "$work/$p.log" >&2 ;;
-      esac
-    done
-  done
-done
-echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 if late=$(cat "$work/starter.log" "$work/big.log" | grep -c 'menu showing (attempt'); then
   echo "the menu was not seen and asked for again $late time(s)"
 fi
 
-calc() { awk "BEGIN {print $1}"; }
-median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR] = $1} END {print (NR ? a[int((NR + 1) / 2)] : "nan")}'; }
 mib() { calc "$1 / 1024"; }
 declare -A mStart mRss mPss mUsedRss mUsedPss
 echo
@@ -125,17 +110,16 @@ printf 'data: big %.2f MiB (%s bytes), starter %.3f MiB\n' "$(calc "$dataBytes /
 printf '%-8s %12s %10s %10s %14s %14s   %s\n' data "start-up ms" "RSS MiB" "PSS MiB" \
   "used RSS MiB" "used PSS MiB" "start-up of each run (ms)"
 for p in "${programs[@]}"; do
-  mStart[$p]=$(median <<<"${startup[$p]}")
-  mRss[$p]=$(median <<<"${rss[$p]}")
-  mPss[$p]=$(median <<<"${pss[$p]}")
-  mUsedRss[$p]=$(median <<<"${usedRss[$p]:-}")
-  mUsedPss[$p]=$(median <<<"${usedPss[$p]:-}")
+  mStart[$p]=$(median <<<"${samples[$p/startup_ms]}")
+  mRss[$p]=$(median <<<"${samples[$p/rss_kib]}")
+  mPss[$p]=$(median <<<"${samples[$p/pss_kib]}")
+  mUsedRss[$p]=$(median <<<"${samples[$p/used_rss_kib]:-}")
+  mUsedPss[$p]=$(median <<<"${samples[$p/used_pss_kib]:-}")
   printf '%-8s %12s %10.1f %10.1f %14.1f %14.1f   %s\n' "$p" "${mStart[$p]}" \
     "$(mib "${mRss[$p]}")" "$(mib "${mPss[$p]}")" "$(mib "${mUsedRss[$p]}")" \
-    "$(mib "${mUsedPss[$p]}")" "${startup[$p]}"
+    "$(mib "${mUsedPss[$p]}")" "${samples[$p/startup_ms]}"
 done
 
-verdict() { awk "BEGIN {exit !($1)}" && echo met || echo MISSED; }
 echo
 dataMiB=$(calc "$dataBytes / 1048576")
 rssAbove=$(mib "(${mRss[big]} - ${mRss[starter]})")
